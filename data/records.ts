@@ -1,0 +1,176 @@
+// The three stored records, the data-source interface and the small helpers that
+// many views share. Field names are the column names of the local and backend tables.
+
+export interface Contact {
+  id: string;
+  user_id: string;
+  name: string;
+  role: string | null;
+  company: string | null;
+  industry: string | null;
+  city: string | null;
+  phone: string | null;
+  email: string | null;
+  notes: string | null;
+  resource_tags: string | null;
+  met_at: string | null;
+  birthday: string | null;
+  preferences: string | null;
+  strength: number;
+  last_contact_at: string | null;
+  interaction_count: number;
+  category_id: string | null;
+  is_demo: number;
+  created_at: string | null;
+  updated_at: string | null;
+  deleted_at: string | null;
+}
+
+export interface Category {
+  id: string;
+  user_id: string;
+  name: string;
+  color: string;
+  sort: number;
+  preset_key: string | null;
+  created_at: string | null;
+  updated_at: string | null;
+  deleted_at: string | null;
+}
+
+export interface Reminder {
+  contact_id: string;
+  user_id: string;
+  frequency_days: number;
+  enabled: number;
+  updated_at: string | null;
+  deleted_at: string | null;
+}
+
+export interface ReminderSetting {
+  frequency_days: number;
+  enabled: number;
+}
+
+export type ReminderMap = Record<string, ReminderSetting>;
+
+export interface LoadResult {
+  contacts: Contact[];
+  categories: Category[];
+  reminders: ReminderMap;
+}
+
+export const contactColumns = [
+  'id', 'user_id', 'name', 'role', 'company', 'industry', 'city', 'phone', 'email', 'notes',
+  'resource_tags', 'met_at', 'birthday', 'preferences', 'strength', 'last_contact_at',
+  'interaction_count', 'category_id', 'is_demo', 'created_at', 'updated_at', 'deleted_at',
+] as const satisfies readonly (keyof Contact)[];
+
+export const categoryColumns = [
+  'id', 'user_id', 'name', 'color', 'sort', 'preset_key', 'created_at', 'updated_at', 'deleted_at',
+] as const satisfies readonly (keyof Category)[];
+
+/** Fields the interface may change on a contact; `user_id`, `id` and stamps are the store's. */
+export type ContactPatch = Partial<Omit<Contact, 'id' | 'user_id' | 'created_at' | 'updated_at' | 'deleted_at'>>;
+export type CategoryPatch = Partial<Pick<Category, 'name' | 'color'>>;
+
+export interface NewContact {
+  id: string;
+  name: string;
+  company?: string;
+  role?: string;
+  phone?: string;
+}
+
+export interface NewCategory {
+  id: string;
+  name: string;
+  color: string;
+  sort: number;
+}
+
+export type SyncMode = 'cloud' | 'local';
+
+export interface E2EEState {
+  enabled: boolean;
+  unlocked: boolean;
+}
+
+/** Core operations are offered by every data source; the rest only by the local store. */
+export interface DataSource {
+  load(owner: string): Promise<LoadResult>;
+  createContact(owner: string, contact: NewContact): Promise<void>;
+  updateContact(owner: string, id: string, patch: ContactPatch): Promise<void>;
+  bulkAssignCategory(owner: string, ids: string[], categoryId: string | null): Promise<void>;
+  createCategory(owner: string, category: NewCategory): Promise<void>;
+  updateCategory(owner: string, id: string, patch: CategoryPatch): Promise<void>;
+  deleteCategory(owner: string, id: string): Promise<void>;
+  setReminder(owner: string, contactId: string, setting: ReminderSetting): Promise<void>;
+  subscribe(owner: string, onChange: () => void): () => void;
+
+  supportsLocalSync?: boolean;
+  claimAccount?(fromOwner: string, toOwner: string): Promise<void>;
+  pendingCount?(owner: string): Promise<number>;
+  getSyncMode?(): SyncMode;
+  setSyncMode?(owner: string, mode: SyncMode): Promise<void>;
+  syncNow?(owner: string): Promise<boolean>;
+  lastSyncError?(): string | null;
+  getE2EE?(): E2EEState;
+  enableE2EE?(owner: string, passphrase: string): Promise<void>;
+  unlockE2EE?(owner: string, passphrase: string): Promise<void>;
+  disableE2EE?(owner: string): Promise<void>;
+}
+
+const presetLabels: Record<string, string> = {
+  core: '核心',
+  strong: '强',
+  medium: '中',
+  weak: '弱',
+  normal: '普通',
+};
+
+export function categoryDisplayName(category: Pick<Category, 'name' | 'preset_key'>): string {
+  if (category.name) return category.name;
+  const preset = category.preset_key ? presetLabels[category.preset_key] : undefined;
+  return preset ?? '未命名';
+}
+
+const dayMs = 86_400_000;
+
+/** Whole days from the instant to now; −1 when there is no instant. */
+export function daysSince(stamp: string | null | undefined, nowMs: number = Date.now()): number {
+  if (!stamp) return -1;
+  return Math.floor((nowMs - new Date(stamp).getTime()) / dayMs);
+}
+
+export function strengthColor(strength: number): string {
+  if (strength >= 75) return '#e0504f';
+  if (strength >= 50) return '#d48a20';
+  return '#4aa3df';
+}
+
+export const categoryPalette = [
+  '#e0504f', '#d48a20', '#34c759', '#4aa3df', '#5856d6',
+  '#af52de', '#ff2d55', '#5ac8fa', '#ff9500', '#8a94a6',
+] as const;
+
+/** Preselected colour for a new category. */
+export const defaultCategoryColor = categoryPalette[4];
+
+/** Current time as ISO 8601 UTC with milliseconds. */
+export function now(): string {
+  return new Date().toISOString();
+}
+
+export function newId(): string {
+  return crypto.randomUUID();
+}
+
+/** Category id → colour, as the shell derives it from its category list. */
+export type CatColor = Readonly<Record<string, string>>;
+
+/** Colour of a contact's dot: its category's colour, else the strength tier. */
+export function contactColor(contact: Pick<Contact, 'category_id' | 'strength'>, catColor: CatColor): string {
+  const c = contact.category_id ? catColor[contact.category_id] : undefined;
+  return c ?? strengthColor(contact.strength);
+}
