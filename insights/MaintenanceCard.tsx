@@ -1,0 +1,77 @@
+// Strong relationships that have gone quiet, with quick actions on hover.
+import type { KeyboardEvent, MouseEvent } from 'react';
+import { strengthColor, type Contact } from '../data/records';
+import { initialOf } from './initial';
+import type { StaleEntry } from './stats';
+
+export interface MaintenanceCardProps {
+  stale: readonly StaleEntry<Contact>[];
+  onSelect: (contact: Contact) => void;
+  onLog: (contactId: string) => void;
+  onDraft: (contact: Contact) => void;
+}
+
+export function MaintenanceCard({ stale, onSelect, onLog, onDraft }: MaintenanceCardProps) {
+  return (
+    <section className="insights-card glass" aria-label="该维护的关系">
+      <header className="insights-card-header">
+        <h3 className="insights-card-title">该维护的关系</h3>
+        <span className="maint-note text-xs">曾经紧密 · 已久未联系</span>
+      </header>
+      {stale.length === 0 ? (
+        <p className="maint-empty">没有久未联系的强关系 👍</p>
+      ) : (
+        <ul className="maint-list">
+          {stale.map(({ contact, days }) => (
+            <MaintenanceRow key={contact.id} contact={contact} days={days} onSelect={onSelect} onLog={onLog} onDraft={onDraft} />
+          ))}
+        </ul>
+      )}
+    </section>
+  );
+}
+
+interface RowProps {
+  contact: Contact;
+  days: number;
+  onSelect: (contact: Contact) => void;
+  onLog: (contactId: string) => void;
+  onDraft: (contact: Contact) => void;
+}
+
+function MaintenanceRow({ contact, days, onSelect, onLog, onDraft }: RowProps) {
+  const color = strengthColor(contact.strength);
+  const detail = [contact.role, contact.company].filter(Boolean).join(' · ') || '—';
+  // The row's own click selects; the action buttons must not also select it.
+  const act = (run: () => void) => (e: MouseEvent) => {
+    e.stopPropagation();
+    run();
+  };
+  const onKey = (e: KeyboardEvent) => {
+    if (e.target === e.currentTarget && (e.key === 'Enter' || e.key === ' ')) {
+      e.preventDefault();
+      onSelect(contact);
+    }
+  };
+
+  return (
+    <li className="maint-row" role="button" tabIndex={0} onClick={() => onSelect(contact)} onKeyDown={onKey}>
+      <span className="maint-avatar" style={{ background: `radial-gradient(circle at 35% 30%, ${color}, ${color}99)` }} aria-hidden="true">
+        {initialOf(contact.name)}
+      </span>
+      <span className="maint-text">
+        <span className="maint-name">{contact.name || '—'}</span>
+        <span className="maint-detail text-xs">{detail}</span>
+      </span>
+      <span className="maint-actions">
+        <button type="button" className="maint-action text-xs" onClick={act(() => onDraft(contact))}>
+          ✦ AI 起草
+        </button>
+        <button type="button" className="maint-action text-xs" onClick={act(() => onLog(contact.id))}>
+          ✓ 记联系
+        </button>
+      </span>
+      <span className="maint-days text-xs">{days} 天</span>
+    </li>
+  );
+}
