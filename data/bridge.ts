@@ -1,0 +1,109 @@
+// Client of the host's SQL bridge. The host answers every command with JSON text,
+// which we parse here so that row objects keep the column order of the result.
+
+import { hostInvoke, type InvokeFn } from './hostMarker';
+
+export type { InvokeFn };
+
+/** Values the bridge can bind; anything else travels as its JSON text. */
+export type BindValue = string | number | boolean | null | readonly unknown[] | Record<string, unknown>;
+
+export interface ExecuteResult {
+  rowsAffected: number;
+  lastInsertId: number;
+}
+
+export interface BridgeHandle {
+  /** The connection string as the host returned it; sent as `db` with every statement. */
+  readonly path: string;
+  execute(query: string, values?: readonly BindValue[]): Promise<ExecuteResult>;
+  select<T = Record<string, unknown>>(query: string, values?: readonly BindValue[]): Promise<T[]>;
+}
+
+export interface SqlBridge {
+  load(connection: string): Promise<BridgeHandle>;
+  /** A handle for a connection that is already loaded; does not call the host. */
+  get(connection: string): BridgeHandle;
+  close(connection: string): Promise<void>;
+}
+
+// Looked up at call time so the page never caches a missing marker.
+const defaultInvoke: InvokeFn = (cmd, args) => {
+  const invoke = hostInvoke();
+  if (!invoke) return Promise.reject(new Error('desktop host bridge is not available'));
+  return invoke(cmd, args);
+};
+
+/** Turns whatever the host rejected with into an Error whose message is its one text. */
+export function toBridgeError(reason: unknown): Error {
+  if (reason instanceof Error) return reason;
+  if (typeof reason === 'string') return new Error(reason);
+  if (reason && typeof reason === 'object') {
+    const message = (reason as { message?: unknown }).message;
+    if (typeof message === 'string') return new Error(message);
+    try {
+      return new Error(JSON.stringify(reason));
+    } catch {
+      // fall through to the generic text
+    }
+  }
+  return new Error(String(reason));
+}
+
+function parseReply(cmd: string, reply: unknown): unknown {
+  if (typeof reply !== 'string') return reply;
+  try {
+    return JSON.parse(reply);
+  } catch {
+    throw new Error(`${cmd}: the host sent a reply that is not JSON`);
+  }
+}
+
+function toExecuteResult(reply: unknown): ExecuteResult {
+  if (Array.isArray(reply)) {
+    return { rowsAffected: Number(reply[0] ?? 0), lastInsertId: Number(reply[1] ?? 0) };
+  }
+  return { rowsAffected: 0, lastInsertId: 0 };
+}
+
+export function createBridge(invoke: InvokeFn = defaultInvoke): SqlBridge {
+  async function call(cmd: string, args: Record<string, unknown>): Promise<unknown> {
+    let reply: unknown;
+    try {
+      reply = await invoke(cmd, args);
+    } catch (reason) {
+      throw toBridgeError(reason);
+    }
+    return parseReply(cmd, reply);
+  }
+
+  function handle(path: string): BridgeHandle {
+    return {
+      path,
+      async execute(query, values = []) {
+        return toExecuteResult(await call('plugin:sql|execute', { db: path, query, values }));
+      },
+      async select<T>(query: string, values: readonly BindValue[] = []) {
+        const rows = await call('plugin:sql|select', { db: path, query, values });
+        return (Array.isArray(rows) ? rows : []) as T[];
+      },
+    };
+  }
+
+  return {
+    async load(connection) {
+      const path = await call('plugin:sql|load', { db: connection });
+      return handle(typeof path === 'string' ? path : connection);
+    },
+    get: handle,
+    async close(connection) {
+      await call('plugin:sql|close', { db: connection });
+    },
+  };
+}
+
+const defaultBridge = createBridge();
+
+export const load = defaultBridge.load;
+export const get = defaultBridge.get;
+export const close = defaultBridge.close;

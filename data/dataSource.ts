@@ -1,0 +1,34 @@
+// Chooses the one data source of this run: the local store inside the desktop host,
+// otherwise (or when the local store cannot start) the cloud data source.
+import { messageOf } from './errorText';
+import { hostInvoke } from './hostMarker';
+import type { DataSource } from './records';
+import { createUnavailableSource } from './unavailableSource';
+
+let initError: string | null = null;
+
+/** Why the local store could not start in this run, or null. */
+export function localInitError(): string | null {
+  return initError;
+}
+
+/** True inside the desktop host, whose invoke bridge marks the page. */
+export function isDesktopHost(): boolean {
+  return hostInvoke() !== undefined;
+}
+
+export async function chooseDataSource(): Promise<DataSource> {
+  if (isDesktopHost()) {
+    try {
+      // Loaded on demand: outside the host neither the store nor its bridge client is needed.
+      const { LocalDataSource } = await import('./localStore');
+      const store = new LocalDataSource();
+      await store.init();
+      return store;
+    } catch (err) {
+      initError = messageOf(err);
+      console.error('[dataSource] 本地模式初始化失败，回退到云端：', err);
+    }
+  }
+  return createUnavailableSource();
+}

@@ -1,0 +1,51 @@
+// Reads of the local store: three selects per load, whatever the number of rows.
+import type { BridgeHandle } from './bridge';
+import { ownedTables } from './localWrites';
+import {
+  categoryColumns,
+  contactColumns,
+  type Category,
+  type Contact,
+  type LoadResult,
+  type ReminderSetting,
+} from './records';
+
+const contactList = contactColumns.join(', ');
+const categoryList = categoryColumns.join(', ');
+
+interface ReminderRow extends ReminderSetting {
+  contact_id: string;
+}
+
+// rowid breaks ties so rows of equal strength or sort keep the table's natural order.
+export async function readLocal(db: BridgeHandle, owner: string): Promise<LoadResult> {
+  const contacts = await db.select<Contact>(
+    `SELECT ${contactList} FROM contacts WHERE user_id = ? AND deleted_at IS NULL ORDER BY strength DESC, rowid`,
+    [owner],
+  );
+  const categories = await db.select<Category>(
+    `SELECT ${categoryList} FROM rel_categories WHERE user_id = ? AND deleted_at IS NULL ORDER BY sort ASC, rowid`,
+    [owner],
+  );
+  const reminderRows = await db.select<ReminderRow>(
+    'SELECT contact_id, frequency_days, enabled FROM reminders WHERE user_id = ? AND deleted_at IS NULL AND enabled = 1',
+    [owner],
+  );
+  // fromEntries makes own properties, so no contact id can reach the map's prototype.
+  const reminders = Object.fromEntries(
+    reminderRows.map((r) => [r.contact_id, { frequency_days: r.frequency_days, enabled: r.enabled }]),
+  );
+  return { contacts, categories, reminders };
+}
+
+/** Rows of the owner that wait to be pushed, deleted ones included. */
+export async function countPending(db: BridgeHandle, owner: string): Promise<number> {
+  let total = 0;
+  for (const table of ownedTables) {
+    const rows = await db.select<{ n: unknown }>(`SELECT COUNT(*) AS n FROM ${table} WHERE user_id = ? AND synced = 0`, [
+      owner,
+    ]);
+    total += Number(rows[0]?.n ?? 0) || 0;
+  }
+  return total;
+}

@@ -1,0 +1,62 @@
+// The local database's tables. Existing tables are left exactly as they are: there is
+// no migration, so a column change here needs its own upgrade step.
+import type { BridgeHandle } from './bridge';
+
+export const localSchema = `
+CREATE TABLE IF NOT EXISTS contacts (
+  id TEXT PRIMARY KEY,
+  user_id TEXT,
+  name TEXT,
+  role TEXT,
+  company TEXT,
+  industry TEXT,
+  city TEXT,
+  phone TEXT,
+  email TEXT,
+  notes TEXT,
+  resource_tags TEXT,
+  met_at TEXT,
+  birthday TEXT,
+  preferences TEXT,
+  strength INTEGER DEFAULT 50,
+  last_contact_at TEXT,
+  interaction_count INTEGER DEFAULT 0,
+  category_id TEXT,
+  is_demo INTEGER DEFAULT 0,
+  created_at TEXT,
+  updated_at TEXT,
+  deleted_at TEXT,
+  synced INTEGER DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS rel_categories (
+  id TEXT PRIMARY KEY,
+  user_id TEXT,
+  name TEXT,
+  color TEXT,
+  sort INTEGER DEFAULT 0,
+  preset_key TEXT DEFAULT '',
+  created_at TEXT,
+  updated_at TEXT,
+  deleted_at TEXT,
+  synced INTEGER DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS reminders (
+  contact_id TEXT PRIMARY KEY,
+  user_id TEXT,
+  frequency_days INTEGER DEFAULT 30,
+  enabled INTEGER DEFAULT 1,
+  updated_at TEXT,
+  deleted_at TEXT,
+  synced INTEGER DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS sync_meta (
+  key TEXT PRIMARY KEY,
+  value TEXT
+);
+`;
+
+/** Runs the schema one statement per call: the bridge executes a single statement at a time. */
+export async function prepareSchema(db: BridgeHandle): Promise<void> {
+  const statements = localSchema.split(';').map((s) => s.trim()).filter(Boolean);
+  for (const statement of statements) await db.execute(statement);
+}
