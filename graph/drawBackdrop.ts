@@ -1,0 +1,155 @@
+// Everything behind and around the nodes: sky, glow, constellation, rings, the user's disc.
+import { buildFadeGradient, cachedGradient } from './gradientCache';
+import { drawLabel } from './drawText';
+import type { MapState } from './mapState';
+import { palette, withAlpha } from './palette';
+
+export function applyScreenTransform(ctx: CanvasRenderingContext2D, state: MapState): void {
+  ctx.setTransform(state.dpr, 0, 0, state.dpr, 0, 0);
+}
+
+export function applyMapTransform(ctx: CanvasRenderingContext2D, state: MapState): void {
+  applyScreenTransform(ctx, state);
+  ctx.translate(state.w / 2 + state.camera.x, state.h / 2 + state.camera.y);
+  ctx.scale(state.camera.s, state.camera.s);
+  ctx.rotate(state.angle);
+}
+
+function wrap(value: number, size: number): number {
+  return ((value % size) + size) % size;
+}
+
+export function drawSky(ctx: CanvasRenderingContext2D, state: MapState): void {
+  const { w, h } = state;
+  ctx.fillStyle = palette.background;
+  ctx.fillRect(0, 0, w, h);
+  for (const star of state.stars) {
+    const k = 0.55 + 0.45 * Math.sin(state.time * star.sp + star.ph);
+    const x = wrap(star.x * w + 0.04 * state.camera.x, w);
+    const y = wrap(star.y * h + 0.04 * state.camera.y, h);
+    ctx.fillStyle = star.gold ? withAlpha(palette.gold, star.a * k * 0.9) : `rgba(200,214,235,${star.a * k})`;
+    ctx.beginPath();
+    ctx.arc(x, y, star.r, 0, Math.PI * 2);
+    ctx.fill();
+  }
+}
+
+function fillDisc(ctx: CanvasRenderingContext2D, x: number, y: number, r: number): void {
+  ctx.beginPath();
+  ctx.arc(x, y, r, 0, Math.PI * 2);
+  ctx.fill();
+}
+
+/** A gradient centred on the map origin, cached when the state allows. */
+function originFade(ctx: CanvasRenderingContext2D, state: MapState, key: string, build: () => CanvasGradient): CanvasGradient {
+  return state.cacheGradients ? cachedGradient(ctx, key, build) : build();
+}
+
+export function drawCentreGlow(ctx: CanvasRenderingContext2D, state: MapState): void {
+  ctx.fillStyle = originFade(ctx, state, 'centre-glow', () => {
+    const g = ctx.createRadialGradient(0, 0, 0, 0, 0, 460);
+    g.addColorStop(0, withAlpha(palette.gold, 0.07));
+    g.addColorStop(0.5, withAlpha(palette.gold, 0.025));
+    g.addColorStop(1, withAlpha(palette.gold, 0));
+    return g;
+  });
+  fillDisc(ctx, 0, 0, 460);
+}
+
+export function drawConstellation(ctx: CanvasRenderingContext2D, state: MapState): void {
+  const first = state.nodes.slice(0, 8);
+  ctx.strokeStyle = withAlpha(palette.gold, 0.04);
+  ctx.lineWidth = 0.5 / state.camera.s;
+  for (let i = 0; i < first.length; i++) {
+    for (let j = i + 1; j < first.length; j++) {
+      const a = first[i]!;
+      const b = first[j]!;
+      if (Math.hypot(a.px - b.px, a.py - b.py) >= 200) continue;
+      ctx.beginPath();
+      ctx.moveTo(a.px, a.py);
+      ctx.lineTo(b.px, b.py);
+      ctx.stroke();
+    }
+  }
+}
+
+const strengthRings = [
+  { radius: 108, color: palette.strongRed, label: '强', labelOpacity: 0.72, fill: 0.07 },
+  { radius: 170, color: palette.mediumAmber, label: '中', labelOpacity: 0.62, fill: 0.03 },
+  { radius: 238, color: palette.weakBlue, label: '弱', labelOpacity: 0.52, fill: 0.03 },
+] as const;
+
+export function drawStrengthRings(ctx: CanvasRenderingContext2D, state: MapState): void {
+  const s = state.camera.s;
+  for (const ring of strengthRings) {
+    ctx.fillStyle = originFade(ctx, state, `ring-${ring.radius}`, () =>
+      buildFadeGradient(ctx, ring.color, ring.radius, ring.fill, 0.02));
+    fillDisc(ctx, 0, 0, ring.radius);
+    ctx.strokeStyle = withAlpha(ring.color, 0.42);
+    ctx.lineWidth = 1.2 / s;
+    ctx.setLineDash([5 / s, 6 / s]);
+    ctx.beginPath();
+    ctx.arc(0, 0, ring.radius, 0, Math.PI * 2);
+    ctx.stroke();
+    ctx.setLineDash([]);
+    ctx.fillStyle = withAlpha(ring.color, Math.min(1, ring.labelOpacity + 0.2));
+    fillDisc(ctx, ring.radius + 4, 0, 3);
+    drawLabel(ctx, state, ring.label, ring.radius + 12, 0, {
+      size: 8.5 / s,
+      color: withAlpha(ring.color, ring.labelOpacity),
+      align: 'left',
+      baseline: 'middle',
+    });
+  }
+}
+
+export function drawCentre(ctx: CanvasRenderingContext2D, state: MapState): void {
+  const s = state.camera.s;
+  const t = state.time;
+  const P = 2 * Math.sin(1.8 * t);
+  for (let k = 0; k < 3; k++) {
+    ctx.strokeStyle = withAlpha(palette.gold, Math.max(0, 0.08 - 0.025 * k + 0.03 * Math.sin(2 * t + k)));
+    ctx.lineWidth = (1.5 - 0.3 * k) / s;
+    ctx.beginPath();
+    ctx.arc(0, 0, 42 + 14 * k + P * (k + 1) * 0.5, 0, Math.PI * 2);
+    ctx.stroke();
+  }
+  const halo = ctx.createRadialGradient(0, 0, 0, 0, 0, 42 + P);
+  halo.addColorStop(0, withAlpha(palette.gold, 0.28));
+  halo.addColorStop(1, withAlpha(palette.gold, 0));
+  ctx.fillStyle = halo;
+  fillDisc(ctx, 0, 0, 42 + P);
+
+  ctx.fillStyle = originFade(ctx, state, 'centre-disc', () => {
+    const g = ctx.createRadialGradient(-7, -7, 2, 0, 0, 25);
+    g.addColorStop(0, palette.lightGold);
+    g.addColorStop(0.6, palette.gold);
+    g.addColorStop(1, `${palette.gold}99`);
+    return g;
+  });
+  fillDisc(ctx, 0, 0, 25);
+  ctx.strokeStyle = withAlpha(palette.lightGold, 0.6);
+  ctx.lineWidth = 1.5;
+  ctx.stroke();
+  drawLabel(ctx, state, '我', 0, 0, { size: 13, bold: true, color: palette.background });
+}
+
+export function drawVignette(ctx: CanvasRenderingContext2D, state: MapState): void {
+  const { w, h } = state;
+  const build = () => {
+    const g = ctx.createRadialGradient(w / 2, h / 2, 0.32 * Math.min(w, h), w / 2, h / 2, 0.72 * Math.max(w, h));
+    g.addColorStop(0, 'rgba(5,7,13,0)');
+    g.addColorStop(1, 'rgba(5,7,13,0.55)');
+    return g;
+  };
+  ctx.fillStyle = state.cacheGradients ? cachedGradient(ctx, `vignette-${w}x${h}`, build) : build();
+  ctx.fillRect(0, 0, w, h);
+}
+
+export function drawZoomReadout(ctx: CanvasRenderingContext2D, state: MapState): void {
+  ctx.font = '10px -apple-system, system-ui, sans-serif';
+  ctx.textAlign = 'right';
+  ctx.textBaseline = 'top';
+  ctx.fillStyle = withAlpha(palette.gold, 0.35);
+  ctx.fillText(`${Math.round(100 * state.camera.s)}%`, state.w - 12, 12);
+}

@@ -1,0 +1,39 @@
+// Gradients that do not change between frames, built once per context and colour.
+// They are defined in unit space and placed with a transform, which paints the same pixels
+// as a gradient built at the final position.
+import { withAlpha } from './palette';
+
+type Build = (ctx: CanvasRenderingContext2D) => CanvasGradient;
+
+const caches = new WeakMap<CanvasRenderingContext2D, Map<string, CanvasGradient>>();
+
+export function cachedGradient(ctx: CanvasRenderingContext2D, key: string, build: Build): CanvasGradient {
+  let cache = caches.get(ctx);
+  if (!cache) {
+    cache = new Map();
+    caches.set(ctx, cache);
+  }
+  let g = cache.get(key);
+  if (!g) {
+    g = build(ctx);
+    cache.set(key, g);
+  }
+  return g;
+}
+
+/** Radial fill of a node body in a unit disc: lit from the upper left. */
+export function buildBodyGradient(ctx: CanvasRenderingContext2D, color: string, radius: number, cx: number, cy: number, opacity: number): CanvasGradient {
+  const g = ctx.createRadialGradient(cx - 0.32 * radius, cy - 0.32 * radius, 0.1 * radius, cx, cy, radius);
+  g.addColorStop(0, withAlpha(color, 0.98 * opacity));
+  g.addColorStop(0.5, withAlpha(color, 0.85 * opacity));
+  g.addColorStop(1, withAlpha(color, 0.4 * opacity));
+  return g;
+}
+
+/** Centre-to-rim fade of one colour from `inner` opacity to `outer`. */
+export function buildFadeGradient(ctx: CanvasRenderingContext2D, color: string, radius: number, inner: number, outer: number): CanvasGradient {
+  const g = ctx.createRadialGradient(0, 0, 0, 0, 0, radius);
+  g.addColorStop(0, withAlpha(color, inner));
+  g.addColorStop(1, withAlpha(color, outer));
+  return g;
+}
