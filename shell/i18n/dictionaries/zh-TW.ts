@@ -1,0 +1,45 @@
+import { zh, type Dictionary } from './zh';
+
+// Traditional Chinese: the Simplified dictionary with some texts replaced; the other keys
+// deliberately keep the Simplified text.
+const traditional: Partial<Dictionary> = {
+  'nav.contacts': '人脈',
+  'shell.managecats': '管理分類',
+  'shell.syncsettings': '同步設定',
+  'shell.newcontact': '新增聯絡人',
+  'shell.signout': '登出',
+  'empty.title': '還沒有聯絡人',
+  'sync.mode.local': '僅本機（隱私）',
+  'sync.local.desc': '資料只存這台裝置，永不上傳任何伺服器。',
+  'contacts.title': '人脈',
+  'insights.title': '數據洞察',
+  'login.title': '登入',
+  'login.go': '登入',
+  'login.reset': '重設密碼',
+  'login.forgot': '忘記密碼？',
+  'login.newpassword': '新密碼',
+  'login.code': '驗證碼',
+  'login.sendCode': '發送驗證碼',
+  'login.sending': '發送中…',
+  'login.resetDo': '重設密碼',
+  'login.backSignin': '← 返回登入',
+  'login.agreePre': '我已閱讀並同意',
+  'login.terms': '使用者協議',
+  'login.agreeAnd': '和',
+  'login.privacy': '隱私政策',
+  'login.info.sent': '已發送確認郵件，請查收郵箱完成註冊。',
+  'login.info.code': '驗證碼已發送到你的郵箱。',
+  'login.info.reset': '密碼已重設，請用新密碼登入。',
+  'login.err.invalid': '郵箱或密碼錯誤。',
+  'login.err.unconfirmed': '郵箱尚未驗證，請查收確認郵件。',
+  'login.err.rate': '操作過於頻繁，請稍後再試。',
+  'login.err.otp': '驗證碼錯誤或已過期。',
+  'login.err.network': '網路異常，請檢查網路後重試。',
+  'login.err.unknown': '出錯了，請重試。',
+  'login.err.exists': '該郵箱已註冊，請直接登入。',
+  'login.err.agree': '請先勾選同意使用者協議和隱私政策。',
+  'login.err.weak': '密碼至少 8 位，需含大寫、小寫和特殊字元。',
+  'lang.label': '語言',
+};
+
+export const zhTW: Dictionary = { ...zh, ...traditional };
