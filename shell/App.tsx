@@ -1,8 +1,10 @@
-// Placeholder root until the application shell lands: keeps the start-up screen.
+import { AppRoot } from './AppRoot';
+import { I18nProvider } from './i18n';
+
 export function App() {
   return (
-    <div className="center-screen app-bg">
-      <div className="spinner" />
-    </div>
+    <I18nProvider>
+      <AppRoot />
+    </I18nProvider>
   );
 }

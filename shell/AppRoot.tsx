@@ -1,0 +1,32 @@
+import { useEffect, useState } from 'react';
+import { MainShell } from './MainShell';
+import { SignInScreen } from './mounts';
+import { getBackend, isDesktopHost, type Session } from './services';
+
+/** Waits for the first auth-state report, then shows the shell (or, outside the host, the sign-in screen). */
+export function AppRoot() {
+  const [ready, setReady] = useState(false);
+  const [session, setSession] = useState<Session | null>(null);
+
+  useEffect(
+    () =>
+      getBackend().onAuthStateChange((event, next) => {
+        // A recovery sign-in belongs to the sign-in screen's password change, not to the shell.
+        if (event === 'PASSWORD_RECOVERY') return;
+        setSession(next);
+        setReady(true);
+      }),
+    [],
+  );
+
+  if (!ready) {
+    return (
+      <div className="center-screen app-bg">
+        <div className="spinner" />
+      </div>
+    );
+  }
+  // Outside the host there is nothing to keep locally: sign-in comes first.
+  if (!session && !isDesktopHost()) return <SignInScreen />;
+  return <MainShell session={session} />;
+}

@@ -1,0 +1,68 @@
+import type { Category, CatColor, Contact } from '../data/records';
+import type { ChangeHandlers } from './handlers';
+import { useI18n } from './i18n';
+import { ContactsTable, InsightsView, StarMap } from './mounts';
+import type { ShellView } from './useShortcuts';
+
+interface MainAreaProps {
+  loading: boolean;
+  syncing: boolean;
+  view: ShellView;
+  contacts: Contact[];
+  categories: Category[];
+  catColor: CatColor;
+  handlers: ChangeHandlers;
+  onSelect(contact: Contact): void;
+  onNewContact(): void;
+  onRefresh(): void;
+}
+
+export function MainArea({ loading, syncing, view, contacts, categories, catColor, handlers, onSelect, onNewContact, onRefresh }: MainAreaProps) {
+  const { t } = useI18n();
+
+  if (loading) {
+    return (
+      <div className="main-center">
+        <div className="spinner" />
+        <div className="main-loading-text">{t('shell.loading')}</div>
+      </div>
+    );
+  }
+
+  if (contacts.length === 0) {
+    return (
+      <div className="main-center empty-state fade-up">
+        <div className="empty-tile" aria-hidden="true">✦</div>
+        <h2 className="empty-title">{t('empty.title')}</h2>
+        <p className="empty-desc">{t('empty.desc')}</p>
+        <div className="empty-actions">
+          <button type="button" className="btn-gold empty-button" onClick={onNewContact}>{t('empty.new')}</button>
+          <button type="button" className="empty-button is-outline" disabled={syncing} onClick={onRefresh}>
+            {syncing ? t('shell.refreshing') : t('empty.refresh')}
+          </button>
+        </div>
+      </div>
+    );
+  }
+
+  if (view === 'contacts') {
+    return (
+      <div className="main-view fade-up">
+        <ContactsTable contacts={contacts} categories={categories} catColor={catColor} onSelect={onSelect}
+          onAssign={handlers.assignCategory} onAssignBulk={handlers.assignCategoryBulk} onCreate={handlers.createCategory} />
+      </div>
+    );
+  }
+  if (view === 'insights') {
+    return (
+      <div className="main-view fade-up">
+        <InsightsView contacts={contacts} onSelect={onSelect} onLog={handlers.logContact} />
+      </div>
+    );
+  }
+  return (
+    <div className="main-view">
+      <StarMap contacts={contacts} catColor={catColor} categories={categories} onSelect={onSelect} />
+    </div>
+  );
+}

@@ -1,0 +1,150 @@
+// The main shell: holds the in-memory copy of the owner's records, drives the data
+// source, and hosts the sidebar, the current view, the dialogs and the toast line.
+import { useCallback, useEffect, useMemo, useState } from 'react';
+import type { CatColor, Contact } from '../data/records';
+import { readDeviceId } from './deviceId';
+import { createChangeHandlers, errorMessage } from './handlers';
+import { MainArea } from './MainArea';
+import {
+  CategoryManager, CommandPalette, ContactDetailPanel, NewContactForm, SignInScreen, SyncSettingsPanel,
+} from './mounts';
+import { getBackend, type Session } from './services';
+import { Sidebar } from './Sidebar';
+import { Toast } from './Toast';
+import { usePaletteCommands } from './usePaletteCommands';
+import { useShellData } from './useShellData';
+import { useShellSource } from './useShellSource';
+import { type ShellView, useShortcuts } from './useShortcuts';
+import { useSyncActions } from './useSyncActions';
+import { useToast } from './useToast';
+import './shell.css';
+
+const captions: Partial<Record<ShellView, string>> = { contacts: '人脉', insights: '数据洞察' };
+
+export function MainShell({ session }: { session: Session | null }) {
+  const [deviceId] = useState(() => readDeviceId());
+  const ownerId = session?.user.id ?? deviceId;
+  const localMode = !session;
+  const email = session?.user.email ?? '';
+
+  const data = useShellData();
+  const { cells, contacts, categories } = data;
+  const { toast, showToast } = useToast();
+  const shell = useShellSource({ hasSession: !localMode, ownerId, deviceId, cells, showToast });
+  const { source, loading, syncing, current } = shell;
+
+  const [view, setView] = useState<ShellView>('graph');
+  const [managerOpen, setManagerOpen] = useState(false);
+  const [paletteOpen, setPaletteOpen] = useState(false);
+  const [userMenuOpen, setUserMenuOpen] = useState(false);
+  const [signInOpen, setSignInOpen] = useState(false);
+  const [syncPanelOpen, setSyncPanelOpen] = useState(false);
+  const [newContactOpen, setNewContactOpen] = useState(false);
+
+  useEffect(() => {
+    if (session) setSignInOpen(false);
+  }, [session]);
+
+  const openSignIn = useCallback(() => setSignInOpen(true), []);
+  const openManager = useCallback(() => setManagerOpen(true), []);
+  const closeUserMenu = useCallback(() => setUserMenuOpen(false), []);
+  const syncActions = useSyncActions(shell, showToast, openSignIn);
+  const refreshWithToast = useCallback(() => void shell.refresh(false), [shell.refresh]);
+
+  const handlers = useMemo(
+    () => createChangeHandlers({ ...cells, source: () => current.source, ownerId: () => current.ownerId, showToast }),
+    [cells, current, showToast],
+  );
+
+  const catColor = useMemo<CatColor>(() => Object.fromEntries(categories.map((c) => [c.id, c.color])), [categories]);
+  const counts = useMemo(() => {
+    const byCategory: Record<string, number> = {};
+    for (const c of contacts) if (c.category_id) byCategory[c.category_id] = (byCategory[c.category_id] ?? 0) + 1;
+    return byCategory;
+  }, [contacts]);
+
+  const select = useCallback((contact: Contact) => cells.selected.update(() => ({ ...contact })), [cells]);
+  const clearSelection = useCallback(() => cells.selected.update(() => null), [cells]);
+  const commands = usePaletteCommands(setView, refreshWithToast, openManager);
+
+  useShortcuts({
+    paletteOpen,
+    togglePalette: () => setPaletteOpen((open) => !open),
+    openPalette: () => setPaletteOpen(true),
+    openNewContact: () => setNewContactOpen(true),
+    refresh: refreshWithToast,
+    setView,
+    escape: () => (managerOpen ? setManagerOpen(false) : clearSelection()),
+  });
+
+  const signOut = useCallback(() => {
+    getBackend()
+      .signOut()
+      .catch((error: unknown) => {
+        console.warn('[signOut]', error);
+        showToast(errorMessage(error), 'err');
+      });
+  }, [showToast]);
+
+  const selected = data.selected;
+  const caption = loading ? undefined : captions[view];
+
+  return (
+    <div className="shell app-bg">
+      <Sidebar
+        view={view} onView={setView} syncing={syncing} syncMode={shell.syncMode}
+        showSyncSettings={Boolean(source?.supportsLocalSync)} localMode={localMode} email={email}
+        userMenuOpen={userMenuOpen}
+        onNewContact={() => setNewContactOpen(true)}
+        onSearch={() => setPaletteOpen(true)}
+        onRefresh={refreshWithToast}
+        onManageCategories={openManager}
+        onSyncSettings={() => {
+          void shell.refreshPending();
+          setSyncPanelOpen(true);
+        }}
+        onToggleUserMenu={() => setUserMenuOpen((open) => !open)}
+        onCloseUserMenu={closeUserMenu}
+        onSignIn={openSignIn}
+        onSignOut={signOut}
+      />
+
+      <main className="shell-main">
+        <MainArea loading={loading} syncing={syncing} view={view} contacts={contacts} categories={categories}
+          catColor={catColor} handlers={handlers} onSelect={select}
+          onNewContact={() => setNewContactOpen(true)} onRefresh={refreshWithToast} />
+        {caption ? <div className="shell-caption">{caption}</div> : null}
+        {!loading ? (
+          <ContactDetailPanel contact={selected} onClose={clearSelection} catColor={catColor} categories={categories}
+            onAssign={handlers.assignCategory} onCreate={handlers.createCategory} onLog={handlers.logContact}
+            onUpdate={handlers.updateContact} reminder={selected ? data.reminders[selected.id] ?? null : null}
+            onReminder={handlers.setReminder} />
+        ) : null}
+      </main>
+
+      <div className="shell-layer layer-dialogs">
+        {managerOpen ? (
+          <CategoryManager categories={categories} counts={counts} onClose={() => setManagerOpen(false)}
+            onUpdate={handlers.updateCategory} onDelete={handlers.deleteCategory} onCreate={handlers.createCategory} />
+        ) : null}
+        {syncPanelOpen && source?.supportsLocalSync ? (
+          <SyncSettingsPanel mode={shell.syncMode} pending={shell.pending} syncing={syncing} e2ee={shell.e2ee}
+            busy={shell.e2eeBusy} {...syncActions} onClose={() => setSyncPanelOpen(false)} />
+        ) : null}
+        {newContactOpen ? <NewContactForm onClose={() => setNewContactOpen(false)} onCreate={handlers.createContact} /> : null}
+      </div>
+      <div className="shell-layer layer-toast">
+        <Toast toast={toast} />
+      </div>
+      <div className="shell-layer layer-palette">
+        <CommandPalette open={paletteOpen} onClose={() => setPaletteOpen(false)} contacts={contacts} catColor={catColor}
+          onSelectContact={select} commands={commands} />
+      </div>
+      {signInOpen ? (
+        <div className="shell-layer layer-signin">
+          <SignInScreen onBack={() => setSignInOpen(false)} />
+        </div>
+      ) : null}
+    </div>
+  );
+}

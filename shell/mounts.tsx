@@ -1,0 +1,175 @@
+// The components that the shell mounts, with the props it hands them. Each one
+// is a neutral stand-in until its view lands; swapping in the real component
+// means changing only its line here.
+import type {
+  Category, CategoryPatch, CatColor, Contact, ContactPatch, E2EEState, ReminderSetting, SyncMode,
+} from '../data/records';
+import type { ReactNode } from 'react';
+import type { ContactDraft } from './handlers';
+
+type Select = (contact: Contact) => void;
+type Assign = (contactId: string, categoryId: string | null) => void | Promise<void>;
+type CreateCategory = (name: string, color: string) => Promise<Category | null>;
+
+export interface StarMapProps {
+  contacts: Contact[];
+  catColor: CatColor;
+  categories: Category[];
+  onSelect: Select;
+}
+
+export interface ContactsTableProps {
+  contacts: Contact[];
+  categories: Category[];
+  catColor: CatColor;
+  onSelect: Select;
+  onAssign: Assign;
+  onAssignBulk(contactIds: string[], categoryId: string | null): void | Promise<void>;
+  onCreate: CreateCategory;
+}
+
+export interface InsightsViewProps {
+  contacts: Contact[];
+  onSelect: Select;
+  onLog(contactId: string): void | Promise<void>;
+}
+
+export interface ContactDetailPanelProps {
+  contact: Contact | null;
+  onClose(): void;
+  catColor: CatColor;
+  categories: Category[];
+  onAssign: Assign;
+  onCreate: CreateCategory;
+  onLog?(contactId: string): void | Promise<void>;
+  onUpdate(contactId: string, fields: ContactPatch): void | Promise<void>;
+  reminder: ReminderSetting | null;
+  onReminder(contactId: string, setting: ReminderSetting): void | Promise<void>;
+}
+
+export interface CategoryManagerProps {
+  categories: Category[];
+  counts: Readonly<Record<string, number>>;
+  onClose(): void;
+  onUpdate(categoryId: string, fields: CategoryPatch): void | Promise<void>;
+  onDelete(categoryId: string): void | Promise<void>;
+  onCreate: CreateCategory;
+}
+
+export interface SyncSettingsPanelProps {
+  mode: SyncMode;
+  pending: number;
+  syncing: boolean;
+  e2ee: E2EEState;
+  busy: boolean;
+  onSetMode(mode: SyncMode): void | Promise<void>;
+  onSyncNow(): void | Promise<void>;
+  onEnableE2EE(passphrase: string): void | Promise<void>;
+  onUnlockE2EE(passphrase: string): void | Promise<void>;
+  onDisableE2EE(): void | Promise<void>;
+  onClose(): void;
+}
+
+export interface NewContactFormProps {
+  onClose(): void;
+  onCreate(draft: ContactDraft): void | Promise<void>;
+}
+
+export interface SignInScreenProps {
+  onBack?: () => void;
+}
+
+function Frame({ name, detail }: { name: string; detail?: string }) {
+  return (
+    <div className="mount-frame" data-mount={name}>
+      <strong>{name}</strong>
+      {detail ? <span>{detail}</span> : null}
+    </div>
+  );
+}
+
+export function StarMap({ contacts }: StarMapProps) {
+  return <Frame name="StarMap" detail={`${contacts.length} 位联系人`} />;
+}
+
+export function ContactsTable({ contacts }: ContactsTableProps) {
+  return <Frame name="ContactsTable" detail={`共 ${contacts.length} 位联系人`} />;
+}
+
+export function InsightsView({ contacts }: InsightsViewProps) {
+  return <Frame name="InsightsView" detail={`${contacts.length} 位联系人`} />;
+}
+
+export function ContactDetailPanel({ contact, onClose }: ContactDetailPanelProps) {
+  if (!contact) return null;
+  return (
+    <aside className="mount-panel glass-strong" data-mount="ContactDetailPanel" aria-label={contact.name}>
+      <button type="button" onClick={onClose} aria-label="关闭">✕</button>
+      <strong>{contact.name}</strong>
+      <span>联系次数 {contact.interaction_count}</span>
+    </aside>
+  );
+}
+
+function Dialog({ name, onClose, children }: { name: string; onClose(): void; children?: ReactNode }) {
+  return (
+    <div className="modal-backdrop mount-dialog" onMouseDown={(e) => e.target === e.currentTarget && onClose()}>
+      <div className="glass-strong mount-card" role="dialog" aria-label={name}>
+        <strong>{name}</strong>
+        {children}
+        <button type="button" onClick={onClose} aria-label="关闭">✕</button>
+      </div>
+    </div>
+  );
+}
+
+export function CategoryManager({ categories, onClose }: CategoryManagerProps) {
+  return <Dialog name="CategoryManager" onClose={onClose}><span>{categories.length} 个分类</span></Dialog>;
+}
+
+export function SyncSettingsPanel({ mode, pending, onClose }: SyncSettingsPanelProps) {
+  return <Dialog name="SyncSettingsPanel" onClose={onClose}><span>{mode} · {pending}</span></Dialog>;
+}
+
+export function NewContactForm({ onClose }: NewContactFormProps) {
+  return <Dialog name="NewContactForm" onClose={onClose} />;
+}
+
+/** Without a configured backend there is nothing to sign in to. */
+export function SignInScreen({ onBack }: SignInScreenProps) {
+  return (
+    <div className="center-screen app-bg mount-signin">
+      <div className="glass-strong mount-card" role="dialog" aria-label="登录">
+        <span>登录需要先配置云端服务。</span>
+        {onBack ? <button type="button" onClick={onBack}>← 返回</button> : null}
+      </div>
+    </div>
+  );
+}
+
+export interface PaletteCommand {
+  id: string;
+  label: string;
+  hint?: string;
+  run(): void;
+}
+
+export interface CommandPaletteProps {
+  open: boolean;
+  onClose(): void;
+  contacts: Contact[];
+  catColor: CatColor;
+  onSelectContact: Select;
+  commands: PaletteCommand[];
+}
+
+export function CommandPalette({ open, onClose, commands }: CommandPaletteProps) {
+  if (!open) return null;
+  return (
+    <Dialog name="CommandPalette" onClose={onClose}>
+      {commands.map((c) => (
+        <button key={c.id} type="button" onClick={() => { c.run(); onClose(); }}>{c.label}</button>
+      ))}
+    </Dialog>
+  );
+}

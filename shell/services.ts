@@ -1,0 +1,5 @@
+// The few outside services that the root and the shell use, gathered in one place
+// so that the shell's tests can replace them together.
+export { chooseDataSource, isDesktopHost, localInitError } from '../data/dataSource';
+export { getBackend } from '../data/backend';
+export type { Session } from '../data/backend';

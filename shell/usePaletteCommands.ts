@@ -1,0 +1,16 @@
+import { useMemo } from 'react';
+import type { PaletteCommand } from './mounts';
+import type { ShellView } from './useShortcuts';
+
+export function usePaletteCommands(setView: (view: ShellView) => void, refresh: () => void, openManager: () => void) {
+  return useMemo<PaletteCommand[]>(
+    () => [
+      { id: 'graph', label: '前往 图谱', hint: '视图', run: () => setView('graph') },
+      { id: 'contacts', label: '前往 人脉', hint: '视图', run: () => setView('contacts') },
+      { id: 'insights', label: '前往 洞察', hint: '视图', run: () => setView('insights') },
+      { id: 'refresh', label: '刷新数据', run: refresh },
+      { id: 'managecats', label: '管理分类', run: openManager },
+    ],
+    [setView, refresh, openManager],
+  );
+}

@@ -1,0 +1,178 @@
+// The shell's side of the data source: choosing it once, the first load per
+// owner, refreshes (manual, debounced change notifications, window focus) and the
+// mirrors of the store's sync mode, pending count and encryption state.
+import { useCallback, useEffect, useRef, useState } from 'react';
+import type { DataSource, E2EEState, LoadResult, SyncMode } from '../data/records';
+import { type ShellCells, type ShowToast, errorMessage } from './handlers';
+import { chooseDataSource, isDesktopHost, localInitError } from './services';
+
+export const changeDebounceMs = 800;
+export const focusRefreshAfterMs = 15_000;
+
+interface SourceOptions {
+  hasSession: boolean;
+  ownerId: string;
+  deviceId: string;
+  cells: ShellCells;
+  showToast: ShowToast;
+}
+
+export interface ShellSource {
+  source: DataSource | null;
+  loading: boolean;
+  syncing: boolean;
+  syncMode: SyncMode;
+  pending: number;
+  e2ee: E2EEState;
+  e2eeBusy: boolean;
+  refresh(silent: boolean): Promise<void>;
+  refreshPending(): Promise<void>;
+  setSyncing(on: boolean): void;
+  setSyncMode(mode: SyncMode): void;
+  setE2ee(state: E2EEState): void;
+  setE2eeBusy(on: boolean): void;
+  /** Latest values for callbacks that outlive a render. */
+  current: { source: DataSource | null; ownerId: string; hasSession: boolean };
+}
+
+export function useShellSource({ hasSession, ownerId, deviceId, cells, showToast }: SourceOptions): ShellSource {
+  const [source, setSource] = useState<DataSource | null>(null);
+  const [loading, setLoading] = useState(true);
+  const [syncing, setSyncing] = useState(false);
+  const [syncMode, setSyncMode] = useState<SyncMode>('cloud');
+  const [pending, setPending] = useState(0);
+  const [e2ee, setE2ee] = useState<E2EEState>({ enabled: false, unlocked: false });
+  const [e2eeBusy, setE2eeBusy] = useState(false);
+  const lastRefreshAt = useRef(Date.now());
+  const current = useRef({ source, ownerId, hasSession }).current;
+  current.source = source;
+  current.ownerId = ownerId;
+  current.hasSession = hasSession;
+
+  const apply = useCallback(
+    (result: LoadResult) => {
+      cells.contacts.update(() => result.contacts);
+      cells.categories.update(() => result.categories);
+      cells.reminders.update(() => result.reminders);
+    },
+    [cells],
+  );
+
+  const refresh = useCallback(
+    async (silent: boolean) => {
+      const src = current.source;
+      if (!src) return;
+      const owner = current.ownerId;
+      setSyncing(true);
+      try {
+        const result = await src.load(owner);
+        // A load for an owner who has since signed in or out must not show their lists.
+        if (current.ownerId === owner) apply(result);
+        lastRefreshAt.current = Date.now();
+        setSyncing(false);
+        if (!silent) showToast('已刷新');
+      } catch (error) {
+        console.warn('[refresh]', error);
+        setSyncing(false);
+        showToast('刷新失败：' + errorMessage(error), 'err');
+      }
+    },
+    [apply, current, showToast],
+  );
+
+  const refreshPending = useCallback(async () => {
+    const src = current.source;
+    if (!src?.pendingCount) return;
+    try {
+      setPending(await src.pendingCount(current.ownerId));
+    } catch (error) {
+      console.warn('[pendingCount]', error);
+    }
+  }, [current]);
+
+  // Choose the data source once per shell.
+  useEffect(() => {
+    let live = true;
+    chooseDataSource().then(
+      (src) => live && setSource(src),
+      (error: unknown) => {
+        if (!live) return;
+        console.error('[dataSource]', error);
+        setLoading(false);
+        showToast('加载失败：' + errorMessage(error), 'err');
+      },
+    );
+    return () => {
+      live = false;
+    };
+  }, [showToast]);
+
+  useEffect(() => {
+    if (source && isDesktopHost() && !source.supportsLocalSync) {
+      showToast('⚠️ 本地模式未启用，已回退云端。原因：' + (localInitError() || '未知'), 'err');
+    }
+  }, [source, showToast]);
+
+  // The first load, again for every new owner.
+  useEffect(() => {
+    if (!source) return;
+    const owner = ownerId;
+    const signedIn = current.hasSession;
+    void (async () => {
+      setLoading(true);
+      try {
+        if (signedIn && isDesktopHost() && source.claimAccount) {
+          await source.claimAccount(deviceId, owner).catch((e: unknown) => console.warn('[claimAccount]', e));
+        }
+        if (!signedIn && source.setSyncMode) {
+          await source.setSyncMode(owner, 'local').catch((e: unknown) => console.warn('[setSyncMode]', e));
+        }
+        const result = await source.load(owner);
+        if (current.ownerId !== owner) return;
+        apply(result);
+        setLoading(false);
+        const syncError = source.lastSyncError?.();
+        if (syncError) showToast('同步失败：' + syncError, 'err');
+      } catch (error) {
+        if (current.ownerId !== owner) return;
+        console.warn('[loadAll]', error);
+        setLoading(false);
+        showToast('加载失败：' + errorMessage(error), 'err');
+      }
+    })();
+  }, [source, ownerId, deviceId, apply, current, showToast]);
+
+  useEffect(() => {
+    if (!source) return;
+    if (source.getSyncMode) setSyncMode(source.getSyncMode());
+    void refreshPending();
+    if (source.getE2EE) setE2ee(source.getE2EE());
+  }, [source, loading, refreshPending]);
+
+  // Changes from elsewhere arrive in bursts: one silent refresh after the last of them.
+  useEffect(() => {
+    if (!source) return;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const stop = source.subscribe(ownerId, () => {
+      clearTimeout(timer);
+      timer = setTimeout(() => void refresh(true), changeDebounceMs);
+    });
+    return () => {
+      clearTimeout(timer);
+      stop();
+    };
+  }, [source, ownerId, refresh]);
+
+  useEffect(() => {
+    const onFocus = () => {
+      if (Date.now() - lastRefreshAt.current > focusRefreshAfterMs) void refresh(true);
+    };
+    window.addEventListener('focus', onFocus);
+    return () => window.removeEventListener('focus', onFocus);
+  }, [refresh]);
+
+  return {
+    source, loading, syncing, syncMode, pending, e2ee, e2eeBusy,
+    refresh, refreshPending, setSyncing, setSyncMode, setE2ee, setE2eeBusy, current,
+  };
+}

@@ -1,0 +1,46 @@
+import { useEffect, useRef } from 'react';
+
+export type ShellView = 'graph' | 'contacts' | 'insights';
+
+export interface ShortcutActions {
+  togglePalette(): void;
+  openPalette(): void;
+  openNewContact(): void;
+  refresh(): void;
+  setView(view: ShellView): void;
+  /** Escape while the palette is closed. */
+  escape(): void;
+  paletteOpen: boolean;
+}
+
+const viewKeys: Record<string, ShellView> = { '1': 'graph', '2': 'contacts', '3': 'insights' };
+
+/** Window-wide keys; they work while typing in a field too. Mod is Command or Control. */
+export function useShortcuts(actions: ShortcutActions) {
+  const latest = useRef(actions);
+  latest.current = actions;
+
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      const a = latest.current;
+      if (event.key === 'Escape') {
+        if (!a.paletteOpen) a.escape();
+        return;
+      }
+      if (!(event.metaKey || event.ctrlKey)) return;
+      const key = event.key.toLowerCase();
+      const run: (() => void) | undefined =
+        key === 'k' ? a.togglePalette
+        : key === 'f' ? a.openPalette
+        : key === 'n' ? a.openNewContact
+        : key === 'r' ? a.refresh
+        : viewKeys[key] ? () => a.setView(viewKeys[key])
+        : undefined;
+      if (!run) return;
+      event.preventDefault();
+      run();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, []);
+}
