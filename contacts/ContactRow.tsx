@@ -1,0 +1,66 @@
+import { memo } from 'react';
+import { contactColor, strengthColor, type CatColor, type Category, type Contact } from '../data/records';
+import { CategoryPicker, type CreateCategory } from '../graph/CategoryPicker';
+import { avatarGradient, avatarInitial, roleCompanyLine } from './contactText';
+import { strengthBarPercent } from './tableModel';
+import { TickBox } from './TickBox';
+
+interface ContactRowProps {
+  contact: Contact;
+  ticked: boolean;
+  categories: readonly Category[];
+  catColor: CatColor;
+  onToggle: (contactId: string) => void;
+  onSelect: (contact: Contact) => void;
+  onAssign: (contactId: string, categoryId: string | null) => void;
+  onCreate?: CreateCategory;
+}
+
+function ContactRowView({ contact, ticked, categories, catColor, onToggle, onSelect, onAssign, onCreate }: ContactRowProps) {
+  const color = contactColor(contact, catColor);
+  const barColor = strengthColor(contact.strength);
+  return (
+    <tr className={`ct-row${ticked ? ' ct-row-ticked' : ''}`} onClick={() => onSelect(contact)}>
+      <td className="ct-tick-cell" onClick={(e) => {
+          e.stopPropagation();
+          onToggle(contact.id);
+        }}>
+        <TickBox checked={ticked} label={`选择 ${contact.name || '联系人'}`} onToggle={() => onToggle(contact.id)} />
+      </td>
+      <td>
+        <div className="ct-name">
+          <span className="ct-avatar" style={{ background: avatarGradient(color) }} data-color={color}>
+            {avatarInitial(contact.name)}
+          </span>
+          <span className="ct-name-text">{contact.name || '—'}</span>
+        </div>
+      </td>
+      <td className="ct-dim">{roleCompanyLine(contact)}</td>
+      <td className="ct-dim">{contact.industry || '—'}</td>
+      <td>
+        <CategoryPicker
+          value={contact.category_id}
+          categories={categories}
+          catColor={catColor}
+          onChange={(categoryId) => onAssign(contact.id, categoryId)}
+          onCreate={onCreate}
+        />
+      </td>
+      <td className="ct-num ct-dim">{contact.interaction_count}</td>
+      <td>
+        <div className="ct-strength">
+          <span className="ct-track">
+            <span
+              className="ct-bar"
+              data-testid="strength-bar"
+              style={{ width: `${strengthBarPercent(contact.strength)}%`, background: barColor }}
+            />
+          </span>
+          <span className="ct-strength-num">{contact.strength}</span>
+        </div>
+      </td>
+    </tr>
+  );
+}
+
+export const ContactRow = memo(ContactRowView);

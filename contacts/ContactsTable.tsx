@@ -1,0 +1,116 @@
+import { useCallback, useMemo, useState } from 'react';
+import type { CatColor, Category, Contact } from '../data/records';
+import { CategoryPicker, type CreateCategory } from '../graph/CategoryPicker';
+import { ContactRow } from './ContactRow';
+import { TickBox } from './TickBox';
+import { allVisibleTicked, countLine, headingTick, tickedInList, toggleTick, visibleContacts } from './tableModel';
+import './ContactsTable.css';
+
+export interface ContactsTableProps {
+  contacts: readonly Contact[];
+  categories: readonly Category[];
+  catColor: CatColor;
+  onSelect: (contact: Contact) => void;
+  onAssign: (contactId: string, categoryId: string | null) => void;
+  onAssignBulk: (contactIds: string[], categoryId: string | null) => void;
+  onCreate?: CreateCategory;
+}
+
+export function ContactsTable({ contacts, categories, catColor, onSelect, onAssign, onAssignBulk, onCreate }: ContactsTableProps) {
+  const [query, setQuery] = useState('');
+  const [ticked, setTicked] = useState<ReadonlySet<string>>(() => new Set());
+
+  const visible = useMemo(() => visibleContacts(contacts, query), [contacts, query]);
+  const batchIds = useMemo(() => tickedInList(contacts, ticked), [contacts, ticked]);
+  const headingTicked = allVisibleTicked(visible, ticked);
+  const toggleRow = useCallback((id: string) => setTicked((t) => toggleTick(t, id)), []);
+
+  const assignBatch = (categoryId: string | null) => {
+    if (categoryId === null || batchIds.length === 0) return;
+    onAssignBulk(batchIds, categoryId);
+    setTicked(new Set());
+  };
+
+  return (
+    <div className="ct-view fade-up">
+      <div className="ct-head">
+        <div>
+          <h1 className="ct-title">人脉</h1>
+          <div className="ct-count">{countLine(contacts.length, visible.length)}</div>
+        </div>
+        <label className="ct-search">
+          <svg className="ct-search-glyph" viewBox="0 0 16 16" width="14" height="14" aria-hidden="true">
+            <circle cx="7" cy="7" r="4.5" fill="none" stroke="currentColor" strokeWidth="1.5" />
+            <path d="M10.5 10.5 14 14" stroke="currentColor" strokeWidth="1.5" strokeLinecap="round" />
+          </svg>
+          <input
+            type="search"
+            aria-label="搜索联系人"
+            placeholder="搜索姓名、公司、行业、城市、标签…"
+            value={query}
+            onChange={(e) => setQuery(e.target.value)}
+          />
+        </label>
+      </div>
+
+      <div className="ct-card glass">
+        <table className="ct-table">
+          <thead>
+            <tr>
+              <th className="ct-tick-cell">
+                <TickBox
+                  checked={headingTicked}
+                  label="全选"
+                  onToggle={() => setTicked((t) => headingTick(visible, t))}
+                />
+              </th>
+              <th>姓名</th>
+              <th>职位 / 公司</th>
+              <th>行业</th>
+              <th>分类</th>
+              <th className="ct-num">次数</th>
+              <th>强度</th>
+            </tr>
+          </thead>
+          <tbody>
+            {visible.map((contact) => (
+              <ContactRow
+                key={contact.id}
+                contact={contact}
+                ticked={ticked.has(contact.id)}
+                categories={categories}
+                catColor={catColor}
+                onToggle={toggleRow}
+                onSelect={onSelect}
+                onAssign={onAssign}
+                onCreate={onCreate}
+              />
+            ))}
+          </tbody>
+        </table>
+        {visible.length === 0 && <div className="ct-none">没有匹配的联系人</div>}
+      </div>
+
+      {batchIds.length > 0 && (
+        <div className="ct-batch glass-strong fade-up" role="toolbar" aria-label="批量操作">
+          <span>
+            已选 <b className="ct-batch-count">{batchIds.length}</b> 人
+          </span>
+          <span className="ct-batch-rule" />
+          <span className="ct-batch-label">归类到</span>
+          <CategoryPicker
+            value={null}
+            size="md"
+            categories={categories}
+            catColor={catColor}
+            onChange={assignBatch}
+            onCreate={onCreate}
+          />
+          <button type="button" className="ct-batch-cancel" onClick={() => setTicked(new Set())}>
+            取消
+          </button>
+        </div>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,31 @@
+import type { ReactNode } from 'react';
+import './ModalCard.css';
+
+interface ModalCardProps {
+  title: string;
+  maxWidth: number;
+  onClose: () => void;
+  children: ReactNode;
+}
+
+/** A dimmed window-wide layer with a centred card; a press on the layer outside the card closes it. */
+export function ModalCard({ title, maxWidth, onClose, children }: ModalCardProps) {
+  return (
+    <div
+      className="mc-backdrop"
+      onMouseDown={(e) => {
+        if (e.target === e.currentTarget) onClose();
+      }}
+    >
+      <div className="mc-card glass-strong fade-up" role="dialog" aria-modal="true" aria-label={title} style={{ maxWidth }}>
+        <div className="mc-head">
+          <h2 className="mc-title">{title}</h2>
+          <button type="button" className="mc-close" aria-label="关闭" onClick={onClose}>
+            ✕
+          </button>
+        </div>
+        {children}
+      </div>
+    </div>
+  );
+}

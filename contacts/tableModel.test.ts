@@ -1,0 +1,103 @@
+import { describe, expect, it } from 'vitest';
+import { makeContact } from './testing/fixtures';
+import {
+  allVisibleTicked,
+  contactSearchText,
+  countLine,
+  headingTick,
+  strengthBarPercent,
+  tickedInList,
+  toggleTick,
+  visibleContacts,
+} from './tableModel';
+
+const ids = (list: { id: string }[]) => list.map((c) => c.id);
+
+describe('search', () => {
+  const ann = makeContact({ id: 'a', name: 'Ann', role: 'CTO', company: 'abc ltd', industry: null, city: 'Shanghai', resource_tags: '投资' });
+  const bob = makeContact({ id: 'b', name: 'Bob', role: '', company: 'Acme', industry: '金融' });
+
+  it('joins the non-empty searchable fields with single spaces, lower-cased', () => {
+    expect(contactSearchText(ann)).toBe('ann cto abc ltd shanghai 投资');
+    expect(contactSearchText(bob)).toBe('bob acme 金融');
+  });
+
+  it.each([
+    ['  ABC ', ['a']],
+    ['ann cto', ['a']],
+    ['金融', ['b']],
+    ['', ['a', 'b']],
+    ['   ', ['a', 'b']],
+    ['phone?', []],
+  ])('query %j keeps %j', (query, expected) => {
+    expect(ids(visibleContacts([ann, bob], query))).toEqual(expected);
+  });
+
+  it('does not match fields outside the search text', () => {
+    const withPhone = makeContact({ id: 'p', name: 'P', phone: '138000', email: 'x@y.z', notes: 'secret' });
+    expect(visibleContacts([withPhone], '138')).toEqual([]);
+    expect(visibleContacts([withPhone], 'secret')).toEqual([]);
+  });
+
+  it('orders by strength, keeping list order among equals, without touching the input', () => {
+    const list = [
+      makeContact({ id: 'low', strength: 10 }),
+      makeContact({ id: 'first80', strength: 80 }),
+      makeContact({ id: 'mid', strength: 50 }),
+      makeContact({ id: 'second80', strength: 80 }),
+    ];
+    expect(ids(visibleContacts(list, ''))).toEqual(['first80', 'second80', 'mid', 'low']);
+    expect(ids(list)).toEqual(['low', 'first80', 'mid', 'second80']);
+  });
+});
+
+describe('count line', () => {
+  it.each([
+    [12, 12, '共 12 位联系人'],
+    [12, 3, '3 / 12 位'],
+    [12, 0, '0 / 12 位'],
+  ])('%i contacts, %i visible → %s', (total, visible, text) => {
+    expect(countLine(total, visible)).toBe(text);
+  });
+});
+
+describe('tick rules', () => {
+  const a = { id: 'a' };
+  const b = { id: 'b' };
+  const c = { id: 'c' };
+
+  it('heading box is unticked with no visible rows and then ticks nothing', () => {
+    expect(allVisibleTicked([], new Set(['a']))).toBe(false);
+    expect(headingTick([], new Set(['a']))).toEqual(new Set());
+  });
+
+  it('ticks exactly the visible rows when not all are ticked, dropping hidden ids', () => {
+    expect(headingTick([a, b], new Set(['a', 'c']))).toEqual(new Set(['a', 'b']));
+  });
+
+  it('empties the whole set, hidden ids included, when every visible row is ticked', () => {
+    const ticked = new Set(['a', 'b', 'c']);
+    expect(allVisibleTicked([a, b], ticked)).toBe(true);
+    expect(headingTick([a, b], ticked)).toEqual(new Set());
+  });
+
+  it('toggles one id without changing the given set', () => {
+    const start = new Set(['a']);
+    expect(toggleTick(start, 'b')).toEqual(new Set(['a', 'b']));
+    expect(toggleTick(start, 'a')).toEqual(new Set());
+    expect(start).toEqual(new Set(['a']));
+  });
+
+  it('counts hidden ticked contacts but not ids that left the list', () => {
+    expect(tickedInList([a, b, c], new Set(['c', 'a', 'gone']))).toEqual(['a', 'c']);
+  });
+});
+
+it.each([
+  [0, 4],
+  [3, 4],
+  [50, 50],
+  [100, 100],
+])('strength %i draws a bar %i %% wide', (strength, width) => {
+  expect(strengthBarPercent(strength)).toBe(width);
+});
