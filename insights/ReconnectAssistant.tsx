@@ -1,5 +1,6 @@
 // Modal that drafts a greeting for one contact and lets the user copy it, redraft it or log the contact.
-import { useCallback, useEffect, useRef, useState, type MouseEvent } from 'react';
+import { useCallback, useEffect, useId, useRef, useState, type MouseEvent } from 'react';
+import { createPortal } from 'react-dom';
 import type { Contact } from '../data/records';
 import { aiClient, replyText, type AiClient, type AiReason } from './aiClient';
 import './ReconnectAssistant.css';
@@ -24,6 +25,7 @@ export function ReconnectAssistant({ contact, onClose, onLog, ai = aiClient }: R
   const [draft, setDraft] = useState('');
   const [failure, setFailure] = useState<AiReason | null>(null);
   const [copied, setCopied] = useState(false);
+  const titleId = useId();
 
   const contactRef = useRef(contact);
   const onCloseRef = useRef(onClose);
@@ -65,6 +67,16 @@ export function ReconnectAssistant({ contact, onClose, onLog, ai = aiClient }: R
     };
   }, [contact.id, requestDraft]);
 
+  // Focus moves into the dialog while it is open and returns to the opener afterwards.
+  const dialogRef = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    const opener = document.activeElement;
+    dialogRef.current?.focus();
+    return () => {
+      if (opener instanceof HTMLElement && opener.isConnected) opener.focus();
+    };
+  }, []);
+
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       if (e.key !== 'Escape') return;
@@ -98,13 +110,22 @@ export function ReconnectAssistant({ contact, onClose, onLog, ai = aiClient }: R
     if (e.target === e.currentTarget) onClose();
   };
 
-  return (
+  // Portalled to the page body so that no transformed or stacked ancestor (the entering view, the
+  // detail panel) can confine the backdrop: it must cover the whole window.
+  return createPortal(
     <div className="modal-backdrop reconnect-backdrop" onClick={onBackdrop}>
-      <div className="reconnect-dialog glass-strong fade-up" role="dialog" aria-modal="true" aria-labelledby="reconnect-title">
+      <div
+        ref={dialogRef}
+        tabIndex={-1}
+        className="reconnect-dialog glass-strong fade-up"
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby={titleId}
+      >
         <header className="reconnect-header">
           <span className="reconnect-badge" aria-hidden="true">✦</span>
           <div className="reconnect-heading">
-            <div id="reconnect-title" className="reconnect-title">AI 重连助手</div>
+            <div id={titleId} className="reconnect-title">AI 重连助手</div>
             <div className="reconnect-subtitle text-xs">给 {contact.name || '这位联系人'} 的问候</div>
           </div>
           <button type="button" className="reconnect-close" aria-label="关闭" onClick={onClose}>
@@ -144,7 +165,8 @@ export function ReconnectAssistant({ contact, onClose, onLog, ai = aiClient }: R
           )}
         </footer>
       </div>
-    </div>
+    </div>,
+    document.body,
   );
 }
 
