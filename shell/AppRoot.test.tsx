@@ -1,0 +1,42 @@
+import { act, render, screen } from '@testing-library/react';
+import { beforeEach, expect, it, vi } from 'vitest';
+import { AppRoot } from './AppRoot';
+import { fakeSource } from './test-support/fakeDataSource';
+import { env } from './test-support/fakeServices';
+
+vi.mock('./services', () => import('./test-support/fakeServices'));
+vi.mock('./mounts', () => import('./test-support/mountStandIns'));
+
+beforeEach(() => {
+  env.reset();
+  env.source = fakeSource();
+});
+
+it('shows only a spinner until the first auth report, then the shell in local mode inside the host', async () => {
+  const { container } = render(<AppRoot />);
+  expect(container.querySelector('.spinner')).not.toBeNull();
+  expect(container.textContent).toBe('');
+  await act(async () => env.emitAuth('INITIAL_SESSION', null));
+  expect(container.querySelector('.shell')).not.toBeNull();
+});
+
+it('outside the host without a session shows the sign-in screen alone, with no way back', async () => {
+  env.desktop = false;
+  const { container } = render(<AppRoot />);
+  await act(async () => env.emitAuth('INITIAL_SESSION', null));
+  expect(screen.getByTestId('sign-in')).toHaveAttribute('data-has-back', 'no');
+  expect(container.querySelector('.shell')).toBeNull();
+});
+
+it('ignores password-recovery reports and keeps the same shell across sign-in', async () => {
+  env.desktop = false;
+  const { container } = render(<AppRoot />);
+  await act(async () => env.emitAuth('INITIAL_SESSION', null));
+  await act(async () => env.emitAuth('PASSWORD_RECOVERY', { access_token: 't', user: { id: 'u' } }));
+  expect(screen.getByTestId('sign-in')).toBeInTheDocument();
+  await act(async () => env.emitAuth('SIGNED_IN', { access_token: 't', user: { id: 'u', email: 'a@b.c' } }));
+  const shell = container.querySelector('.shell');
+  expect(shell).not.toBeNull();
+  await act(async () => env.emitAuth('TOKEN_REFRESHED', { access_token: 't2', user: { id: 'u', email: 'a@b.c' } }));
+  expect(container.querySelector('.shell')).toBe(shell);
+});

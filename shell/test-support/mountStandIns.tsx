@@ -1,0 +1,52 @@
+// Simple stand-ins for the mounted views, so the shell's tests can see what the
+// shell hands them and press their buttons without a canvas or the real dialogs.
+import type {
+  CategoryManagerProps, CommandPaletteProps, ContactDetailPanelProps, ContactsTableProps, InsightsViewProps,
+  NewContactFormProps, SignInScreenProps, StarMapProps, SyncSettingsPanelProps,
+} from '../mounts';
+
+export type { PaletteCommand } from '../mounts';
+
+export function StarMap({ contacts, onSelect }: StarMapProps) {
+  return (
+    <div data-testid="star-map">
+      {contacts.map((c) => (
+        <button key={c.id} type="button" onClick={() => onSelect(c)}>{`select ${c.name}`}</button>
+      ))}
+    </div>
+  );
+}
+
+export const ContactsTable = (_: ContactsTableProps) => <div data-testid="contacts-table" />;
+export const InsightsView = (_: InsightsViewProps) => <div data-testid="insights-view" />;
+
+export function ContactDetailPanel({ contact, onLog }: ContactDetailPanelProps) {
+  if (!contact) return null;
+  return (
+    <div data-testid="detail-panel">
+      {`${contact.name} ×${contact.interaction_count}`}
+      <button type="button" onClick={() => onLog?.(contact.id)}>log</button>
+    </div>
+  );
+}
+
+export const CategoryManager = (_: CategoryManagerProps) => <div data-testid="category-manager" />;
+export const NewContactForm = (_: NewContactFormProps) => <div data-testid="new-contact-form" />;
+
+export function SyncSettingsPanel({ mode, onSetMode }: SyncSettingsPanelProps) {
+  return (
+    <div data-testid="sync-panel" data-mode={mode}>
+      <button type="button" onClick={() => onSetMode('cloud')}>to cloud</button>
+      <button type="button" onClick={() => onSetMode('local')}>to local</button>
+    </div>
+  );
+}
+
+export function SignInScreen({ onBack }: SignInScreenProps) {
+  return <div data-testid="sign-in" data-has-back={onBack ? 'yes' : 'no'} />;
+}
+
+export function CommandPalette({ open, commands }: CommandPaletteProps) {
+  if (!open) return null;
+  return <div data-testid="palette">{commands.map((c) => c.label).join('|')}</div>;
+}
