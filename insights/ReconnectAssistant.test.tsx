@@ -182,4 +182,27 @@ describe('ReconnectAssistant actions', () => {
     await user.click(button('关闭'));
     expect(onClose).toHaveBeenCalledTimes(3);
   });
+
+  it('keeps its Escape from also closing what lies underneath', async () => {
+    const underneath = vi.fn();
+    window.addEventListener('keydown', underneath);
+    try {
+      const { onClose } = await withDraft();
+      fireEvent.keyDown(document.body, { key: 'Escape' });
+      expect(onClose).toHaveBeenCalledTimes(1);
+      expect(underneath).not.toHaveBeenCalled();
+    } finally {
+      window.removeEventListener('keydown', underneath);
+    }
+  });
+
+  it('leaves Escape to a dialog opened above it', async () => {
+    const { onClose } = await withDraft();
+    const above = document.body.appendChild(document.createElement('div'));
+    above.setAttribute('role', 'dialog');
+    const field = above.appendChild(document.createElement('input'));
+    fireEvent.keyDown(field, { key: 'Escape' });
+    expect(onClose).not.toHaveBeenCalled();
+    above.remove();
+  });
 });

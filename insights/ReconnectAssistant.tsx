@@ -80,7 +80,10 @@ export function ReconnectAssistant({ contact, onClose, onLog, ai = aiClient }: R
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       if (e.key !== 'Escape') return;
-      // The dialog is topmost: Escape closes it alone, not the panel underneath.
+      // A dialog opened above this one (the command palette) handles its own Escape.
+      const target = e.target instanceof Element ? e.target : null;
+      if (target?.closest('[role="dialog"]') && !dialogRef.current?.contains(target)) return;
+      // Otherwise Escape closes this dialog alone, not the panel underneath.
       e.stopPropagation();
       onCloseRef.current();
     };
