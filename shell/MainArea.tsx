@@ -47,7 +47,7 @@ export function MainArea({ loading, syncing, view, contacts, categories, catColo
 
   if (view === 'contacts') {
     return (
-      <div className="main-view fade-up">
+      <div className="main-view">
         <ContactsTable contacts={contacts} categories={categories} catColor={catColor} onSelect={onSelect}
           onAssign={handlers.assignCategory} onAssignBulk={handlers.assignCategoryBulk} onCreate={handlers.createCategory} />
       </div>
@@ -55,7 +55,7 @@ export function MainArea({ loading, syncing, view, contacts, categories, catColo
   }
   if (view === 'insights') {
     return (
-      <div className="main-view fade-up">
+      <div className="main-view">
         <InsightsView contacts={contacts} onSelect={onSelect} onLog={handlers.logContact} />
       </div>
     );

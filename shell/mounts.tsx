@@ -1,11 +1,19 @@
-// The components that the shell mounts, with the props it hands them. Each one
-// is a neutral stand-in until its view lands; swapping in the real component
-// means changing only its line here.
+// The components that the shell mounts, with the props it hands them. A view that
+// has not landed yet is a neutral stand-in here; swapping in the real component
+// means changing only its line in this file.
 import type {
   Category, CategoryPatch, CatColor, Contact, ContactPatch, E2EEState, ReminderSetting, SyncMode,
 } from '../data/records';
 import type { ReactNode } from 'react';
 import type { ContactDraft } from './handlers';
+
+export { StarMap } from '../graph/StarMap';
+export { ContactsTable } from '../contacts/ContactsTable';
+export { InsightsView } from '../insights/InsightsView';
+export { ContactDetailPanel } from '../contacts/ContactDetailPanel';
+export { CategoryManager } from '../contacts/CategoryManager';
+export { NewContactForm } from '../contacts/NewContactForm';
+export { CommandPalette, type CommandPaletteProps, type PaletteCommand } from './palette';
 
 type Select = (contact: Contact) => void;
 type Assign = (contactId: string, categoryId: string | null) => void | Promise<void>;
@@ -79,38 +87,6 @@ export interface SignInScreenProps {
   onBack?: () => void;
 }
 
-function Frame({ name, detail }: { name: string; detail?: string }) {
-  return (
-    <div className="mount-frame" data-mount={name}>
-      <strong>{name}</strong>
-      {detail ? <span>{detail}</span> : null}
-    </div>
-  );
-}
-
-export function StarMap({ contacts }: StarMapProps) {
-  return <Frame name="StarMap" detail={`${contacts.length} 位联系人`} />;
-}
-
-export function ContactsTable({ contacts }: ContactsTableProps) {
-  return <Frame name="ContactsTable" detail={`共 ${contacts.length} 位联系人`} />;
-}
-
-export function InsightsView({ contacts }: InsightsViewProps) {
-  return <Frame name="InsightsView" detail={`${contacts.length} 位联系人`} />;
-}
-
-export function ContactDetailPanel({ contact, onClose }: ContactDetailPanelProps) {
-  if (!contact) return null;
-  return (
-    <aside className="mount-panel glass-strong" data-mount="ContactDetailPanel" aria-label={contact.name}>
-      <button type="button" onClick={onClose} aria-label="关闭">✕</button>
-      <strong>{contact.name}</strong>
-      <span>联系次数 {contact.interaction_count}</span>
-    </aside>
-  );
-}
-
 function Dialog({ name, onClose, children }: { name: string; onClose(): void; children?: ReactNode }) {
   return (
     <div className="modal-backdrop mount-dialog" onMouseDown={(e) => e.target === e.currentTarget && onClose()}>
@@ -123,16 +99,8 @@ function Dialog({ name, onClose, children }: { name: string; onClose(): void; ch
   );
 }
 
-export function CategoryManager({ categories, onClose }: CategoryManagerProps) {
-  return <Dialog name="CategoryManager" onClose={onClose}><span>{categories.length} 个分类</span></Dialog>;
-}
-
 export function SyncSettingsPanel({ mode, pending, onClose }: SyncSettingsPanelProps) {
   return <Dialog name="SyncSettingsPanel" onClose={onClose}><span>{mode} · {pending}</span></Dialog>;
-}
-
-export function NewContactForm({ onClose }: NewContactFormProps) {
-  return <Dialog name="NewContactForm" onClose={onClose} />;
 }
 
 /** Without a configured backend there is nothing to sign in to. */
@@ -144,32 +112,5 @@ export function SignInScreen({ onBack }: SignInScreenProps) {
         {onBack ? <button type="button" onClick={onBack}>← 返回</button> : null}
       </div>
     </div>
-  );
-}
-
-export interface PaletteCommand {
-  id: string;
-  label: string;
-  hint?: string;
-  run(): void;
-}
-
-export interface CommandPaletteProps {
-  open: boolean;
-  onClose(): void;
-  contacts: Contact[];
-  catColor: CatColor;
-  onSelectContact: Select;
-  commands: PaletteCommand[];
-}
-
-export function CommandPalette({ open, onClose, commands }: CommandPaletteProps) {
-  if (!open) return null;
-  return (
-    <Dialog name="CommandPalette" onClose={onClose}>
-      {commands.map((c) => (
-        <button key={c.id} type="button" onClick={() => { c.run(); onClose(); }}>{c.label}</button>
-      ))}
-    </Dialog>
   );
 }
