@@ -162,6 +162,7 @@ describe('sync settings', () => {
   const localStore = () =>
     fakeSource({ contacts: [contact({ id: 'a' })] }, {
       supportsLocalSync: true, getSyncMode: () => 'local', setSyncMode: async () => {}, pendingCount: async () => 3,
+      syncNow: async () => true,
     });
 
   it('choosing cloud while signed out opens sign-in and leaves the mode', async () => {
@@ -172,7 +173,45 @@ describe('sync settings', () => {
     await advance();
     expect(screen.getByTestId('sign-in')).toHaveAttribute('data-has-back', 'yes');
     expect(screen.getByTestId('sync-panel')).toHaveAttribute('data-mode', 'local');
+    expect(screen.getByTestId('sync-panel')).toHaveAttribute('data-pending', '3');
     expect(source.callsOf('setSyncMode')).toHaveLength(1); // only the forced local mode of the first load
+  });
+
+  it('sync-now reports "已同步" even when the sync fails, after a silent refresh and a new count', async () => {
+    const source = (env.source = localStore());
+    source.failing.set('syncNow', 'network down');
+    await renderShell();
+    fireEvent.click(screen.getByText('同步设置'));
+    const loadsBefore = source.callsOf('load').length;
+    fireEvent.click(screen.getByText('sync now'));
+    await advance();
+    expect(source.callsOf('syncNow')).toHaveLength(1);
+    expect(source.callsOf('load')).toHaveLength(loadsBefore + 1);
+    expect(toastText()).toBe('✓ 已同步');
+  });
+
+  it('an encryption action shows the store message on refusal and re-reads the state on success', async () => {
+    let state = { enabled: false, unlocked: false };
+    const source = (env.source = fakeSource({ contacts: [contact({ id: 'a' })] }, {
+      supportsLocalSync: true, getSyncMode: () => 'cloud', pendingCount: async () => 0,
+      getE2EE: () => state, enableE2EE: async () => { state = { enabled: true, unlocked: true }; },
+    }));
+    await renderShell({ access_token: 't', user: { id: 'u' } });
+    fireEvent.click(screen.getByText('同步设置'));
+    source.failing.set('enableE2EE', '口令不正确');
+    fireEvent.click(screen.getByText('enable'));
+    expect(screen.getByTestId('sync-panel')).toHaveAttribute('data-busy', 'true');
+    await advance();
+    expect(toastText()).toBe('⚠ 口令不正确');
+    expect(screen.getByTestId('sync-panel')).toHaveAttribute('data-busy', 'false');
+    expect(screen.getByTestId('sync-panel')).toHaveAttribute('data-e2ee', 'false/false');
+
+    source.failing.clear();
+    fireEvent.click(screen.getByText('enable'));
+    await advance();
+    expect(source.callsOf('enableE2EE')[1]).toEqual(['u', 'passphrase-1']);
+    expect(toastText()).toBe('✓ 已启用端到端加密，数据已加密上云');
+    expect(screen.getByTestId('sync-panel')).toHaveAttribute('data-e2ee', 'true/true');
   });
 
   it('a refused mode switch shows the kept mode and the reason', async () => {

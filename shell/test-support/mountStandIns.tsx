@@ -33,11 +33,14 @@ export function ContactDetailPanel({ contact, onLog }: ContactDetailPanelProps) 
 export const CategoryManager = (_: CategoryManagerProps) => <div data-testid="category-manager" />;
 export const NewContactForm = (_: NewContactFormProps) => <div data-testid="new-contact-form" />;
 
-export function SyncSettingsPanel({ mode, onSetMode }: SyncSettingsPanelProps) {
+export function SyncSettingsPanel(props: SyncSettingsPanelProps) {
   return (
-    <div data-testid="sync-panel" data-mode={mode}>
-      <button type="button" onClick={() => onSetMode('cloud')}>to cloud</button>
-      <button type="button" onClick={() => onSetMode('local')}>to local</button>
+    <div data-testid="sync-panel" data-mode={props.mode} data-pending={props.pending} data-busy={String(props.busy)}
+      data-e2ee={`${props.e2ee.enabled}/${props.e2ee.unlocked}`}>
+      <button type="button" onClick={() => props.onSetMode('cloud')}>to cloud</button>
+      <button type="button" onClick={() => props.onSetMode('local')}>to local</button>
+      <button type="button" onClick={() => props.onSyncNow()}>sync now</button>
+      <button type="button" onClick={() => props.onEnableE2EE('passphrase-1')}>enable</button>
     </div>
   );
 }
