@@ -133,11 +133,16 @@ describe('create and assign', () => {
 
   it('Escape hides the form only; an outside press closes the menu but keeps the typed name', async () => {
     const { user } = setup({ onCreate: vi.fn<CreateCategory>() });
+    const windowEscape = vi.fn();
+    window.addEventListener('keydown', windowEscape);
     await user.click(chip());
     await user.click(screen.getByRole('menuitem', { name: '＋ 新建分类' }));
     await user.type(screen.getByPlaceholderText('分类名，如 客户'), '朋友{Escape}');
+    window.removeEventListener('keydown', windowEscape);
     expect(screen.queryByPlaceholderText('分类名，如 客户')).not.toBeInTheDocument();
     expect(screen.getByRole('menu')).toBeInTheDocument();
+    // The surrounding panel (closed by a window-wide Escape) stays open.
+    expect(windowEscape.mock.calls.some(([e]) => (e as KeyboardEvent).key === 'Escape')).toBe(false);
 
     await user.click(screen.getByRole('menuitem', { name: '＋ 新建分类' }));
     await user.click(screen.getByRole('button', { name: 'outside' }));
