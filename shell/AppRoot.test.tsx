@@ -1,7 +1,7 @@
 import { act, render, screen } from '@testing-library/react';
 import { beforeEach, expect, it, vi } from 'vitest';
 import { AppRoot } from './AppRoot';
-import { fakeSource } from './test-support/fakeDataSource';
+import { contact, fakeSource } from './test-support/fakeDataSource';
 import { env } from './test-support/fakeServices';
 
 vi.mock('./services', () => import('./test-support/fakeServices'));
@@ -39,4 +39,28 @@ it('ignores password-recovery reports and keeps the same shell across sign-in', 
   expect(shell).not.toBeNull();
   await act(async () => env.emitAuth('TOKEN_REFRESHED', { access_token: 't2', user: { id: 'u', email: 'a@b.c' } }));
   expect(container.querySelector('.shell')).toBe(shell);
+});
+
+it('inside the host, signing in keeps the shell, closes the overlay, drops the open contact and loads the account', async () => {
+  window.localStorage.setItem('tenvra_device_id', 'dev-7');
+  const source = (env.source = fakeSource(
+    { contacts: [contact({ id: 'a', name: '阿青' })] },
+    { claimAccount: async () => {}, setSyncMode: async () => {} },
+  ));
+  const { container } = render(<AppRoot />);
+  await act(async () => env.emitAuth('INITIAL_SESSION', null));
+  const shell = container.querySelector('.shell');
+  expect(source.callsOf('load')).toEqual([['dev-7']]);
+  act(() => screen.getByText('select 阿青').click());
+  expect(screen.getByTestId('detail-panel')).toBeInTheDocument();
+  act(() => screen.getByRole('button', { expanded: false }).click());
+  act(() => screen.getByRole('menuitem').click());
+  expect(screen.getByTestId('sign-in')).toBeInTheDocument();
+
+  await act(async () => env.emitAuth('SIGNED_IN', { access_token: 't', user: { id: 'user-1', email: 'q@x.y' } }));
+  expect(container.querySelector('.shell')).toBe(shell);
+  expect(screen.queryByTestId('sign-in')).not.toBeInTheDocument();
+  expect(source.callsOf('claimAccount')).toEqual([['dev-7', 'user-1']]);
+  expect(source.callsOf('load').at(-1)).toEqual(['user-1']);
+  expect(screen.queryByTestId('detail-panel')).not.toBeInTheDocument();
 });

@@ -1,6 +1,6 @@
 // The main shell: holds the in-memory copy of the owner's records, drives the data
 // source, and hosts the sidebar, the current view, the dialogs and the toast line.
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { CatColor, Contact } from '../data/records';
 import { readDeviceId } from './deviceId';
 import { createChangeHandlers, errorMessage } from './handlers';
@@ -44,6 +44,14 @@ export function MainShell({ session }: { session: Session | null }) {
   useEffect(() => {
     if (session) setSignInOpen(false);
   }, [session]);
+
+  // The open contact belongs to the previous owner: editing it now would write under the new one.
+  const shownOwner = useRef(ownerId);
+  useEffect(() => {
+    if (shownOwner.current === ownerId) return;
+    shownOwner.current = ownerId;
+    cells.selected.update(() => null);
+  }, [ownerId, cells]);
 
   const openSignIn = useCallback(() => setSignInOpen(true), []);
   const openManager = useCallback(() => setManagerOpen(true), []);

@@ -5,7 +5,9 @@ import type {
   Category, CategoryPatch, CatColor, Contact, ContactPatch, E2EEState, ReminderSetting, SyncMode,
 } from '../data/records';
 import type { ReactNode } from 'react';
+import { noBackendMessage } from '../data/backend';
 import type { ContactDraft } from './handlers';
+import { useI18n } from './i18n';
 
 export { StarMap } from '../graph/StarMap';
 export { ContactsTable } from '../contacts/ContactsTable';
@@ -105,11 +107,13 @@ export function SyncSettingsPanel({ mode, pending, onClose }: SyncSettingsPanelP
 
 /** Without a configured backend there is nothing to sign in to. */
 export function SignInScreen({ onBack }: SignInScreenProps) {
+  const { t } = useI18n();
   return (
     <div className="center-screen app-bg mount-signin">
-      <div className="glass-strong mount-card" role="dialog" aria-label="登录">
-        <span>登录需要先配置云端服务。</span>
-        {onBack ? <button type="button" onClick={onBack}>← 返回</button> : null}
+      <div className="glass-strong mount-card" role="dialog" aria-label={t('login.title')}>
+        <strong>{t('login.title')}</strong>
+        <span>{noBackendMessage}，暂时无法登录。</span>
+        {onBack ? <button type="button" className="mount-back" onClick={onBack}>{t('login.backLocal')}</button> : null}
       </div>
     </div>
   );
