@@ -1,0 +1,99 @@
+#include "app/host_app.hpp"
+
+#include <stdexcept>
+
+#include "app/app_info.hpp"
+#include "app/commands.hpp"
+#include "app/window_state_keeper.hpp"
+#include "assets/resolve.hpp"
+#include "bridge/router.hpp"
+#include "bridge/worker_pool.hpp"
+#include "platform/platform.hpp"
+#include "sql/sql_bridge.hpp"
+
+namespace tenvra::app {
+namespace {
+
+constexpr unsigned kWorkerThreads = 4;
+
+class HostApp final : public platform::HostDelegate {
+ public:
+  HostApp(const assets::AssetTable& assets, bridge::CommandRouter& router, WindowStateKeeper* windowState)
+      : assets_(assets), router_(router), windowState_(windowState) {}
+
+  std::optional<platform::AssetResponse> serveAsset(std::string_view requestPath) override {
+    const auto key =
+        assets::resolveAssetPath(requestPath, [this](std::string_view p) { return assets_.contains(p); });
+    if (!key) return std::nullopt;
+    auto body = assets_.read(*key);
+    if (!body) return std::nullopt;
+    const std::string_view head(reinterpret_cast<const char*>(body->data()), std::min<std::size_t>(body->size(), 512));
+    auto mime = assets::mimeTypeFor(*key, head);
+    return platform::AssetResponse{std::move(*body), std::move(mime)};
+  }
+
+  void invoke(const bridge::Caller& caller, std::string_view message, bridge::ReplyFn reply) override {
+    router_.invoke(caller, message, std::move(reply));
+  }
+
+  void windowCreated(platform::WindowControl& window) override {
+    window_ = &window;
+    if (windowState_) windowState_->apply(window);
+  }
+
+  void windowClosing(platform::WindowControl& window) override {
+    if (windowState_) {
+      windowState_->remember(window);
+      windowState_->save();
+    }
+    window_ = nullptr;
+  }
+
+  platform::WindowControl* window() const { return window_; }
+
+ private:
+  const assets::AssetTable& assets_;
+  bridge::CommandRouter& router_;
+  WindowStateKeeper* windowState_;
+  platform::WindowControl* window_ = nullptr;  // not owned: lives as long as the window
+};
+
+}  // namespace
+
+HostBuilder& HostBuilder::enableSqlBridge() {
+  sqlBridge_ = true;
+  return *this;
+}
+
+HostBuilder& HostBuilder::enableWindowState(std::string fileName) {
+  windowStateFile_ = std::move(fileName);
+  return *this;
+}
+
+int HostBuilder::run(const std::filesystem::path& configDirectory, std::unique_ptr<assets::AssetTable> assets,
+                     bool automation, bool acceleratedCompositing) {
+  // Declared before the pool so that jobs still running finish before what they use goes away.
+  sql::SqlBridge sql(configDirectory);
+  auto credentials = platform::makeCredentialStore(kIdentifier);
+  std::unique_ptr<WindowStateKeeper> windowState;
+  if (windowStateFile_) windowState = std::make_unique<WindowStateKeeper>(configDirectory / *windowStateFile_);
+
+  bridge::WorkerPool pool(kWorkerThreads);
+  bridge::CommandRouter router(kMainWindowLabel, kAppOrigin, pool);
+  HostApp host(*assets, router, windowState.get());
+
+  if (sqlBridge_) registerSqlCommands(router, sql);
+  registerAppCommands(router);
+  if (windowState) registerWindowCommands(router, [&host] { return host.window(); }, *windowState);
+  registerCredentialCommands(router, *credentials);
+
+  platform::WindowSpec spec{kMainWindowLabel, kProductName, std::string(kAppOrigin) + "/index.html", 1280, 820, 940, 600};
+  platform::RunOptions options;
+  options.automation = automation;
+  options.acceleratedCompositing = acceleratedCompositing;
+  options.dataDirectory = configDirectory;
+  options.appScheme = "app";
+  return platform::runMainWindow(spec, options, host);
+}
+
+}  // namespace tenvra::app

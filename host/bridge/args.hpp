@@ -1,0 +1,25 @@
+#pragma once
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "bridge/router.hpp"
+
+namespace tenvra::bridge {
+
+inline std::string stringArg(const nlohmann::json& args, const char* name) {
+  const auto it = args.find(name);
+  if (it == args.end() || !it->is_string()) throw CommandError(std::string("missing text argument: ") + name);
+  return it->get<std::string>();
+}
+
+// A list argument; absent or null means an empty list.
+inline nlohmann::json listArg(const nlohmann::json& args, const char* name) {
+  const auto it = args.find(name);
+  if (it == args.end() || it->is_null()) return nlohmann::json::array();
+  if (!it->is_array()) throw CommandError(std::string("argument ") + name + " must be a list");
+  return *it;
+}
+
+inline std::string jsonText(const nlohmann::json& value) { return value.dump(); }
+
+}  // namespace tenvra::bridge

@@ -1,0 +1,67 @@
+#pragma once
+// Page-side halves of the invoke bridge.
+//
+// The message handler lives in an isolated script world that only the top frame of app
+// pages ever gets, so no iframe (of any origin) can see it. The page's own world gets
+// window.__TENVRA__, which talks to the isolated world through DOM events on the top
+// document — a document other origins cannot reach.
+
+namespace tenvra::platform::gtk {
+
+inline constexpr const char* kBridgeWorld = "tenvra-bridge";
+inline constexpr const char* kBridgeHandler = "tenvra";
+
+// Injected into the page's world, top frame only, before any page script.
+inline constexpr const char* kPageScript = R"JS((() => {
+  if (window.top !== window || window.__TENVRA__) return;
+  const pending = new Map();
+  let next = 0;
+  document.addEventListener('tenvra:reply', (event) => {
+    const detail = String(event.detail);
+    const a = detail.indexOf(':');
+    const b = detail.indexOf(':', a + 1);
+    const id = Number(detail.slice(0, a));
+    const call = pending.get(id);
+    if (!call) return;
+    pending.delete(id);
+    const text = detail.slice(b + 1);
+    if (detail.slice(a + 1, b) === '1') call.resolve(text);
+    else call.reject(new Error(text));
+  });
+  const invoke = (cmd, args) => new Promise((resolve, reject) => {
+    const id = ++next;
+    pending.set(id, { resolve, reject });
+    let message;
+    try {
+      message = JSON.stringify({ cmd: String(cmd), args: args === undefined ? {} : args });
+    } catch (error) {
+      pending.delete(id);
+      reject(new Error('bridge arguments are not JSON: ' + error));
+      return;
+    }
+    document.dispatchEvent(new CustomEvent('tenvra:invoke', { detail: id + ':' + message }));
+  });
+  Object.defineProperty(window, '__TENVRA__', {
+    value: Object.freeze({ invoke }),
+    writable: false,
+    configurable: false,
+    enumerable: false,
+  });
+})();)JS";
+
+// Injected into the isolated world, top frame only.
+inline constexpr const char* kIsolatedScript = R"JS((() => {
+  const handler = window.webkit.messageHandlers.tenvra;
+  const reply = (id, ok, text) =>
+    document.dispatchEvent(new CustomEvent('tenvra:reply', { detail: id + ':' + (ok ? '1' : '0') + ':' + text }));
+  document.addEventListener('tenvra:invoke', (event) => {
+    const detail = String(event.detail);
+    const colon = detail.indexOf(':');
+    const id = detail.slice(0, colon);
+    handler.postMessage(detail.slice(colon + 1)).then(
+      (value) => reply(id, true, String(value)),
+      (error) => reply(id, false, error && error.message !== undefined ? error.message : String(error)));
+  });
+})();)JS";
+
+}  // namespace tenvra::platform::gtk
