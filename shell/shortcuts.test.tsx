@@ -79,7 +79,7 @@ describe('keyboard shortcuts', () => {
     expect(screen.queryByTestId('detail-panel')).not.toBeInTheDocument();
   });
 
-  it('Escape does nothing while the palette is open', () => {
+  it('Escape does nothing else while the palette is open', () => {
     fireEvent.click(screen.getByText('select 阿青'));
     fireEvent.click(screen.getByText('管理分类'));
     press('k', { metaKey: true });
@@ -87,6 +87,14 @@ describe('keyboard shortcuts', () => {
     expect(screen.getByTestId('category-manager')).toBeInTheDocument();
     expect(screen.getByTestId('detail-panel')).toBeInTheDocument();
   });
+});
+
+it('Escape that closes the palette leaves the selection alone', () => {
+  fireEvent.click(screen.getByText('select 阿青'));
+  press('k', { metaKey: true });
+  press('Escape', {}, screen.getByLabelText('palette query'));
+  expect(screen.queryByTestId('palette')).not.toBeInTheDocument();
+  expect(screen.getByTestId('detail-panel')).toBeInTheDocument();
 });
 
 describe('user menu', () => {

@@ -21,10 +21,17 @@ export function useShortcuts(actions: ShortcutActions) {
   latest.current = actions;
 
   useEffect(() => {
+    // Whether the palette was open when the key went down: by the time the key bubbles
+    // up here, the palette's own Escape may already have closed it and re-rendered.
+    let paletteWasOpen = false;
+    const noteState = () => {
+      paletteWasOpen = latest.current.paletteOpen;
+    };
+    // Bubble phase, so that a field which keeps its Escape to itself (stopPropagation) is respected.
     const onKey = (event: KeyboardEvent) => {
       const a = latest.current;
       if (event.key === 'Escape') {
-        if (!a.paletteOpen) a.escape();
+        if (!paletteWasOpen) a.escape();
         return;
       }
       if (!(event.metaKey || event.ctrlKey)) return;
@@ -40,7 +47,11 @@ export function useShortcuts(actions: ShortcutActions) {
       event.preventDefault();
       run();
     };
+    window.addEventListener('keydown', noteState, true);
     window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
+    return () => {
+      window.removeEventListener('keydown', noteState, true);
+      window.removeEventListener('keydown', onKey);
+    };
   }, []);
 }

@@ -1,5 +1,7 @@
 // Simple stand-ins for the mounted views, so the shell's tests can see what the
 // shell hands them and press their buttons without a canvas or the real dialogs.
+import type { KeyboardEvent } from 'react';
+import { flushSync } from 'react-dom';
 import type {
   CategoryManagerProps, CommandPaletteProps, ContactDetailPanelProps, ContactsTableProps, InsightsViewProps,
   NewContactFormProps, SignInScreenProps, StarMapProps, SyncSettingsPanelProps,
@@ -49,7 +51,14 @@ export function SignInScreen({ onBack }: SignInScreenProps) {
   return <div data-testid="sign-in" data-has-back={onBack ? 'yes' : 'no'} />;
 }
 
-export function CommandPalette({ open, commands }: CommandPaletteProps) {
+export function CommandPalette({ open, commands, onClose }: CommandPaletteProps) {
   if (!open) return null;
-  return <div data-testid="palette">{commands.map((c) => c.label).join('|')}</div>;
+  // Closes within its own key handler, as a browser may re-render before the key reaches the window.
+  const onKeyDown = (e: KeyboardEvent<HTMLInputElement>) => e.key === 'Escape' && flushSync(onClose);
+  return (
+    <div data-testid="palette">
+      {commands.map((c) => c.label).join('|')}
+      <input aria-label="palette query" onKeyDown={onKeyDown} />
+    </div>
+  );
 }
