@@ -1,0 +1,66 @@
+#include "sql/statement_runner.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "sql/json_text.hpp"
+#include "sql/row_json.hpp"
+#include "sql/sql_error.hpp"
+#include "sql/statement.hpp"
+
+namespace tenvra::sql {
+
+namespace {
+
+// Connections are shared through the pool, so a transaction left open by one
+// call would hold its locks into unrelated later calls.
+void requireNoOpenTransaction(sqlite3* connection) {
+    if (sqlite3_get_autocommit(connection) == 0) {
+        throw SqlError("a transaction cannot stay open across calls; it was rolled back");
+    }
+}
+
+}  // namespace
+
+std::string executeStatement(sqlite3* connection, std::string_view query, const nlohmann::json& values) {
+    const StatementHandle statement = prepareSingleStatement(connection, query);
+    std::int64_t rowsAffected = 0;
+    sqlite3_int64 lastInsertId = 0;
+    if (statement != nullptr) {
+        bindValues(statement.get(), values);
+        sqlite3_set_last_insert_rowid(connection, 0);
+        const sqlite3_int64 changesBefore = sqlite3_total_changes64(connection);
+        int status = SQLITE_ROW;
+        while (status == SQLITE_ROW) status = sqlite3_step(statement.get());
+        if (status != SQLITE_DONE) throwDatabaseError(connection);
+        requireNoOpenTransaction(connection);
+        // sqlite3_changes64 keeps the count of an earlier statement when this one
+        // was no INSERT, UPDATE or DELETE; the total tells whether this one changed rows.
+        if (sqlite3_total_changes64(connection) != changesBefore) rowsAffected = sqlite3_changes64(connection);
+        lastInsertId = sqlite3_last_insert_rowid(connection);
+    }
+    std::string reply = "[";
+    json_text::appendInteger(reply, rowsAffected);
+    reply.push_back(',');
+    json_text::appendInteger(reply, lastInsertId);
+    reply.push_back(']');
+    return reply;
+}
+
+std::string selectRows(sqlite3* connection, std::string_view query, const nlohmann::json& values) {
+    const StatementHandle statement = prepareSingleStatement(connection, query);
+    if (statement == nullptr) return "[]";
+    bindValues(statement.get(), values);
+    const RowLayout layout(statement.get());
+    std::string reply = "[";
+    int status = SQLITE_OK;
+    while ((status = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        if (reply.size() > 1) reply.push_back(',');
+        layout.appendRow(reply, statement.get());
+    }
+    if (status != SQLITE_DONE) throwDatabaseError(connection);
+    requireNoOpenTransaction(connection);
+    reply.push_back(']');
+    return reply;
+}
+
+}  // namespace tenvra::sql

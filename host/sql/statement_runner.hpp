@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+#include <sqlite3.h>
+
+namespace tenvra::sql {
+
+// Runs one statement to its end on `connection` and replies
+// "[rowsAffected,lastInsertId]". Both are this statement's own: 0 rows for a
+// statement that changed none, and id 0 when it inserted nothing.
+std::string executeStatement(sqlite3* connection, std::string_view query, const nlohmann::json& values);
+
+// Runs one statement and replies with its rows as a JSON array of objects.
+std::string selectRows(sqlite3* connection, std::string_view query, const nlohmann::json& values);
+
+}  // namespace tenvra::sql
