@@ -235,3 +235,12 @@ it('a logged interaction shows at once in the open panel and is confirmed', asyn
   await advance();
   expect(toastText()).toBe('✓ 已记录一次联系');
 });
+
+it('a view that fails leaves the sidebar working and the other views reachable', async () => {
+  env.source = fakeSource({ contacts: [contact({ id: 'a', name: 'crash' })] });
+  await renderShell();
+  expect(screen.getByRole('alert')).toHaveTextContent('此页面出错了');
+  fireEvent.click(screen.getByRole('button', { name: '人脉' }));
+  expect(screen.queryByRole('alert')).not.toBeInTheDocument();
+  expect(screen.getByTestId('contacts-table')).toBeInTheDocument();
+});

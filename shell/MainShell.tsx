@@ -17,6 +17,7 @@ import { useShellSource } from './useShellSource';
 import { type ShellView, useShortcuts } from './useShortcuts';
 import { useSyncActions } from './useSyncActions';
 import { useToast } from './useToast';
+import { ViewBoundary } from './ViewBoundary';
 import './shell.css';
 
 const captions: Partial<Record<ShellView, string>> = { contacts: '人脉', insights: '数据洞察' };
@@ -118,9 +119,11 @@ export function MainShell({ session }: { session: Session | null }) {
       />
 
       <main className="shell-main">
-        <MainArea loading={loading} syncing={syncing} view={view} contacts={contacts} categories={categories}
-          catColor={catColor} handlers={handlers} onSelect={select}
-          onNewContact={() => setNewContactOpen(true)} onRefresh={refreshWithToast} />
+        <ViewBoundary resetKey={view}>
+          <MainArea loading={loading} syncing={syncing} view={view} contacts={contacts} categories={categories}
+            catColor={catColor} handlers={handlers} onSelect={select}
+            onNewContact={() => setNewContactOpen(true)} onRefresh={refreshWithToast} />
+        </ViewBoundary>
         {caption ? <div className="shell-caption">{caption}</div> : null}
         {!loading ? (
           <ContactDetailPanel contact={selected} onClose={clearSelection} catColor={catColor} categories={categories}

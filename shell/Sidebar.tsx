@@ -4,6 +4,7 @@ import { ChartGlyph, GearGlyph, GraphGlyph, PeopleGlyph, PlusGlyph, RefreshGlyph
 import { useI18n } from './i18n';
 import type { ShellView } from './useShortcuts';
 import { UserBlock } from './UserMenu';
+import './Sidebar.css';
 
 const navItems: { view: ShellView; key: string; glyph: ReactNode }[] = [
   { view: 'graph', key: 'nav.graph', glyph: <GraphGlyph /> },

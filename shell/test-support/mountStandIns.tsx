@@ -10,6 +10,7 @@ import type {
 export type { PaletteCommand } from '../mounts';
 
 export function StarMap({ contacts, onSelect }: StarMapProps) {
+  if (contacts.some((c) => c.name === 'crash')) throw new Error('map failed');
   return (
     <div data-testid="star-map">
       {contacts.map((c) => (
