@@ -7,9 +7,11 @@ import { drawEdges } from './drawEdges';
 import { drawNodes } from './drawNodes';
 import { drawHoverCard } from './hoverCard';
 import type { MapState } from './mapState';
+import { forgetFont } from './drawText';
 
 export function draw(state: MapState, ctx: CanvasRenderingContext2D): void {
   ctx.save();
+  forgetFont(ctx);
   applyScreenTransform(ctx, state);
   drawSky(ctx, state);
   applyMapTransform(ctx, state);
@@ -24,4 +26,5 @@ export function draw(state: MapState, ctx: CanvasRenderingContext2D): void {
   drawHoverCard(ctx, state);
   drawZoomReadout(ctx, state);
   ctx.restore();
+  forgetFont(ctx);
 }

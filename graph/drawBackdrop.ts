@@ -1,6 +1,6 @@
 // Everything behind and around the nodes: sky, glow, constellation, rings, the user's disc.
 import { buildFadeGradient, cachedGradient } from './gradientCache';
-import { drawLabel } from './drawText';
+import { drawLabel, mapMatrix, setFont } from './drawText';
 import type { MapState } from './mapState';
 import { palette, withAlpha } from './palette';
 
@@ -81,6 +81,7 @@ const strengthRings = [
 
 export function drawStrengthRings(ctx: CanvasRenderingContext2D, state: MapState): void {
   const s = state.camera.s;
+  const m = mapMatrix(state);
   for (const ring of strengthRings) {
     ctx.fillStyle = originFade(ctx, state, `ring-${ring.radius}`, () =>
       buildFadeGradient(ctx, ring.color, ring.radius, ring.fill, 0.02));
@@ -94,7 +95,7 @@ export function drawStrengthRings(ctx: CanvasRenderingContext2D, state: MapState
     ctx.setLineDash([]);
     ctx.fillStyle = withAlpha(ring.color, Math.min(1, ring.labelOpacity + 0.2));
     fillDisc(ctx, ring.radius + 4, 0, 3);
-    drawLabel(ctx, state, ring.label, ring.radius + 12, 0, {
+    drawLabel(ctx, state, m, ring.label, ring.radius + 12, 0, {
       size: 8.5 / s,
       color: withAlpha(ring.color, ring.labelOpacity),
       align: 'left',
@@ -131,7 +132,7 @@ export function drawCentre(ctx: CanvasRenderingContext2D, state: MapState): void
   ctx.strokeStyle = withAlpha(palette.lightGold, 0.6);
   ctx.lineWidth = 1.5;
   ctx.stroke();
-  drawLabel(ctx, state, '我', 0, 0, { size: 13, bold: true, color: palette.background });
+  drawLabel(ctx, state, mapMatrix(state), '我', 0, 0, { size: 13, bold: true, color: palette.background });
 }
 
 export function drawVignette(ctx: CanvasRenderingContext2D, state: MapState): void {
@@ -147,7 +148,7 @@ export function drawVignette(ctx: CanvasRenderingContext2D, state: MapState): vo
 }
 
 export function drawZoomReadout(ctx: CanvasRenderingContext2D, state: MapState): void {
-  ctx.font = '10px -apple-system, system-ui, sans-serif';
+  setFont(ctx, '10px -apple-system, system-ui, sans-serif');
   ctx.textAlign = 'right';
   ctx.textBaseline = 'top';
   ctx.fillStyle = withAlpha(palette.gold, 0.35);

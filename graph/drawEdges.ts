@@ -1,5 +1,6 @@
 // One curved edge per node, from the centre or its parent, with travelling light dots.
 import { cachedGradient } from './gradientCache';
+import { mapMatrix, setMatrix, type Matrix } from './drawText';
 import type { EdgePulse } from './layout';
 import type { MapState } from './mapState';
 import { nodeColor, palette, withAlpha } from './palette';
@@ -40,6 +41,7 @@ export function drawEdges(ctx: CanvasRenderingContext2D, state: MapState): void 
   const s = state.camera.s;
   const byId = new Map(state.nodes.map((n) => [n.id, n] as const));
   const pulses = pulsesByNode(state.pulses);
+  const m = mapMatrix(state);
   ctx.lineCap = 'round';
   for (const node of state.nodes) {
     const hovered = node.id === state.hoveredId;
@@ -56,7 +58,7 @@ export function drawEdges(ctx: CanvasRenderingContext2D, state: MapState): void 
     ctx.quadraticCurveTo(curve.cx, curve.cy, curve.x1, curve.y1);
     const length = Math.hypot(curve.x1 - curve.x0, curve.y1 - curve.y0);
     if (state.cacheGradients && length > 1e-6) {
-      strokeInEdgeFrame(ctx, curve, length, fromColor, color, opacity, width / s, dash.map((d) => d / s));
+      strokeInEdgeFrame(ctx, m, curve, length, fromColor, color, opacity, width / s, dash.map((d) => d / s));
     } else {
       const g = ctx.createLinearGradient(curve.x0, curve.y0, curve.x1, curve.y1);
       g.addColorStop(0, withAlpha(fromColor, 0.45 * opacity));
@@ -89,13 +91,17 @@ export function drawEdges(ctx: CanvasRenderingContext2D, state: MapState): void 
  * and dashes divided by the edge's length come out as they would in map space.
  */
 function strokeInEdgeFrame(
-  ctx: CanvasRenderingContext2D, c: Curve, length: number,
+  ctx: CanvasRenderingContext2D, m: Matrix, c: Curve, length: number,
   fromColor: string, toColor: string, opacity: number, width: number, dash: number[],
 ): void {
-  ctx.save();
-  ctx.translate(c.x0, c.y0);
-  ctx.rotate(Math.atan2(c.y1 - c.y0, c.x1 - c.x0));
-  ctx.scale(length, length);
+  // Map matrix × translate(from) × rotate(edge direction) × scale(length).
+  const ux = c.x1 - c.x0;
+  const uy = c.y1 - c.y0;
+  ctx.setTransform(
+    m.a * ux + m.c * uy, m.b * ux + m.d * uy,
+    m.c * ux - m.a * uy, m.d * ux - m.b * uy,
+    m.a * c.x0 + m.c * c.y0 + m.e, m.b * c.x0 + m.d * c.y0 + m.f,
+  );
   ctx.strokeStyle = cachedGradient(ctx, `edge-${fromColor}-${toColor}`, () => {
     const g = ctx.createLinearGradient(0, 0, 1, 0);
     g.addColorStop(0, withAlpha(fromColor, 0.45));
@@ -106,5 +112,6 @@ function strokeInEdgeFrame(
   ctx.lineWidth = width / length;
   ctx.setLineDash(dash.map((d) => d / length));
   ctx.stroke();
-  ctx.restore();
+  ctx.globalAlpha = 1;
+  setMatrix(ctx, m);
 }

@@ -1,6 +1,6 @@
 // Glowing nodes with their badges and zoom-dependent text lines, in list order.
 import { buildBodyGradient, buildFadeGradient, cachedGradient } from './gradientCache';
-import { drawLabel } from './drawText';
+import { drawLabel, enterUprightFrame, mapMatrix, setMatrix, type Matrix } from './drawText';
 import type { MapState } from './mapState';
 import { degreeColor, nodeColor, palette, trendColor, withAlpha } from './palette';
 import { dimFactor, drawnRadius, isEmphasised, nodeBaseOpacity, showsName } from './nodeStyle';
@@ -12,10 +12,11 @@ function disc(ctx: CanvasRenderingContext2D, x: number, y: number, r: number): v
 }
 
 export function drawNodes(ctx: CanvasRenderingContext2D, state: MapState): void {
-  for (const node of state.nodes) drawNode(ctx, state, node);
+  const m = mapMatrix(state);
+  for (const node of state.nodes) drawNode(ctx, state, m, node);
 }
 
-function drawNode(ctx: CanvasRenderingContext2D, state: MapState, node: StarNode): void {
+function drawNode(ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, node: StarNode): void {
   const s = state.camera.s;
   const t = state.time;
   const { px, py, r } = node;
@@ -52,11 +53,11 @@ function drawNode(ctx: CanvasRenderingContext2D, state: MapState, node: StarNode
       disc(ctx, px, py, r * (1.5 + 0.8 * k) + 3 * Math.sin(3 * t + k));
       ctx.stroke();
     }
-    fillUnit(ctx, state, `glow-${color}`, () => buildFadeGradient(ctx, color, 1, 0.22, 0),
+    fillUnit(ctx, state, m, `glow-${color}`, () => buildFadeGradient(ctx, color, 1, 0.22, 0),
       () => buildFadeGradient(ctx, color, 2.6 * r, 0.22 * op, 0), px, py, 2.6 * r, op);
   }
 
-  fillUnit(ctx, state, `body-${color}`, () => buildBodyGradient(ctx, color, 1, 0, 0, 1),
+  fillUnit(ctx, state, m, `body-${color}`, () => buildBodyGradient(ctx, color, 1, 0, 0, 1),
     () => buildBodyGradient(ctx, color, rho, 0, 0, op), px, py, rho, op);
 
   ctx.fillStyle = `rgba(255,255,255,${0.24 * op})`;
@@ -69,13 +70,13 @@ function drawNode(ctx: CanvasRenderingContext2D, state: MapState, node: StarNode
   ctx.stroke();
 
   if (node.avatar) {
-    drawLabel(ctx, state, node.avatar, px, py, { size: 0.6 * r, bold: true, color: `rgba(255,255,255,${0.96 * op})` });
+    drawLabel(ctx, state, m, node.avatar, px, py, { size: 0.6 * r, bold: true, color: `rgba(255,255,255,${0.96 * op})` });
   }
   if (node.degree >= 2) {
-    drawLabel(ctx, state, `${node.degree}°`, px + 0.72 * r, py - 0.72 * r, { size: 6.5, color: withAlpha(degreeColor(node.degree), 0.9) });
+    drawLabel(ctx, state, m, `${node.degree}°`, px + 0.72 * r, py - 0.72 * r, { size: 6.5, color: withAlpha(degreeColor(node.degree), 0.9) });
   }
-  if (node.degree === 1 && node.trend !== 'flat') drawTrendBadge(ctx, state, node);
-  drawTextLines(ctx, state, node, color, emphasised);
+  if (node.degree === 1 && node.trend !== 'flat') drawTrendBadge(ctx, state, m, node);
+  drawTextLines(ctx, state, m, node, color, emphasised);
 }
 
 /**
@@ -83,31 +84,31 @@ function drawNode(ctx: CanvasRenderingContext2D, state: MapState, node: StarNode
  * scaled into place and faded by globalAlpha, which gives the pixels of the per-frame gradient.
  */
 function fillUnit(
-  ctx: CanvasRenderingContext2D, state: MapState, key: string,
+  ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, key: string,
   buildUnit: () => CanvasGradient, buildPlaced: () => CanvasGradient,
   x: number, y: number, radius: number, opacity: number,
 ): void {
   if (radius <= 0) return;
-  ctx.save();
-  ctx.translate(x, y);
+  const e = m.a * x + m.c * y + m.e;
+  const f = m.b * x + m.d * y + m.f;
   if (state.cacheGradients) {
-    ctx.scale(radius, radius);
+    ctx.setTransform(m.a * radius, m.b * radius, m.c * radius, m.d * radius, e, f);
     ctx.fillStyle = cachedGradient(ctx, key, buildUnit);
     ctx.globalAlpha = opacity;
     disc(ctx, 0, 0, 1);
   } else {
+    ctx.setTransform(m.a, m.b, m.c, m.d, e, f);
     ctx.fillStyle = buildPlaced();
     disc(ctx, 0, 0, radius);
   }
   ctx.fill();
-  ctx.restore();
+  ctx.globalAlpha = 1;
+  setMatrix(ctx, m);
 }
 
-function drawTrendBadge(ctx: CanvasRenderingContext2D, state: MapState, node: StarNode): void {
+function drawTrendBadge(ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, node: StarNode): void {
   const color = trendColor(node.trend);
-  ctx.save();
-  ctx.translate(node.px + 0.75 * node.r, node.py - 0.75 * node.r);
-  ctx.rotate(-state.angle);
+  enterUprightFrame(ctx, state, m, node.px + 0.75 * node.r, node.py - 0.75 * node.r);
   ctx.fillStyle = `${palette.panel}f2`;
   disc(ctx, 0, 0, 7);
   ctx.fill();
@@ -122,17 +123,17 @@ function drawTrendBadge(ctx: CanvasRenderingContext2D, state: MapState, node: St
   ctx.lineTo(3.4, 2.38 * sign);
   ctx.closePath();
   ctx.fill();
-  ctx.restore();
+  setMatrix(ctx, m);
 }
 
-function drawTextLines(ctx: CanvasRenderingContext2D, state: MapState, node: StarNode, color: string, emphasised: boolean): void {
+function drawTextLines(ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, node: StarNode, color: string, emphasised: boolean): void {
   const s = state.camera.s;
   const { px, py, r } = node;
   if (showsName(node, emphasised, s)) {
     const nameColor = emphasised ? '#ffffff'
       : node.degree === 1 ? '#d8e4f5'
         : withAlpha(palette.slate, Math.min(1, 0.4 + (s - 1) * 0.5));
-    drawLabel(ctx, state, node.name, px, py + r + 4, {
+    drawLabel(ctx, state, m, node.name, px, py + r + 4, {
       size: node.degree === 1 ? 9.5 : 7.5, bold: emphasised, color: nameColor, baseline: 'top', outline: true,
     });
   }
@@ -140,17 +141,17 @@ function drawTextLines(ctx: CanvasRenderingContext2D, state: MapState, node: Sta
   if (node.degree === 1) {
     const company = node.company || node.industry;
     if (s > 1.8 && company) {
-      drawLabel(ctx, state, company, px, py + r + 16, {
+      drawLabel(ctx, state, m, company, px, py + r + 16, {
         size: 7, color: withAlpha('#3d4f6a', Math.min(0.8, (s - 1.8) * 1.5)), baseline: 'top',
       });
     }
     if (s > 2.2) {
-      drawLabel(ctx, state, `${node.ds}分`, px, py + r + 26, {
+      drawLabel(ctx, state, m, `${node.ds}分`, px, py + r + 26, {
         size: 7.5, color: withAlpha(color, Math.min(0.85, (s - 2.2) * 2)), baseline: 'top',
       });
     }
   } else if (s > 1.8) {
-    drawLabel(ctx, state, `${node.degree}°人脉`, px, py + r + 14, {
+    drawLabel(ctx, state, m, `${node.degree}°人脉`, px, py + r + 14, {
       size: 6.5, color: withAlpha(degreeColor(node.degree), Math.min(0.7, (s - 1.8) * 1.2)), baseline: 'top',
     });
   }

@@ -17,12 +17,52 @@ export function mapFont(size: number, bold = false): string {
   return `${bold ? 'bold ' : ''}${size}px ${fontFamily}`;
 }
 
+// Assigning a font makes the canvas parse it; skip that when it is already the one in use.
+const fontsInUse = new WeakMap<CanvasRenderingContext2D, string>();
+
+/** Forgets the memo; the context's own state may have been reset (resize, restore). */
+export function forgetFont(ctx: CanvasRenderingContext2D): void {
+  fontsInUse.delete(ctx);
+}
+
+export function setFont(ctx: CanvasRenderingContext2D, font: string): void {
+  if (fontsInUse.get(ctx) === font) return;
+  ctx.font = font;
+  fontsInUse.set(ctx, font);
+}
+
+/** The map transform as a matrix: device pixels from map units. */
+export interface Matrix {
+  a: number; b: number; c: number; d: number; e: number; f: number;
+}
+
+export function mapMatrix(state: MapState): Matrix {
+  const k = state.dpr * state.camera.s;
+  const cos = Math.cos(state.angle);
+  const sin = Math.sin(state.angle);
+  return {
+    a: k * cos, b: k * sin, c: -k * sin, d: k * cos,
+    e: state.dpr * (state.w / 2 + state.camera.x), f: state.dpr * (state.h / 2 + state.camera.y),
+  };
+}
+
+export function setMatrix(ctx: CanvasRenderingContext2D, m: Matrix): void {
+  ctx.setTransform(m.a, m.b, m.c, m.d, m.e, m.f);
+}
+
+/**
+ * Switches to a frame at the map point (x, y), scaled like the map but not turned, so what is
+ * drawn there stays level on screen. Undo with `setMatrix(ctx, m)`.
+ */
+export function enterUprightFrame(ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, x: number, y: number): void {
+  const k = state.dpr * state.camera.s;
+  ctx.setTransform(k, 0, 0, k, m.a * x + m.c * y + m.e, m.b * x + m.d * y + m.f);
+}
+
 /** Draws `text` at the map point (x, y), turned back by the map angle so it reads level. */
-export function drawLabel(ctx: CanvasRenderingContext2D, state: MapState, text: string, x: number, y: number, style: LabelStyle): void {
-  ctx.save();
-  ctx.translate(x, y);
-  ctx.rotate(-state.angle);
-  ctx.font = mapFont(style.size, style.bold);
+export function drawLabel(ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, text: string, x: number, y: number, style: LabelStyle): void {
+  enterUprightFrame(ctx, state, m, x, y);
+  setFont(ctx, mapFont(style.size, style.bold));
   ctx.textAlign = style.align ?? 'center';
   ctx.textBaseline = style.baseline ?? 'middle';
   if (style.outline) {
@@ -34,5 +74,5 @@ export function drawLabel(ctx: CanvasRenderingContext2D, state: MapState, text: 
   }
   ctx.fillStyle = style.color;
   ctx.fillText(text, 0, 0);
-  ctx.restore();
+  setMatrix(ctx, m);
 }

@@ -1,6 +1,6 @@
 // The small card above a hovered node: activity and trend, or what a sample node stands for.
 import { worldToScreen } from './camera';
-import { fontFamily } from './drawText';
+import { fontFamily, setFont } from './drawText';
 import type { MapState } from './mapState';
 import { degreeColor, degreeLabel, palette, trendColor, withAlpha } from './palette';
 import type { StarNode } from './types';
@@ -69,7 +69,7 @@ export function drawHoverCard(ctx: CanvasRenderingContext2D, state: MapState): v
   const node = state.nodes.find((n) => n.id === state.hoveredId);
   if (!node) return;
   const { lines, firstColor } = hoverCardText(node);
-  ctx.font = `12.5px ${fontFamily}`;
+  setFont(ctx, `12.5px ${fontFamily}`);
   const textWidth = Math.max(...lines.map((l) => ctx.measureText(l).width));
   const anchor = worldToScreen(state, node.px, node.py);
   const box = hoverCardBox(anchor.x, anchor.y, node.r * state.camera.s, textWidth, lines.length, state.w);

@@ -1,5 +1,6 @@
 // Small force layout: first-degree nodes settle on their closeness ring, sample nodes hang on
 // springs under their parents. Nodes of different degrees never push each other.
+import { RepulsionGroup } from './repulsion';
 import type { Rand, StarNode } from './types';
 
 export interface EdgePulse {
@@ -10,30 +11,50 @@ export interface EdgePulse {
 
 const springRest = (degree: number) => 110 + 80 * degree;
 
+// First-degree nodes push within 3 × the sum of radii, sample nodes within 6 ×.
+const makeGroup = (degree: number, count: number) =>
+  degree >= 2 ? new RepulsionGroup(count, 6, 4000) : new RepulsionGroup(count, 3, 7000);
+
+function groupByDegree(nodes: readonly StarNode[]): { groups: Map<number, RepulsionGroup>; slot: Int32Array } {
+  const counts = new Map<number, number>();
+  for (const n of nodes) counts.set(n.degree, (counts.get(n.degree) ?? 0) + 1);
+  const groups = new Map<number, RepulsionGroup>();
+  for (const [degree, count] of counts) groups.set(degree, makeGroup(degree, count));
+  const fill = new Map<number, number>();
+  const slot = new Int32Array(nodes.length);
+  nodes.forEach((n, i) => {
+    const k = fill.get(n.degree) ?? 0;
+    fill.set(n.degree, k + 1);
+    const g = groups.get(n.degree)!;
+    g.xs[k] = n.px;
+    g.ys[k] = n.py;
+    g.rs[k] = n.r;
+    slot[i] = k;
+  });
+  return { groups, slot };
+}
+
 /**
  * One step, in place and in list order: a node visited later already sees the moves made
  * earlier in the same step. The pinned node stays put but still pushes the others.
  */
 export function stepLayout(nodes: StarNode[], pinnedId: string | null): void {
   const byId = new Map<string, StarNode>();
-  const byDegree = new Map<number, StarNode[]>();
-  for (const n of nodes) {
-    byId.set(n.id, n);
-    const group = byDegree.get(n.degree);
-    if (group) group.push(n);
-    else byDegree.set(n.degree, [n]);
-  }
-  for (const n of nodes) {
-    if (n.id === pinnedId) continue;
-    const peers = byDegree.get(n.degree) ?? [];
-    if (n.degree >= 2) stepSample(n, n.parentId ? byId.get(n.parentId) : undefined, peers);
-    else stepFirstDegree(n, peers);
+  for (const n of nodes) byId.set(n.id, n);
+  const { groups, slot } = groupByDegree(nodes);
+  nodes.forEach((n, i) => {
+    if (n.id === pinnedId) return;
+    const g = groups.get(n.degree)!;
+    const k = slot[i]!;
+    if (n.degree >= 2) stepSample(n, n.parentId ? byId.get(n.parentId) : undefined, g, k);
+    else stepFirstDegree(n, g, k);
+    g.move(k, n.px, n.py);
     n.vx *= 0.84;
     n.vy *= 0.84;
-  }
+  });
 }
 
-function stepSample(n: StarNode, parent: StarNode | undefined, peers: readonly StarNode[]): void {
+function stepSample(n: StarNode, parent: StarNode | undefined, peers: RepulsionGroup, self: number): void {
   let vx = n.vx;
   let vy = n.vy;
   if (parent) {
@@ -44,42 +65,14 @@ function stepSample(n: StarNode, parent: StarNode | undefined, peers: readonly S
     vx -= (dx / L) * f;
     vy -= (dy / L) * f;
   }
-  for (const m of peers) {
-    if (m === n) continue;
-    const ex = n.px - m.px;
-    const ey = n.py - m.py;
-    const reach = (n.r + m.r) * 6;
-    const d2 = ex * ex + ey * ey;
-    // Coincident nodes have no direction to push along.
-    if (d2 === 0 || d2 >= reach * reach) continue;
-    const L = Math.sqrt(d2);
-    const k = 4000 / (d2 * L);
-    vx += ex * k;
-    vy += ey * k;
-  }
-  n.vx = vx;
-  n.vy = vy;
-  n.px += vx * 0.75;
-  n.py += vy * 0.75;
+  [n.vx, n.vy] = peers.addForce(self, vx, vy);
+  n.px += n.vx * 0.75;
+  n.py += n.vy * 0.75;
 }
 
-function stepFirstDegree(n: StarNode, peers: readonly StarNode[]): void {
-  const L0 = Math.hypot(n.px, n.py) || 1;
-  const pull = (L0 - n.targetDist) * 0.04;
-  let fx = -(n.px / L0) * pull;
-  let fy = -(n.py / L0) * pull;
-  for (const m of peers) {
-    if (m === n) continue;
-    const ex = n.px - m.px;
-    const ey = n.py - m.py;
-    const reach = (n.r + m.r) * 3;
-    const d2 = ex * ex + ey * ey;
-    if (d2 === 0 || d2 >= reach * reach) continue;
-    const L = Math.sqrt(d2);
-    const k = 7000 / (d2 * L);
-    fx += ex * k;
-    fy += ey * k;
-  }
+function stepFirstDegree(n: StarNode, peers: RepulsionGroup, self: number): void {
+  const L = Math.hypot(n.px, n.py) || 1;
+  const [fx, fy] = peers.addForce(self, -(n.px / L) * (L - n.targetDist) * 0.04, -(n.py / L) * (L - n.targetDist) * 0.04);
   n.vx = (n.vx + fx) * 0.83;
   n.vy = (n.vy + fy) * 0.83;
   n.px += n.vx;

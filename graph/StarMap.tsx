@@ -1,0 +1,82 @@
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import type { CatColor, Category, Contact } from '../data/records';
+import { CategoryLegend } from './CategoryLegend';
+import { SearchBox } from './SearchBox';
+import { StarToolbar } from './StarToolbar';
+import { createMapState, fitCamera, installNodes, type MapState } from './mapState';
+import { buildStarNodes, computeVisible } from './network';
+import { locateNode } from './pointer';
+import type { MotionMode } from './types';
+import { initialViewSettings, needsRebuild, type BuildInputs, type ViewSettings } from './viewState';
+import { useStarCanvas } from './useStarCanvas';
+import './StarMap.css';
+
+export interface StarMapProps {
+  contacts: Contact[];
+  catColor: CatColor;
+  categories: Category[];
+  onSelect(contact: Contact): void;
+  /** Hands the live map state to a test page or benchmark; the app leaves it out. */
+  onMapState?(state: MapState): void;
+}
+
+export function StarMap({ contacts, catColor, categories, onSelect, onMapState }: StarMapProps) {
+  const stateRef = useRef<MapState | null>(null);
+  if (stateRef.current === null) stateRef.current = createMapState();
+  const state = stateRef.current;
+
+  const [settings, setSettings] = useState<ViewSettings>(initialViewSettings);
+  const [mode, setMode] = useState<MotionMode>('rotate');
+  const visible = useMemo(() => computeVisible(contacts, settings), [contacts, settings]);
+
+  // The frame loop reads these afresh, so a recoloured category shows without a rebuild.
+  state.catColor = catColor;
+  state.categoryFilter = settings.categoryFilter;
+  state.mode = mode;
+
+  const builtFrom = useRef<BuildInputs | null>(null);
+  useLayoutEffect(() => {
+    const inputs: BuildInputs = { contacts, settings };
+    if (builtFrom.current && !needsRebuild(builtFrom.current, inputs)) {
+      builtFrom.current = inputs;
+      return;
+    }
+    builtFrom.current = inputs;
+    installNodes(state, buildStarNodes(visible.visible, settings.depth, state.nodes));
+  }, [contacts, settings, visible, state]);
+
+  useEffect(() => onMapState?.(state), [onMapState, state]);
+
+  const onSelectRef = useRef(onSelect);
+  onSelectRef.current = onSelect;
+  const select = useCallback((c: Contact) => onSelectRef.current(c), []);
+  const { containerRef, canvasRef } = useStarCanvas(state, select);
+
+  const updateSettings = useCallback((patch: Partial<ViewSettings>) => setSettings((s) => ({ ...s, ...patch })), []);
+
+  const locateContact = useCallback((contact: Contact) => {
+    select(contact);
+    locateNode(state, contact.id, performance.now());
+  }, [select, state]);
+
+  return (
+    <div ref={containerRef} className="star-map">
+      <canvas ref={canvasRef} className="star-canvas" data-testid="star-canvas" />
+      <SearchBox contacts={contacts} catColor={catColor} onLocate={locateContact} />
+      <CategoryLegend categories={categories} filter={settings.categoryFilter}
+        onFilter={(id) => updateSettings({ categoryFilter: id })} />
+      <StarToolbar
+        total={visible.total}
+        visibleCount={visible.visible.length}
+        settings={settings}
+        pagingOn={visible.pagingOn}
+        effectiveStart={visible.effectiveStart}
+        pageEnd={visible.pageEnd}
+        mode={mode}
+        onSettings={updateSettings}
+        onMode={setMode}
+        onFit={() => fitCamera(state)}
+      />
+    </div>
+  );
+}

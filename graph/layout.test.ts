@@ -1,0 +1,137 @@
+import { describe, expect, it } from 'vitest';
+import { fitScale, makePulses, stepLayout, warmUp } from './layout';
+import { buildStarNodes } from './network';
+import { contact, seededRandom } from './harness/fixture';
+import type { StarNode } from './types';
+
+function node(id: string, degree: number, px: number, py: number, extra: Partial<StarNode> = {}): StarNode {
+  return {
+    id, name: id, avatar: '', degree, parentId: null, contact: null, px, py, vx: 0, vy: 0,
+    r: 12, targetDist: Math.hypot(px, py), ds: 50, days: 0, interactions: 0, freqScore: 0, trend: 'flat', rank: 0, ...extra,
+  };
+}
+
+/** The layout rules written out plainly, one pair at a time, as an oracle. */
+function referenceStep(nodes: StarNode[], pinned: string | null): void {
+  const len = (x: number, y: number) => Math.hypot(x, y) || 1;
+  const dist = (x: number, y: number) => Math.sqrt(x * x + y * y);
+  for (const n of nodes) {
+    if (n.id === pinned) continue;
+    if (n.degree >= 2) {
+      const parent = nodes.find((p) => p.id === n.parentId);
+      if (parent) {
+        const dx = n.px - parent.px, dy = n.py - parent.py, L = len(dx, dy);
+        const f = (L - (110 + 80 * n.degree)) * 0.022;
+        n.vx -= (dx / L) * f;
+        n.vy -= (dy / L) * f;
+      }
+      for (const m of nodes) {
+        if (m === n || m.degree !== n.degree) continue;
+        const ex = n.px - m.px, ey = n.py - m.py, L = dist(ex, ey);
+        if (L > 0 && L < (n.r + m.r) * 6) {
+          n.vx += (ex / L) * 4000 / (L * L);
+          n.vy += (ey / L) * 4000 / (L * L);
+        }
+      }
+      n.px += n.vx * 0.75;
+      n.py += n.vy * 0.75;
+    } else {
+      const L = len(n.px, n.py);
+      let fx = -(n.px / L) * (L - n.targetDist) * 0.04;
+      let fy = -(n.py / L) * (L - n.targetDist) * 0.04;
+      for (const m of nodes) {
+        if (m === n || m.degree !== 1) continue;
+        const ex = n.px - m.px, ey = n.py - m.py, L2 = dist(ex, ey);
+        if (L2 > 0 && L2 < (n.r + m.r) * 3) {
+          fx += (ex / L2) * 7000 / (L2 * L2);
+          fy += (ey / L2) * 7000 / (L2 * L2);
+        }
+      }
+      n.vx = (n.vx + fx) * 0.83;
+      n.vy = (n.vy + fy) * 0.83;
+      n.px += n.vx;
+      n.py += n.vy;
+    }
+    n.vx *= 0.84;
+    n.vy *= 0.84;
+  }
+}
+
+const network = (seed: number) => buildStarNodes(
+  Array.from({ length: 60 }, (_, i) => contact({ id: `c${i}`, strength: 20 + i, interaction_count: i % 41 })),
+  6, [], seededRandom(seed), Date.parse('2026-01-01T00:00:00Z'),
+);
+
+describe('stepLayout', () => {
+  it.each([null, 'c3', 'd2_c0_1'])('matches the plain pairwise rules step by step (pinned %s)', (pinned) => {
+    const fast = network(4);
+    const plain = structuredClone(fast);
+    for (let i = 0; i < 220; i++) {
+      stepLayout(fast, pinned);
+      referenceStep(plain, pinned);
+    }
+    expect(fast.map((n) => [n.px, n.py, n.vx, n.vy])).toEqual(plain.map((n) => [n.px, n.py, n.vx, n.vy]));
+  });
+
+  it('keeps the pinned node still while its neighbours give way', () => {
+    const a = node('a', 1, 100, 0);
+    const b = node('b', 1, 110, 0);
+    stepLayout([a, b], 'a');
+    expect(a).toMatchObject({ px: 100, py: 0, vx: 0, vy: 0 });
+    expect(b.px).toBeGreaterThan(110);
+  });
+
+  it('lets nodes of different degrees pass through each other', () => {
+    const alone = node('a', 1, 100, 0, { targetDist: 120 });
+    const together = structuredClone(alone);
+    stepLayout([alone], null);
+    stepLayout([together, node('s', 2, 101, 0)], null);
+    expect(together.px).toBe(alone.px);
+  });
+
+  it('does not push apart two nodes at the same place', () => {
+    const a = node('a', 1, 100, 0);
+    const b = node('b', 1, 100, 0);
+    stepLayout([a, b], null);
+    expect([a.px, a.py, b.px, b.py]).toEqual([100, 0, 100, 0]);
+  });
+
+  it('sees earlier moves of the same step', () => {
+    const a = node('a', 1, 100, 0, { targetDist: 160 });
+    const b = node('b', 1, 160, 0);
+    const bAlone = structuredClone(b);
+    stepLayout([a, b], null);
+    stepLayout([node('a', 1, 100, 0, { targetDist: 160 }), bAlone].reverse(), null);
+    expect(b.px).not.toBe(bAlone.px);
+  });
+});
+
+describe('warm-up, fit and pulses', () => {
+  it('comes to rest after the warm-up', () => {
+    const nodes = network(2);
+    warmUp(nodes);
+    expect(nodes.every((n) => n.vx === 0 && n.vy === 0)).toBe(true);
+  });
+
+  it.each([
+    ['an empty map', [], 800, 600, 1.6],
+    ['a small network', [node('a', 1, 300, 0, { r: 20 })], 800, 600, (300 * 0.92) / 320],
+    ['a huge network', [node('a', 1, 1e6, 0)], 800, 600, 0.05],
+    ['a tiny network', [node('a', 1, 1, 0, { r: 1 })], 800, 600, 1.6],
+  ] as const)('fits %s', (_label, nodes, w, h, expected) => {
+    expect(fitScale(nodes as unknown as StarNode[], { w, h })).toBeCloseTo(expected, 10);
+  });
+
+  it('makes 12 pulses on existing nodes, none without nodes', () => {
+    const nodes = network(1);
+    const pulses = makePulses(nodes, seededRandom(5));
+    expect(pulses).toHaveLength(12);
+    const ids = new Set(nodes.map((n) => n.id));
+    for (const p of pulses) {
+      expect(ids.has(p.nodeId)).toBe(true);
+      expect(p.speed).toBeGreaterThanOrEqual(0.003);
+      expect(p.speed).toBeLessThan(0.007);
+    }
+    expect(makePulses([], seededRandom(5))).toEqual([]);
+  });
+});

@@ -1,0 +1,45 @@
+// Positions of one degree's nodes in flat arrays, kept current as the layout step moves them,
+// so the quadratic repulsion scan reads numbers rather than node objects.
+
+export class RepulsionGroup {
+  readonly xs: Float64Array;
+  readonly ys: Float64Array;
+  readonly rs: Float64Array;
+
+  constructor(count: number, private readonly reachFactor: number, private readonly strength: number) {
+    this.xs = new Float64Array(count);
+    this.ys = new Float64Array(count);
+    this.rs = new Float64Array(count);
+  }
+
+  /** Records that node `i` moved. */
+  move(i: number, x: number, y: number): void {
+    this.xs[i] = x;
+    this.ys[i] = y;
+  }
+
+  /**
+   * Adds e / L × strength / L² for each peer closer than reachFactor × (r + r') to (fx, fy), in
+   * list order; a coincident peer has no direction and adds nothing.
+   */
+  addForce(self: number, fx: number, fy: number): [number, number] {
+    const { xs, ys, rs, reachFactor, strength } = this;
+    const x = xs[self]!;
+    const y = ys[self]!;
+    const r = rs[self]!;
+    for (let j = 0; j < xs.length; j++) {
+      const ex = x - xs[j]!;
+      const ey = y - ys[j]!;
+      const d2 = ex * ex + ey * ey;
+      const reach = (r + rs[j]!) * reachFactor;
+      // A cheap squared test first (slightly generous), then the exact one on the length.
+      // Distance 0 also skips the node itself.
+      if (d2 === 0 || d2 > reach * reach * 1.000001) continue;
+      const L = Math.sqrt(d2);
+      if (L >= reach) continue;
+      fx += ((ex / L) * strength) / (L * L);
+      fy += ((ey / L) * strength) / (L * L);
+    }
+    return [fx, fy];
+  }
+}
