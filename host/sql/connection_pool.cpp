@@ -18,14 +18,28 @@ void runPragma(sqlite3* connection, const char* pragma) {
     }
 }
 
+std::string journalModeAfter(sqlite3* connection, const char* pragma) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(connection, pragma, -1, &raw, nullptr) != SQLITE_OK) {
+        throw SqlError(kDatabaseErrorPrefix + std::string(sqlite3_errmsg(connection)));
+    }
+    const StatementHandle statement(raw);
+    const int status = sqlite3_step(raw);
+    if (status != SQLITE_ROW) throw SqlError(kDatabaseErrorPrefix + std::string(sqlite3_errmsg(connection)));
+    const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+    return mode != nullptr ? mode : "";
+}
+
 }  // namespace
 
 ConnectionPool::ConnectionPool(std::filesystem::path file, std::size_t capacity)
     : file_(std::move(file)), capacity_(capacity == 0 ? 1 : capacity) {
     ConnectionHandle first = open();
     // WAL lets readers go on while one connection writes; the mode is stored in
-    // the file, so setting it once per pool is enough.
-    runPragma(first.get(), "PRAGMA journal_mode=WAL");
+    // the file, so setting it once per pool is enough. Some file systems refuse
+    // it, and the file then keeps its rollback journal.
+    walJournal_ = journalModeAfter(first.get(), "PRAGMA journal_mode=WAL") == "wal";
+    if (walJournal_) runPragma(first.get(), "PRAGMA synchronous=NORMAL");
     idle_.push_back(std::move(first));
     opened_ = 1;
 }
@@ -42,6 +56,10 @@ ConnectionHandle ConnectionPool::open() const {
     }
     sqlite3_extended_result_codes(raw, 1);
     sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+    // With WAL, NORMAL syncs at checkpoints instead of on every commit: the file
+    // stays consistent after any crash, and only a power loss can drop the last
+    // commits. Syncing every single-statement write would make bulk work crawl.
+    if (walJournal_) runPragma(raw, "PRAGMA synchronous=NORMAL");
     return connection;
 }
 

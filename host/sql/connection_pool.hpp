@@ -56,6 +56,7 @@ private:
     std::condition_variable connectionReturned_;
     std::vector<ConnectionHandle> idle_;
     std::size_t opened_ = 0;
+    bool walJournal_ = false;
 };
 
 }  // namespace tenvra::sql

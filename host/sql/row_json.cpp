@@ -11,36 +11,36 @@ namespace tenvra::sql {
 
 namespace {
 
-void appendText(std::string& out, sqlite3_stmt* statement, int column) {
+void appendText(JsonBuffer& out, sqlite3_stmt* statement, int column) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
     const int length = sqlite3_column_bytes(statement, column);
     if (text == nullptr) {
         if (sqlite3_errcode(sqlite3_db_handle(statement)) == SQLITE_NOMEM) {
             throwDatabaseError(sqlite3_db_handle(statement));
         }
-        out.append("\"\"");
+        out.appendRaw("\"\"");
         return;
     }
-    json_text::appendString(out, std::string_view(text, static_cast<std::size_t>(length)));
+    out.appendString(std::string_view(text, static_cast<std::size_t>(length)));
 }
 
-void appendBlob(std::string& out, sqlite3_stmt* statement, int column) {
+void appendBlob(JsonBuffer& out, sqlite3_stmt* statement, int column) {
     const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(statement, column));
     const int length = sqlite3_column_bytes(statement, column);
-    out.push_back('[');
+    out.appendChar('[');
     for (int i = 0; i < length && bytes != nullptr; ++i) {
-        if (i != 0) out.push_back(',');
-        json_text::appendInteger(out, bytes[i]);
+        if (i != 0) out.appendChar(',');
+        out.appendInteger(bytes[i]);
     }
-    out.push_back(']');
+    out.appendChar(']');
 }
 
-void appendValue(std::string& out, sqlite3_stmt* statement, int column) {
+void appendValue(JsonBuffer& out, sqlite3_stmt* statement, int column) {
     const int type = sqlite3_column_type(statement, column);
     switch (type) {
-        case SQLITE_NULL: out.append("null"); return;
-        case SQLITE_INTEGER: json_text::appendInteger(out, sqlite3_column_int64(statement, column)); return;
-        case SQLITE_FLOAT: json_text::appendReal(out, sqlite3_column_double(statement, column)); return;
+        case SQLITE_NULL: out.appendRaw("null"); return;
+        case SQLITE_INTEGER: out.appendInteger(sqlite3_column_int64(statement, column)); return;
+        case SQLITE_FLOAT: out.appendReal(sqlite3_column_double(statement, column)); return;
         case SQLITE_TEXT: appendText(out, statement, column); return;
         case SQLITE_BLOB: appendBlob(out, statement, column); return;
         default: throw SqlError("unsupported datatype: " + std::to_string(type));
@@ -60,20 +60,22 @@ RowLayout::RowLayout(sqlite3_stmt* statement) {
             fields_[found->second].column = column;
             continue;
         }
-        std::string keyText = fields_.empty() ? "" : ",";
-        json_text::appendString(keyText, name);
-        keyText.push_back(':');
+        std::string keyText = jsonText([&](JsonBuffer& key) {
+            if (!fields_.empty()) key.appendChar(',');
+            key.appendString(name);
+            key.appendChar(':');
+        });
         fields_.push_back(Field{std::move(keyText), column});
     }
 }
 
-void RowLayout::appendRow(std::string& out, sqlite3_stmt* statement) const {
-    out.push_back('{');
+void RowLayout::appendRow(JsonBuffer& out, sqlite3_stmt* statement) const {
+    out.appendChar('{');
     for (const Field& field : fields_) {
-        out.append(field.keyText);
+        out.appendRaw(field.keyText);
         appendValue(out, statement, field.column);
     }
-    out.push_back('}');
+    out.appendChar('}');
 }
 
 }  // namespace tenvra::sql

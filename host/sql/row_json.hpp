@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include "sql/json_text.hpp"
+
 namespace tenvra::sql {
 
 // Which result column fills each key of a row object, worked out once per
@@ -16,7 +18,7 @@ public:
     explicit RowLayout(sqlite3_stmt* statement);
 
     // Appends the current row of `statement` as a JSON object.
-    void appendRow(std::string& out, sqlite3_stmt* statement) const;
+    void appendRow(JsonBuffer& out, sqlite3_stmt* statement) const;
 
 private:
     struct Field {

@@ -52,9 +52,7 @@ std::string SqlBridge::load(const std::string& db) {
         replaced = std::exchange(slot, std::move(pool));
     }
     // `replaced` closes here, outside the lock, once its running calls are done.
-    std::string reply;
-    json_text::appendString(reply, db);
-    return reply;
+    return jsonText([&](JsonBuffer& reply) { reply.appendString(db); });
 }
 
 std::shared_ptr<ConnectionPool> SqlBridge::poolOf(const std::string& db) const {

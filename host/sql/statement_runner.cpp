@@ -11,6 +11,9 @@ namespace tenvra::sql {
 
 namespace {
 
+// Scratch memory above this size is given back after the call that grew it.
+constexpr std::size_t kLargestKeptScratch = std::size_t{32} << 20;
+
 // Connections are shared through the pool, so a transaction left open by one
 // call would hold its locks into unrelated later calls.
 void requireNoOpenTransaction(sqlite3* connection) {
@@ -38,12 +41,13 @@ std::string executeStatement(sqlite3* connection, std::string_view query, const 
         if (sqlite3_total_changes64(connection) != changesBefore) rowsAffected = sqlite3_changes64(connection);
         lastInsertId = sqlite3_last_insert_rowid(connection);
     }
-    std::string reply = "[";
-    json_text::appendInteger(reply, rowsAffected);
-    reply.push_back(',');
-    json_text::appendInteger(reply, lastInsertId);
-    reply.push_back(']');
-    return reply;
+    return jsonText([&](JsonBuffer& reply) {
+        reply.appendChar('[');
+        reply.appendInteger(rowsAffected);
+        reply.appendChar(',');
+        reply.appendInteger(lastInsertId);
+        reply.appendChar(']');
+    });
 }
 
 std::string selectRows(sqlite3* connection, std::string_view query, const nlohmann::json& values) {
@@ -51,16 +55,23 @@ std::string selectRows(sqlite3* connection, std::string_view query, const nlohma
     if (statement == nullptr) return "[]";
     bindValues(statement.get(), values);
     const RowLayout layout(statement.get());
-    std::string reply = "[";
+    // Rows are written into memory this thread keeps from call to call, then
+    // copied out once at their exact size: growing a fresh multi-megabyte
+    // buffer on every call costs more than writing the JSON itself.
+    thread_local std::string scratch;
+    JsonBuffer reply(scratch);
+    reply.appendChar('[');
     int status = SQLITE_OK;
     while ((status = sqlite3_step(statement.get())) == SQLITE_ROW) {
-        if (reply.size() > 1) reply.push_back(',');
+        if (reply.size() > 1) reply.appendChar(',');
         layout.appendRow(reply, statement.get());
     }
     if (status != SQLITE_DONE) throwDatabaseError(connection);
     requireNoOpenTransaction(connection);
-    reply.push_back(']');
-    return reply;
+    reply.appendChar(']');
+    std::string rows(reply.text());
+    if (scratch.size() > kLargestKeptScratch) std::string().swap(scratch);
+    return rows;
 }
 
 }  // namespace tenvra::sql

@@ -20,8 +20,7 @@ void PrintTo(const StringCase& c, std::ostream* os) { *os << c.name; }
 class JsonStringTest : public ::testing::TestWithParam<StringCase> {};
 
 TEST_P(JsonStringTest, WritesValidJsonThatMatchesTheExpectedText) {
-    std::string out;
-    json_text::appendString(out, GetParam().input);
+    const std::string out = jsonText([](JsonBuffer& buffer) { buffer.appendString(GetParam().input); });
     EXPECT_EQ(out, GetParam().expectedJson);
     EXPECT_TRUE(nlohmann::json::accept(out)) << out;
 }
@@ -44,9 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(JsonNumberTest, RealsReadBackExactlyAndStayRecognisableAsReals) {
     const auto real = [](double value) {
-        std::string out;
-        json_text::appendReal(out, value);
-        return out;
+        return jsonText([&](JsonBuffer& buffer) { buffer.appendReal(value); });
     };
     EXPECT_EQ(real(2.5), "2.5");
     EXPECT_EQ(real(1.0), "1.0");
@@ -57,9 +54,8 @@ TEST(JsonNumberTest, RealsReadBackExactlyAndStayRecognisableAsReals) {
     EXPECT_EQ(real(std::numeric_limits<double>::infinity()), "null");
     EXPECT_EQ(real(std::numeric_limits<double>::quiet_NaN()), "null");
 
-    std::string integers;
-    json_text::appendInteger(integers, std::numeric_limits<std::int64_t>::min());
-    EXPECT_EQ(integers, "-9223372036854775808");
+    EXPECT_EQ(jsonText([](JsonBuffer& buffer) { buffer.appendInteger(std::numeric_limits<std::int64_t>::min()); }),
+              "-9223372036854775808");
 }
 
 }  // namespace

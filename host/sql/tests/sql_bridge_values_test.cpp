@@ -77,6 +77,20 @@ TEST_F(SqlBridgeValues, ReturnsEveryRowInOrderAndAnEmptyListForNone) {
     EXPECT_EQ(bridge.select(kDb, "SELECT COUNT(*) AS c FROM t", json::array()), R"([{"c":3}])");
 }
 
+TEST_F(SqlBridgeValues, LargeRepliesStayIntact) {
+    bridge.execute(kDb, "CREATE TABLE t (id INTEGER PRIMARY KEY, note TEXT)", json::array());
+    const std::string longNote = std::string(100000, 'x') + "\"\n张";
+    bridge.execute(kDb, "INSERT INTO t (note) VALUES (?)", json::array({longNote}));
+    bridge.execute(kDb,
+                   "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 1999) "
+                   "INSERT INTO t (note) SELECT 'row ' || char(9) || i FROM n",
+                   json::array());
+    const json rows = json::parse(bridge.select(kDb, "SELECT id, note FROM t ORDER BY id", json::array()));
+    ASSERT_EQ(rows.size(), 2001u);
+    EXPECT_EQ(rows[0]["note"], longNote);
+    EXPECT_EQ(rows[2000], (json{{"id", 2001}, {"note", "row \t1999"}}));
+}
+
 TEST_F(SqlBridgeValues, TextWithInvalidUtf8ComesBackAsValidJson) {
     bridge.execute(kDb, "CREATE TABLE t (s TEXT)", json::array());
     bridge.execute(kDb, "INSERT INTO t VALUES (CAST(x'41ff42' AS TEXT))", json::array());
