@@ -1,0 +1,77 @@
+import { describe, expect, it } from 'vitest';
+import { draw } from './draw';
+import { createMapState, installNodes, type MapState } from './mapState';
+import { buildStarNodes } from './network';
+import { contact, seededRandom } from './harness/fixture';
+
+/** A 2D context that draws nothing and remembers the texts written. */
+function recordingContext() {
+  const texts: string[] = [];
+  const gradient = { addColorStop() {} };
+  const target: Record<string, unknown> = {
+    fillText: (t: string) => texts.push(t),
+    measureText: (t: string) => ({ width: t.length * 7 }),
+    createRadialGradient: () => gradient,
+    createLinearGradient: () => gradient,
+  };
+  const ctx = new Proxy(target, {
+    get: (obj, key: string) => (key in obj ? obj[key] : () => undefined),
+    set: (obj, key: string, value) => {
+      obj[key] = value;
+      return true;
+    },
+  });
+  return { ctx: ctx as unknown as CanvasRenderingContext2D, texts };
+}
+
+const NOW = Date.parse('2026-03-01T00:00:00Z');
+
+function mapOf(count: number, depth = 2): MapState {
+  const state = createMapState(seededRandom(1));
+  const contacts = Array.from({ length: count }, (_, i) => contact({
+    id: `c${i}`, name: `人${i}`, company: i === 0 ? '星河' : null, strength: 99 - i,
+  }));
+  installNodes(state, buildStarNodes(contacts, depth, [], seededRandom(2), NOW), seededRandom(3));
+  return state;
+}
+
+describe('draw', () => {
+  it('draws only sky, rings and centre for an empty map, at 160 %', () => {
+    const state = createMapState(seededRandom(1));
+    installNodes(state, [], seededRandom(1));
+    const { ctx, texts } = recordingContext();
+    draw(state, ctx);
+    expect(texts).toEqual(['强', '中', '弱', '我', '160%']);
+  });
+
+  it.each([
+    [1, 22, false, false],
+    [1.3, 30, false, false],
+    [1.9, 30, true, false],
+    [2.3, 30, true, true],
+  ])('at zoom %d writes %i contact names, company %s, score %s', (scale, names, company, score) => {
+    const state = mapOf(30);
+    state.camera.s = scale;
+    for (const cache of [true, false]) {
+      state.cacheGradients = cache;
+      const { ctx, texts } = recordingContext();
+      draw(state, ctx);
+      expect(texts.filter((t) => /^人\d+$/.test(t))).toHaveLength(names);
+      expect(texts.includes('星河')).toBe(company);
+      expect(texts.some((t) => t.endsWith('分'))).toBe(score);
+      expect(texts.filter((t) => t === '2°人脉').length > 0).toBe(scale > 1.8);
+    }
+  });
+
+  it('puts the hover card on a hovered node, not while dragging', () => {
+    const state = mapOf(3);
+    state.hoveredId = 'c0';
+    let rec = recordingContext();
+    draw(state, rec.ctx);
+    expect(rec.texts).toContain('0次 · 上升');
+    state.drag = { id: 'c1', ox: 0, oy: 0 };
+    rec = recordingContext();
+    draw(state, rec.ctx);
+    expect(rec.texts).not.toContain('0次 · 上升');
+  });
+});
