@@ -127,20 +127,11 @@ void installBridge(WebKitUserContentManager* manager, App& app) {
 
 // --- navigation -------------------------------------------------------------------------------
 
-gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                        gpointer data) {
-  auto& app = *static_cast<App*>(data);
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-  auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  auto* request = webkit_navigation_action_get_request(action);
-  const std::string uri = webkit_uri_request_get_uri(request);
-  // The window shows the app and nothing else; frames inside it may load what they like.
-  const bool appPage = uri.rfind(app.options.appScheme + "://", 0) == 0;
-  if (!appPage && uri != "about:blank") {
-    webkit_policy_decision_ignore(decision);
-    return TRUE;
-  }
-  return FALSE;
+// The program has one window: requests for a new one (target="_blank", window.open) are dropped.
+gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
 }
 
 // --- window lifecycle -------------------------------------------------------------------------
@@ -207,7 +198,7 @@ WebKitWebView* makeWebView(App& app, WebKitWebContext* context) {
   g_object_unref(settings);
   GdkRGBA background{0.039, 0.055, 0.094, 1.0};  // the page background, so no white flash at start
   webkit_web_view_set_background_color(view, &background);
-  g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), &app);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
   g_signal_connect(view, "close", G_CALLBACK(onWebViewClose), &app);
   return view;
 }

@@ -1,0 +1,120 @@
+// The native host as the page sees it: window, app scheme, bridge, permissions, window state.
+import { createServer, type Server } from 'node:http';
+import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { AppDriver, invoke, type AppSession } from './harness';
+
+const driver = new AppDriver();
+let app: AppSession;
+
+beforeAll(async () => {
+  await driver.start();
+  app = await driver.open();
+});
+
+afterAll(async () => {
+  await app?.deleteSession().catch(() => undefined);
+  await driver.stop();
+});
+
+async function fetchText(path: string): Promise<string> {
+  return app.executeAsync((p: string, done: (v: string) => void) => {
+    fetch(p).then((r) => r.text()).then(done, (e: Error) => done('FAILED ' + e.message));
+  }, path);
+}
+
+describe('the window', () => {
+  test('opens with the product title and its first-start size', async () => {
+    expect(await app.getTitle()).toBe('Tenvra — Relationship OS');
+    expect(await app.execute(() => location.href)).toBe('app://localhost/index.html');
+    const size = await app.execute(() => [window.innerWidth, window.innerHeight]);
+    expect(size).toEqual([1280, 820]);
+    expect(await invoke(app, 'plugin:window|title')).toBe('Tenvra');
+  });
+});
+
+describe('the app scheme', () => {
+  test('answers routes and missing scripts with the main page, /404 with its own page', async () => {
+    const main = await fetchText('/index.html');
+    expect(main).toContain('<title>Tenvra — Relationship OS</title>');
+    expect(main).toContain('在电脑上看你的人脉关系图谱');
+    expect(await fetchText('/contacts')).toBe(main);
+    expect(await fetchText('/assets/no-such-script.js')).toBe(main);
+    const notFound = await fetchText('/404');
+    expect(notFound).not.toBe(main);
+    expect(notFound).toBe(await fetchText('/404.html'));
+  });
+});
+
+describe('the invoke bridge', () => {
+  test('round-trips SQL from the page through the real bridge', async () => {
+    const db = 'sqlite:e2e-roundtrip.db';
+    expect(await invoke(app, 'plugin:sql|load', { db })).toBe(db);
+    await invoke(app, 'plugin:sql|execute', { db, query: 'CREATE TABLE t (id TEXT, n INTEGER, r REAL, b BLOB)', values: [] });
+    expect(
+      await invoke(app, 'plugin:sql|execute', { db, query: 'INSERT INTO t VALUES (?, ?, ?, x\'0aff\')', values: ['a', 50, 2.5] }),
+    ).toEqual([1, 1]);
+    expect(await invoke(app, 'plugin:sql|select', { db, query: 'SELECT * FROM t', values: [] })).toEqual([
+      { id: 'a', n: 50, r: 2.5, b: [10, 255] },
+    ]);
+    // Column order survives, because the page parses the reply text itself.
+    const keys = await app.executeAsync((d: string, done: (v: unknown) => void) => {
+      const bridge = (window as unknown as { __TENVRA__: { invoke(c: string, a: object): Promise<string> } }).__TENVRA__;
+      bridge.invoke('plugin:sql|select', { db: d, query: 'SELECT r, id, n FROM t', values: [] }).then((t) => done(Object.keys(JSON.parse(t)[0])));
+    }, db);
+    expect(keys).toEqual(['r', 'id', 'n']);
+    expect(await invoke(app, 'plugin:sql|select', { db: 'sqlite:other.db', query: 'SELECT 1', values: [] })).toEqual({
+      failure: 'database sqlite:other.db not loaded',
+    });
+  });
+
+  test('refuses commands outside the grant', async () => {
+    expect(await invoke(app, 'plugin:shell|open', { path: '/bin/sh' })).toEqual({
+      failure: 'command plugin:shell|open not allowed',
+    });
+  });
+
+  test('is out of reach of a frame from another origin', async () => {
+    const server: Server = createServer((_req, res) => {
+      res.setHeader('content-type', 'text/html');
+      res.end(`<script>
+        let reach = 'blocked';
+        try { reach = typeof window.top.__TENVRA__; } catch (e) { reach = 'blocked'; }
+        const report = {
+          own: typeof window.__TENVRA__,
+          handlers: typeof (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.tenvra),
+          top: reach,
+        };
+        parent.postMessage(JSON.stringify(report), '*');
+      </script>`);
+    });
+    await new Promise<void>((r) => server.listen(0, '127.0.0.1', r));
+    const port = (server.address() as { port: number }).port;
+    try {
+      const report = await app.executeAsync((url: string, done: (v: unknown) => void) => {
+        window.addEventListener('message', (e) => done(JSON.parse(String(e.data))), { once: true });
+        const frame = document.createElement('iframe');
+        frame.src = url;
+        document.body.appendChild(frame);
+      }, `http://127.0.0.1:${port}/`);
+      expect(report).toEqual({ own: 'undefined', handlers: 'undefined', top: 'blocked' });
+      // The page itself still has the bridge.
+      expect(await invoke(app, 'plugin:app|name')).toBe('Tenvra');
+    } finally {
+      server.close();
+    }
+  });
+});
+
+describe('the window state', () => {
+  test('remembers size and place across a restart', async () => {
+    await app.setWindowRect(120, 90, 1100, 700);
+    const before = await invoke<{ width: number; height: number }>(app, 'plugin:window|inner_size');
+    const placeBefore = await invoke<{ x: number; y: number }>(app, 'plugin:window|outer_position');
+    expect(before).not.toEqual({ width: 1280, height: 820 });
+    await driver.close(app);
+    app = await driver.open();
+    expect(await invoke(app, 'plugin:window|inner_size')).toEqual(before);
+    expect(await invoke(app, 'plugin:window|outer_position')).toEqual(placeBefore);
+    expect(await invoke(app, 'plugin:window-state|filename')).toBe('.window-state.json');
+  });
+});

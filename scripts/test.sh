@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test suite, then the benchmarks.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+TENVRA_BUILD_TESTS=ON bash scripts/build.sh
+
+echo "==> type check"
+npx tsc --noEmit -p tsconfig.json
+
+echo "==> host unit tests (GoogleTest)"
+ctest --test-dir build --output-on-failure -j2
+
+echo "==> interface unit and component tests (Vitest)"
+npx vitest run
+
+echo "==> browser tests (Chromium)"
+npx vitest run --config vitest.browser.config.ts
+
+echo "==> end-to-end tests (the real app through WebKitWebDriver on Xvfb)"
+xvfb-run -a -s "-screen 0 1600x1000x24" npx vitest run --config e2e/vitest.config.ts
+
+if [[ ${TENVRA_SKIP_BENCH:-0} != 1 ]]; then
+  echo "==> benchmarks (figures are printed, not asserted)"
+  bash bench/run.sh || echo "==> a benchmark failed (see above); benchmarks do not gate the tests"
+fi
