@@ -38,7 +38,9 @@ std::filesystem::path SqlBridge::ensureConfigDirectory() const {
 }
 
 std::string SqlBridge::load(const std::string& db) {
-    const std::filesystem::path file = ensureConfigDirectory() / databaseFileOf(db);
+    // The connection string is checked before anything is created on disk.
+    const std::filesystem::path relativeFile = databaseFileOf(db);
+    const std::filesystem::path file = ensureConfigDirectory() / relativeFile;
     // Folders named in the connection string are created like the directory itself.
     std::error_code folderError;
     std::filesystem::create_directories(file.parent_path(), folderError);

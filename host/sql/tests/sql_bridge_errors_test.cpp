@@ -77,15 +77,19 @@ TEST_F(SqlBridgeErrors, ATransactionLeftOpenIsRolledBackAndReported) {
     EXPECT_EQ(bridge.select(db, "SELECT COUNT(*) AS n FROM t", json::array()), R"([{"n":2}])");
 }
 
-TEST(SqlBridgeLoadErrors, InvalidConnectionStrings) {
+TEST(SqlBridgeLoadErrors, InvalidConnectionStringsAreRefusedBeforeAnythingIsCreated) {
     testing::TempDirectory dir;
-    SqlBridge bridge(dir.path());
+    SqlBridge bridge(dir.path() / "config");
     EXPECT_EQ(messageOf([&] { bridge.load("tenvra.db"); }), "invalid connection url: tenvra.db");
     EXPECT_EQ(messageOf([&] { bridge.load("mysql:tenvra.db"); }), "invalid connection url: mysql:tenvra.db");
     EXPECT_EQ(messageOf([&] { bridge.load("sqlite:../escape.db"); }),
               "invalid connection url: sqlite:../escape.db (the database file must be a relative path inside "
               "the configuration directory)");
-    EXPECT_FALSE(std::filesystem::exists(dir.path().parent_path() / "escape.db"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "escape.db"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "config"));
+
+    SqlBridge noDirectory([]() -> std::filesystem::path { throw std::runtime_error("unknown"); });
+    EXPECT_EQ(messageOf([&] { noDirectory.load("tenvra.db"); }), "invalid connection url: tenvra.db");
 }
 
 TEST(SqlBridgeLoadErrors, ConfigurationDirectoryThatCannotBeFoundOrCreated) {
