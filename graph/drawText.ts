@@ -18,17 +18,17 @@ export function mapFont(size: number, bold = false): string {
 }
 
 // Assigning a font makes the canvas parse it; skip that when it is already the one in use.
-const fontsInUse = new WeakMap<CanvasRenderingContext2D, string>();
+let fontInUse: { ctx: CanvasRenderingContext2D | null; font: string } = { ctx: null, font: '' };
 
 /** Forgets the memo; the context's own state may have been reset (resize, restore). */
 export function forgetFont(ctx: CanvasRenderingContext2D): void {
-  fontsInUse.delete(ctx);
+  if (fontInUse.ctx === ctx) fontInUse = { ctx: null, font: '' };
 }
 
 export function setFont(ctx: CanvasRenderingContext2D, font: string): void {
-  if (fontsInUse.get(ctx) === font) return;
+  if (fontInUse.ctx === ctx && fontInUse.font === font) return;
   ctx.font = font;
-  fontsInUse.set(ctx, font);
+  fontInUse = { ctx, font };
 }
 
 /** The map transform as a matrix: device pixels from map units. */
@@ -46,7 +46,12 @@ export function mapMatrix(state: MapState): Matrix {
   };
 }
 
+/**
+ * Sets the map matrix. The current path is dropped first: the canvas would otherwise carry it
+ * over into the new coordinates, which is costly, and nothing here reuses it.
+ */
 export function setMatrix(ctx: CanvasRenderingContext2D, m: Matrix): void {
+  ctx.beginPath();
   ctx.setTransform(m.a, m.b, m.c, m.d, m.e, m.f);
 }
 
@@ -56,12 +61,19 @@ export function setMatrix(ctx: CanvasRenderingContext2D, m: Matrix): void {
  */
 export function enterUprightFrame(ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, x: number, y: number): void {
   const k = state.dpr * state.camera.s;
+  ctx.beginPath();
   ctx.setTransform(k, 0, 0, k, m.a * x + m.c * y + m.e, m.b * x + m.d * y + m.f);
 }
 
 /** Draws `text` at the map point (x, y), turned back by the map angle so it reads level. */
 export function drawLabel(ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, text: string, x: number, y: number, style: LabelStyle): void {
   enterUprightFrame(ctx, state, m, x, y);
+  writeText(ctx, text, 0, 0, style);
+  setMatrix(ctx, m);
+}
+
+/** Writes `text` at (x, y) of the current frame. */
+export function writeText(ctx: CanvasRenderingContext2D, text: string, x: number, y: number, style: LabelStyle): void {
   setFont(ctx, mapFont(style.size, style.bold));
   ctx.textAlign = style.align ?? 'center';
   ctx.textBaseline = style.baseline ?? 'middle';
@@ -70,9 +82,8 @@ export function drawLabel(ctx: CanvasRenderingContext2D, state: MapState, m: Mat
     ctx.lineJoin = 'round';
     ctx.miterLimit = 2;
     ctx.strokeStyle = outlineColor;
-    ctx.strokeText(text, 0, 0);
+    ctx.strokeText(text, x, y);
   }
   ctx.fillStyle = style.color;
-  ctx.fillText(text, 0, 0);
-  setMatrix(ctx, m);
+  ctx.fillText(text, x, y);
 }

@@ -14,13 +14,18 @@ export const palette = {
   slate: '#7a8fad',
 } as const;
 
+// The map asks for a handful of colours thousands of times a frame; parse each once.
+const channels = new Map<string, string>();
+
 /** "#rrggbb" and an opacity → "rgba(r,g,b,a)". */
 export function withAlpha(color: string, alpha: number): string {
-  const hex = color.startsWith('#') ? color.slice(1) : color;
-  const r = parseInt(hex.slice(0, 2), 16);
-  const g = parseInt(hex.slice(2, 4), 16);
-  const b = parseInt(hex.slice(4, 6), 16);
-  return `rgba(${r},${g},${b},${alpha})`;
+  let rgb = channels.get(color);
+  if (rgb === undefined) {
+    const hex = color.startsWith('#') ? color.slice(1) : color;
+    rgb = `${parseInt(hex.slice(0, 2), 16)},${parseInt(hex.slice(2, 4), 16)},${parseInt(hex.slice(4, 6), 16)}`;
+    if (channels.size < 256) channels.set(color, rgb);
+  }
+  return `rgba(${rgb},${alpha})`;
 }
 
 export function degreeColor(degree: number): string {
