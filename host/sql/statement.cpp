@@ -32,14 +32,20 @@ StatementHandle prepareNext(sqlite3* connection, std::string_view query, std::st
     return statement;
 }
 
-void requireNoFurtherStatement(sqlite3* connection, std::string_view rest) {
-    for (rest = skipBlanksAndSemicolons(rest); !rest.empty(); rest = skipBlanksAndSemicolons(rest)) {
-        const std::size_t before = rest.size();
-        // Only comments may follow; SQLite prepares those to no statement at all.
-        if (prepareNext(connection, rest, rest) != nullptr) {
-            throw SqlError("only one SQL statement may be sent per call");
+// Skips blanks, ";" and SQL comments; what is left is another statement.
+std::string_view skipToNextStatement(std::string_view text) {
+    for (;;) {
+        text = skipBlanksAndSemicolons(text);
+        if (text.starts_with("--")) {
+            const std::size_t lineEnd = text.find('\n');
+            text = lineEnd == std::string_view::npos ? std::string_view{} : text.substr(lineEnd + 1);
+        } else if (text.starts_with("/*")) {
+            // An unterminated block comment runs to the end, as SQLite reads it.
+            const std::size_t commentEnd = text.find("*/", 2);
+            text = commentEnd == std::string_view::npos ? std::string_view{} : text.substr(commentEnd + 2);
+        } else {
+            return text;
         }
-        if (rest.size() == before) break;
     }
 }
 
@@ -53,7 +59,8 @@ void bindOne(sqlite3_stmt* statement, int index, const nlohmann::json& value) {
     } else if (value.is_number()) {
         status = sqlite3_bind_double(statement, index, value.get<double>());
     } else {
-        const std::string text = value.dump();
+        // Replace rather than throw on invalid UTF-8 inside strings of the value.
+        const std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         status = sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
     }
     if (status != SQLITE_OK) throwDatabaseError(sqlite3_db_handle(statement));
@@ -75,7 +82,9 @@ StatementHandle prepareSingleStatement(sqlite3* connection, std::string_view que
         if (rest.size() == before) break;
         if (statement == nullptr) rest = skipBlanksAndSemicolons(rest);
     }
-    if (statement != nullptr) requireNoFurtherStatement(connection, rest);
+    if (statement != nullptr && !skipToNextStatement(rest).empty()) {
+        throw SqlError("only one SQL statement may be sent per call");
+    }
     return statement;
 }
 

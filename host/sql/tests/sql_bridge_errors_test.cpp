@@ -57,8 +57,11 @@ TEST_F(SqlBridgeErrors, RefusalsOfSqliteCarryItsOwnDescription) {
 }
 
 TEST_F(SqlBridgeErrors, RefusesCallsThatWouldRunOtherThanTheOneStatementAsked) {
-    EXPECT_EQ(messageOf([&] { bridge.execute(db, "DELETE FROM t; DROP TABLE t", json::array()); }),
-              "only one SQL statement may be sent per call");
+    for (const char* twoStatements : {"DELETE FROM t; DROP TABLE t", "CREATE TABLE u (a); INSERT INTO u VALUES (1)",
+                                      "DELETE FROM t; -- note\n/* more */ DROP TABLE t"}) {
+        EXPECT_EQ(messageOf([&] { bridge.execute(db, twoStatements, json::array()); }),
+                  "only one SQL statement may be sent per call");
+    }
     EXPECT_EQ(messageOf([&] { bridge.execute(db, "INSERT INTO t (name) VALUES (?)", json::object()); }),
               "the values must be a list, not object");
     EXPECT_EQ(messageOf([&] { bridge.execute(db, "INSERT INTO t (name) VALUES (?)", json::array()); }),

@@ -110,7 +110,7 @@ TEST_F(SqlBridgeValues, ExecuteReportsThisStatementsChangesAndInsertedId) {
 
 TEST_F(SqlBridgeValues, AcceptsATrailingSemicolonOrCommentAndIgnoresAnEmptyQuery) {
     EXPECT_EQ(bridge.select(kDb, "  SELECT 1 AS one ;  -- done\n", json::array()), R"([{"one":1}])");
-    EXPECT_EQ(bridge.select(kDb, "/* lead */ SELECT 2 AS two", json::array()), R"([{"two":2}])");
+    EXPECT_EQ(bridge.select(kDb, "/* lead */ SELECT 2 AS two; /* tail */ ;", json::array()), R"([{"two":2}])");
     EXPECT_EQ(bridge.execute(kDb, " ; ", json::array()), "[0,0]");
     EXPECT_EQ(bridge.select(kDb, "", json::array()), "[]");
 }
