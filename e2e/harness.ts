@@ -47,10 +47,11 @@ export class AppDriver {
     this.configDir = configDir ?? mkdtempSync(join(tmpdir(), 'tenvra-e2e-'));
   }
 
-  async start(): Promise<void> {
+  /** Starts WebKitWebDriver; the app it launches inherits `env` on top of this process's. */
+  async start(env: Record<string, string> = {}): Promise<void> {
     this.port = await freePort();
     this.driver = spawn('WebKitWebDriver', [`--port=${this.port}`], {
-      env: { ...process.env, TENVRA_CONFIG_DIR: this.configDir, LANG: process.env.LANG ?? 'C.UTF-8' },
+      env: { ...process.env, TENVRA_CONFIG_DIR: this.configDir, ...env },
       stdio: ['ignore', 'ignore', 'inherit'],
     });
     await waitForDriver(this.port, this.driver);
