@@ -14,49 +14,48 @@ namespace tenvra::sql {
 // a time; callers on different threads get different connections, and SQLite's
 // file locking (WAL journal plus a busy timeout) orders their writes.
 class ConnectionPool {
-public:
-    static constexpr std::size_t kDefaultCapacity = 4;
-    static constexpr int kBusyTimeoutMs = 5000;
+ public:
+  static constexpr std::size_t kDefaultCapacity = 4;
+  static constexpr int kBusyTimeoutMs = 5000;
 
-    // Creates the file when missing and opens the first connection at once, so
-    // that a file that cannot be opened fails here rather than at first use.
-    explicit ConnectionPool(std::filesystem::path file, std::size_t capacity = kDefaultCapacity);
+  // Creates the file when missing and opens the first connection at once, so
+  // that a file that cannot be opened fails here rather than at first use.
+  explicit ConnectionPool(std::filesystem::path file, std::size_t capacity = kDefaultCapacity);
 
-    ConnectionPool(const ConnectionPool&) = delete;
-    ConnectionPool& operator=(const ConnectionPool&) = delete;
+  ConnectionPool(const ConnectionPool&) = delete;
+  ConnectionPool& operator=(const ConnectionPool&) = delete;
 
-    // A borrowed connection, handed back to the pool when the lease ends.
-    class Lease {
-    public:
-        Lease(ConnectionPool& pool, ConnectionHandle connection)
-            : pool_(&pool), connection_(std::move(connection)) {}
-        Lease(Lease&&) noexcept = default;
-        Lease& operator=(Lease&&) = delete;
-        Lease(const Lease&) = delete;
-        Lease& operator=(const Lease&) = delete;
-        ~Lease();
+  // A borrowed connection, handed back to the pool when the lease ends.
+  class Lease {
+   public:
+    Lease(ConnectionPool& pool, ConnectionHandle connection) : pool_(&pool), connection_(std::move(connection)) {}
+    Lease(Lease&&) noexcept = default;
+    Lease& operator=(Lease&&) = delete;
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    ~Lease();
 
-        sqlite3* get() const noexcept { return connection_.get(); }
+    sqlite3* get() const noexcept { return connection_.get(); }
 
-    private:
-        ConnectionPool* pool_;
-        ConnectionHandle connection_;
-    };
+   private:
+    ConnectionPool* pool_;
+    ConnectionHandle connection_;
+  };
 
-    // Waits while every connection is in use; opens another one while below capacity.
-    Lease acquire();
+  // Waits while every connection is in use; opens another one while below capacity.
+  Lease acquire();
 
-private:
-    ConnectionHandle open() const;
-    void giveBack(ConnectionHandle connection) noexcept;
+ private:
+  ConnectionHandle open() const;
+  void giveBack(ConnectionHandle connection) noexcept;
 
-    std::filesystem::path file_;
-    std::size_t capacity_;
-    std::mutex mutex_;
-    std::condition_variable connectionReturned_;
-    std::vector<ConnectionHandle> idle_;
-    std::size_t opened_ = 0;
-    bool walJournal_ = false;
+  std::filesystem::path file_;
+  std::size_t capacity_;
+  std::mutex mutex_;
+  std::condition_variable connectionReturned_;
+  std::vector<ConnectionHandle> idle_;
+  std::size_t opened_ = 0;
+  bool walJournal_ = false;
 };
 
 }  // namespace tenvra::sql

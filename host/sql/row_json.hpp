@@ -1,9 +1,9 @@
 #pragma once
 
+#include <sqlite3.h>
+
 #include <string>
 #include <vector>
-
-#include <sqlite3.h>
 
 #include "sql/json_text.hpp"
 
@@ -14,18 +14,18 @@ namespace tenvra::sql {
 // share a name, the later column's value wins (as when a JS object is filled
 // key by key).
 class RowLayout {
-public:
-    explicit RowLayout(sqlite3_stmt* statement);
+ public:
+  explicit RowLayout(sqlite3_stmt* statement);
 
-    // Appends the current row of `statement` as a JSON object.
-    void appendRow(JsonBuffer& out, sqlite3_stmt* statement) const;
+  // Appends the current row of `statement` as a JSON object.
+  void appendRow(JsonBuffer& out, sqlite3_stmt* statement) const;
 
-private:
-    struct Field {
-        std::string keyText;  // `"name":`, with the separating comma for every key but the first
-        int column;
-    };
-    std::vector<Field> fields_;
+ private:
+  struct Field {
+    std::string keyText;  // `"name":`, with the separating comma for every key but the first
+    int column;
+  };
+  std::vector<Field> fields_;
 };
 
 }  // namespace tenvra::sql

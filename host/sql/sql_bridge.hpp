@@ -4,10 +4,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <shared_mutex>
 #include <string>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "sql/sql_error.hpp"
 
@@ -24,37 +23,37 @@ using ConfigDirectoryProvider = std::function<std::filesystem::path()>;
 // and fails with SqlError carrying the text the page shows. Safe to call from
 // several threads at once.
 class SqlBridge {
-public:
-    explicit SqlBridge(ConfigDirectoryProvider configDirectory);
-    explicit SqlBridge(std::filesystem::path configDirectory);
-    ~SqlBridge();
+ public:
+  explicit SqlBridge(ConfigDirectoryProvider configDirectory);
+  explicit SqlBridge(std::filesystem::path configDirectory);
+  ~SqlBridge();
 
-    SqlBridge(const SqlBridge&) = delete;
-    SqlBridge& operator=(const SqlBridge&) = delete;
+  SqlBridge(const SqlBridge&) = delete;
+  SqlBridge& operator=(const SqlBridge&) = delete;
 
-    // Opens "sqlite:<file>" inside the configuration directory, creating the
-    // directory and the file when missing, and replies with the connection
-    // string as a JSON string. A later load of the same string replaces the
-    // earlier connections.
-    std::string load(const std::string& db);
+  // Opens "sqlite:<file>" inside the configuration directory, creating the
+  // directory and the file when missing, and replies with the connection
+  // string as a JSON string. A later load of the same string replaces the
+  // earlier connections.
+  std::string load(const std::string& db);
 
-    // Runs one statement; replies "[rowsAffected,lastInsertId]".
-    std::string execute(const std::string& db, const std::string& query, const nlohmann::json& values);
+  // Runs one statement; replies "[rowsAffected,lastInsertId]".
+  std::string execute(const std::string& db, const std::string& query, const nlohmann::json& values);
 
-    // Runs one statement; replies with its rows as a JSON array of objects.
-    std::string select(const std::string& db, const std::string& query, const nlohmann::json& values);
+  // Runs one statement; replies with its rows as a JSON array of objects.
+  std::string select(const std::string& db, const std::string& query, const nlohmann::json& values);
 
-    // Forgets the database; replies "true" when it was loaded, else "false".
-    // Calls already running on it still finish; its connections close after them.
-    std::string close(const std::string& db);
+  // Forgets the database; replies "true" when it was loaded, else "false".
+  // Calls already running on it still finish; its connections close after them.
+  std::string close(const std::string& db);
 
-private:
-    std::filesystem::path ensureConfigDirectory() const;
-    std::shared_ptr<ConnectionPool> poolOf(const std::string& db) const;
+ private:
+  std::filesystem::path ensureConfigDirectory() const;
+  std::shared_ptr<ConnectionPool> poolOf(const std::string& db) const;
 
-    ConfigDirectoryProvider configDirectory_;
-    mutable std::shared_mutex poolsMutex_;
-    std::map<std::string, std::shared_ptr<ConnectionPool>, std::less<>> pools_;
+  ConfigDirectoryProvider configDirectory_;
+  mutable std::shared_mutex poolsMutex_;
+  std::map<std::string, std::shared_ptr<ConnectionPool>, std::less<>> pools_;
 };
 
 }  // namespace tenvra::sql

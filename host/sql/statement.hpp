@@ -1,9 +1,9 @@
 #pragma once
 
-#include <string_view>
+#include <sqlite3.h>
 
 #include <nlohmann/json_fwd.hpp>
-#include <sqlite3.h>
+#include <string_view>
 
 #include "sql/sqlite_handles.hpp"
 

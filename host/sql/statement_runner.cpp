@@ -11,67 +11,73 @@ namespace tenvra::sql {
 
 namespace {
 
-// Scratch memory above this size is given back after the call that grew it.
-constexpr std::size_t kLargestKeptScratch = std::size_t{32} << 20;
+// Gives scratch memory above a modest size back once the call that grew it
+// is over, whether it succeeded or not.
+struct ScratchTrim {
+  static constexpr std::size_t kLargestKept = std::size_t{32} << 20;
+  std::string& scratch;
+  ~ScratchTrim() {
+    if (scratch.size() > kLargestKept) std::string().swap(scratch);
+  }
+};
 
 // Connections are shared through the pool, so a transaction left open by one
 // call would hold its locks into unrelated later calls.
 void requireNoOpenTransaction(sqlite3* connection) {
-    if (sqlite3_get_autocommit(connection) == 0) {
-        throw SqlError("a transaction cannot stay open across calls; it was rolled back");
-    }
+  if (sqlite3_get_autocommit(connection) == 0) {
+    throw SqlError("a transaction cannot stay open across calls; it was rolled back");
+  }
 }
 
 }  // namespace
 
 std::string executeStatement(sqlite3* connection, std::string_view query, const nlohmann::json& values) {
-    const StatementHandle statement = prepareSingleStatement(connection, query);
-    std::int64_t rowsAffected = 0;
-    sqlite3_int64 lastInsertId = 0;
-    if (statement != nullptr) {
-        bindValues(statement.get(), values);
-        sqlite3_set_last_insert_rowid(connection, 0);
-        const sqlite3_int64 changesBefore = sqlite3_total_changes64(connection);
-        int status = SQLITE_ROW;
-        while (status == SQLITE_ROW) status = sqlite3_step(statement.get());
-        if (status != SQLITE_DONE) throwDatabaseError(connection);
-        requireNoOpenTransaction(connection);
-        // sqlite3_changes64 keeps the count of an earlier statement when this one
-        // was no INSERT, UPDATE or DELETE; the total tells whether this one changed rows.
-        if (sqlite3_total_changes64(connection) != changesBefore) rowsAffected = sqlite3_changes64(connection);
-        lastInsertId = sqlite3_last_insert_rowid(connection);
-    }
-    return jsonText([&](JsonBuffer& reply) {
-        reply.appendChar('[');
-        reply.appendInteger(rowsAffected);
-        reply.appendChar(',');
-        reply.appendInteger(lastInsertId);
-        reply.appendChar(']');
-    });
+  const StatementHandle statement = prepareSingleStatement(connection, query);
+  std::int64_t rowsAffected = 0;
+  sqlite3_int64 lastInsertId = 0;
+  if (statement != nullptr) {
+    bindValues(statement.get(), values);
+    sqlite3_set_last_insert_rowid(connection, 0);
+    const sqlite3_int64 changesBefore = sqlite3_total_changes64(connection);
+    int status = SQLITE_ROW;
+    while (status == SQLITE_ROW) status = sqlite3_step(statement.get());
+    if (status != SQLITE_DONE) throwDatabaseError(connection);
+    requireNoOpenTransaction(connection);
+    // sqlite3_changes64 keeps the count of an earlier statement when this one
+    // was no INSERT, UPDATE or DELETE; the total tells whether this one changed rows.
+    if (sqlite3_total_changes64(connection) != changesBefore) rowsAffected = sqlite3_changes64(connection);
+    lastInsertId = sqlite3_last_insert_rowid(connection);
+  }
+  return jsonText([&](JsonBuffer& reply) {
+    reply.appendChar('[');
+    reply.appendInteger(rowsAffected);
+    reply.appendChar(',');
+    reply.appendInteger(lastInsertId);
+    reply.appendChar(']');
+  });
 }
 
 std::string selectRows(sqlite3* connection, std::string_view query, const nlohmann::json& values) {
-    const StatementHandle statement = prepareSingleStatement(connection, query);
-    if (statement == nullptr) return "[]";
-    bindValues(statement.get(), values);
-    const RowLayout layout(statement.get());
-    // Rows are written into memory this thread keeps from call to call, then
-    // copied out once at their exact size: growing a fresh multi-megabyte
-    // buffer on every call costs more than writing the JSON itself.
-    thread_local std::string scratch;
-    JsonBuffer reply(scratch);
-    reply.appendChar('[');
-    int status = SQLITE_OK;
-    while ((status = sqlite3_step(statement.get())) == SQLITE_ROW) {
-        if (reply.size() > 1) reply.appendChar(',');
-        layout.appendRow(reply, statement.get());
-    }
-    if (status != SQLITE_DONE) throwDatabaseError(connection);
-    requireNoOpenTransaction(connection);
-    reply.appendChar(']');
-    std::string rows(reply.text());
-    if (scratch.size() > kLargestKeptScratch) std::string().swap(scratch);
-    return rows;
+  const StatementHandle statement = prepareSingleStatement(connection, query);
+  if (statement == nullptr) return "[]";
+  bindValues(statement.get(), values);
+  const RowLayout layout(statement.get());
+  // Rows are written into memory this thread keeps from call to call, then
+  // copied out once at their exact size: growing a fresh multi-megabyte
+  // buffer on every call costs more than writing the JSON itself.
+  thread_local std::string scratch;
+  const ScratchTrim trim{scratch};
+  JsonBuffer reply(scratch);
+  reply.appendChar('[');
+  int status = SQLITE_OK;
+  while ((status = sqlite3_step(statement.get())) == SQLITE_ROW) {
+    if (reply.size() > 1) reply.appendChar(',');
+    layout.appendRow(reply, statement.get());
+  }
+  if (status != SQLITE_DONE) throwDatabaseError(connection);
+  requireNoOpenTransaction(connection);
+  reply.appendChar(']');
+  return std::string(reply.text());
 }
 
 }  // namespace tenvra::sql

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <string>
-#include <string_view>
+#include <sqlite3.h>
 
 #include <nlohmann/json_fwd.hpp>
-#include <sqlite3.h>
+#include <string>
+#include <string_view>
 
 namespace tenvra::sql {
 

@@ -10,10 +10,10 @@ namespace tenvra::window_state {
 // A monitor's usable area (its work area where the platform reports one) in
 // logical pixels, in the shared desktop coordinate space.
 struct MonitorArea {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
 };
 
 // The band along a window's top edge that the user drags it by.
@@ -30,12 +30,12 @@ bool positionLiesOnMonitor(WindowPosition position, int windowWidth, std::span<c
 
 // What to apply to a window when it opens.
 struct StartPlacement {
-    WindowSize size;
-    std::optional<WindowPosition> position;  // none: the system places the window
-    bool maximized = false;
-    bool fullscreen = false;
-    bool decorated = true;
-    bool visible = true;
+  WindowSize size;
+  std::optional<WindowPosition> position;  // none: the system places the window
+  bool maximized = false;
+  bool fullscreen = false;
+  bool decorated = true;
+  bool visible = true;
 };
 
 // Decides the placement of a window from what was remembered of it and the
@@ -44,8 +44,7 @@ struct StartPlacement {
 // a present monitor. The window always opens visible: a window remembered as
 // hidden would otherwise leave the user with nothing on screen.
 StartPlacement planStartPlacement(const std::optional<WindowGeometry>& remembered,
-                                  std::span<const MonitorArea> monitors,
-                                  WindowSize minimum = kMinimumSize,
+                                  std::span<const MonitorArea> monitors, WindowSize minimum = kMinimumSize,
                                   WindowSize initial = kInitialSize);
 
 }  // namespace tenvra::window_state

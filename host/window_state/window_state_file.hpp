@@ -11,8 +11,8 @@ namespace tenvra::window_state {
 inline constexpr const char* kFileName = ".window-state.json";
 
 class WindowStateError : public std::runtime_error {
-public:
-    explicit WindowStateError(const std::string& message) : std::runtime_error(message) {}
+ public:
+  explicit WindowStateError(const std::string& message) : std::runtime_error(message) {}
 };
 
 // Reads the remembered windows. A missing, unreadable or corrupt file means

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <functional>
-
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "sql/sql_bridge.hpp"
@@ -13,116 +13,118 @@ namespace {
 using nlohmann::json;
 
 std::string messageOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const SqlError& error) {
-        return error.what();
-    }
-    return "<no error>";
+  try {
+    call();
+  } catch (const SqlError& error) {
+    return error.what();
+  }
+  return "<no error>";
 }
 
 class SqlBridgeErrors : public ::testing::Test {
-protected:
-    testing::TempDirectory dir;
-    SqlBridge bridge{dir.path()};
-    const std::string db = "sqlite:errors.db";
-    void SetUp() override {
-        bridge.load(db);
-        bridge.execute(db, "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE)", json::array());
-        bridge.execute(db, "INSERT INTO t (name) VALUES ('taken')", json::array());
-    }
+ protected:
+  testing::TempDirectory dir;
+  SqlBridge bridge{dir.path()};
+  const std::string db = "sqlite:errors.db";
+  void SetUp() override {
+    bridge.load(db);
+    bridge.execute(db, "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE)", json::array());
+    bridge.execute(db, "INSERT INTO t (name) VALUES ('taken')", json::array());
+  }
 };
 
 TEST_F(SqlBridgeErrors, CommandsOnADatabaseThatIsNotLoaded) {
-    const auto none = json::array();
-    EXPECT_EQ(messageOf([&] { bridge.execute("sqlite:tenvra.db", "SELECT 1", none); }),
-              "database sqlite:tenvra.db not loaded");
-    EXPECT_EQ(messageOf([&] { bridge.select("sqlite:tenvra.db", "SELECT 1", none); }),
-              "database sqlite:tenvra.db not loaded");
-    EXPECT_EQ(bridge.close("sqlite:tenvra.db"), "false");
-    EXPECT_EQ(bridge.close(db), "true");
-    EXPECT_EQ(messageOf([&] { bridge.select(db, "SELECT 1", none); }), "database sqlite:errors.db not loaded");
+  const auto none = json::array();
+  EXPECT_EQ(messageOf([&] { bridge.execute("sqlite:tenvra.db", "SELECT 1", none); }),
+            "database sqlite:tenvra.db not loaded");
+  EXPECT_EQ(messageOf([&] { bridge.select("sqlite:tenvra.db", "SELECT 1", none); }),
+            "database sqlite:tenvra.db not loaded");
+  EXPECT_EQ(bridge.close("sqlite:tenvra.db"), "false");
+  EXPECT_EQ(bridge.close(db), "true");
+  EXPECT_EQ(messageOf([&] { bridge.select(db, "SELECT 1", none); }), "database sqlite:errors.db not loaded");
 }
 
 TEST_F(SqlBridgeErrors, RefusalsOfSqliteCarryItsOwnDescription) {
-    const auto none = json::array();
-    EXPECT_EQ(messageOf([&] { bridge.execute(db, "SELEC 1", none); }),
-              "error returned from database: near \"SELEC\": syntax error");
-    EXPECT_EQ(messageOf([&] { bridge.select(db, "SELECT * FROM missing", none); }),
-              "error returned from database: no such table: missing");
-    EXPECT_EQ(messageOf([&] { bridge.execute(db, "INSERT INTO t (name) VALUES (?)", json::array({"taken"})); }),
-              "error returned from database: UNIQUE constraint failed: t.name");
-    EXPECT_EQ(messageOf([&] { bridge.execute(db, "INSERT INTO t (name) VALUES (?)", json::array({nullptr})); }),
-              "error returned from database: NOT NULL constraint failed: t.name");
+  const auto none = json::array();
+  EXPECT_EQ(messageOf([&] { bridge.execute(db, "SELEC 1", none); }),
+            "error returned from database: near \"SELEC\": syntax error");
+  EXPECT_EQ(messageOf([&] { bridge.select(db, "SELECT * FROM missing", none); }),
+            "error returned from database: no such table: missing");
+  EXPECT_EQ(messageOf([&] { bridge.execute(db, "INSERT INTO t (name) VALUES (?)", json::array({"taken"})); }),
+            "error returned from database: UNIQUE constraint failed: t.name");
+  EXPECT_EQ(messageOf([&] { bridge.execute(db, "INSERT INTO t (name) VALUES (?)", json::array({nullptr})); }),
+            "error returned from database: NOT NULL constraint failed: t.name");
 }
 
 TEST_F(SqlBridgeErrors, RefusesCallsThatWouldRunOtherThanTheOneStatementAsked) {
-    for (const char* twoStatements : {"DELETE FROM t; DROP TABLE t", "CREATE TABLE u (a); INSERT INTO u VALUES (1)",
-                                      "DELETE FROM t; -- note\n/* more */ DROP TABLE t"}) {
-        EXPECT_EQ(messageOf([&] { bridge.execute(db, twoStatements, json::array()); }),
-                  "only one SQL statement may be sent per call");
-    }
-    EXPECT_EQ(messageOf([&] { bridge.execute(db, "INSERT INTO t (name) VALUES (?)", json::object()); }),
-              "the values must be a list, not object");
-    EXPECT_EQ(messageOf([&] { bridge.execute(db, "INSERT INTO t (name) VALUES (?)", json::array()); }),
-              "the statement takes 1 values, but 0 were given");
-    EXPECT_EQ(messageOf([&] { bridge.select(db, "SELECT ?", json::array({1, 2})); }),
-              "the statement takes 1 values, but 2 were given");
-    // Nothing of the refused calls ran.
-    EXPECT_EQ(bridge.select(db, "SELECT name FROM t", json::array()), R"([{"name":"taken"}])");
+  for (const char* twoStatements : {"DELETE FROM t; DROP TABLE t", "CREATE TABLE u (a); INSERT INTO u VALUES (1)",
+                                    "DELETE FROM t; -- note\n/* more */ DROP TABLE t"}) {
+    EXPECT_EQ(messageOf([&] { bridge.execute(db, twoStatements, json::array()); }),
+              "only one SQL statement may be sent per call");
+  }
+  EXPECT_EQ(messageOf([&] { bridge.execute(db, "INSERT INTO t (name) VALUES (?)", json::object()); }),
+            "the values must be a list, not object");
+  EXPECT_EQ(messageOf([&] { bridge.execute(db, "INSERT INTO t (name) VALUES (?)", json::array()); }),
+            "the statement takes 1 values, but 0 were given");
+  EXPECT_EQ(messageOf([&] {
+              bridge.select(db, "SELECT ?", json::array({1, 2}));
+            }),
+            "the statement takes 1 values, but 2 were given");
+  // Nothing of the refused calls ran.
+  EXPECT_EQ(bridge.select(db, "SELECT name FROM t", json::array()), R"([{"name":"taken"}])");
 }
 
 TEST_F(SqlBridgeErrors, ATransactionLeftOpenIsRolledBackAndReported) {
-    EXPECT_EQ(messageOf([&] { bridge.execute(db, "BEGIN", json::array()); }),
-              "a transaction cannot stay open across calls; it was rolled back");
-    // Had the transaction stayed open, this write would wait on its lock and fail.
-    EXPECT_EQ(bridge.execute(db, "INSERT INTO t (name) VALUES ('next')", json::array()), "[1,2]");
-    EXPECT_EQ(bridge.select(db, "SELECT COUNT(*) AS n FROM t", json::array()), R"([{"n":2}])");
+  EXPECT_EQ(messageOf([&] { bridge.execute(db, "BEGIN", json::array()); }),
+            "a transaction cannot stay open across calls; it was rolled back");
+  // Had the transaction stayed open, this write would wait on its lock and fail.
+  EXPECT_EQ(bridge.execute(db, "INSERT INTO t (name) VALUES ('next')", json::array()), "[1,2]");
+  EXPECT_EQ(bridge.select(db, "SELECT COUNT(*) AS n FROM t", json::array()), R"([{"n":2}])");
 }
 
 TEST(SqlBridgeLoadErrors, InvalidConnectionStringsAreRefusedBeforeAnythingIsCreated) {
-    testing::TempDirectory dir;
-    SqlBridge bridge(dir.path() / "config");
-    EXPECT_EQ(messageOf([&] { bridge.load("tenvra.db"); }), "invalid connection url: tenvra.db");
-    EXPECT_EQ(messageOf([&] { bridge.load("mysql:tenvra.db"); }), "invalid connection url: mysql:tenvra.db");
-    EXPECT_EQ(messageOf([&] { bridge.load("sqlite:../escape.db"); }),
-              "invalid connection url: sqlite:../escape.db (the database file must be a relative path inside "
-              "the configuration directory)");
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "escape.db"));
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "config"));
+  testing::TempDirectory dir;
+  SqlBridge bridge(dir.path() / "config");
+  EXPECT_EQ(messageOf([&] { bridge.load("tenvra.db"); }), "invalid connection url: tenvra.db");
+  EXPECT_EQ(messageOf([&] { bridge.load("mysql:tenvra.db"); }), "invalid connection url: mysql:tenvra.db");
+  EXPECT_EQ(messageOf([&] { bridge.load("sqlite:../escape.db"); }),
+            "invalid connection url: sqlite:../escape.db (the database file must be a relative path inside "
+            "the configuration directory)");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "escape.db"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "config"));
 
-    SqlBridge noDirectory([]() -> std::filesystem::path { throw std::runtime_error("unknown"); });
-    EXPECT_EQ(messageOf([&] { noDirectory.load("tenvra.db"); }), "invalid connection url: tenvra.db");
+  SqlBridge noDirectory([]() -> std::filesystem::path { throw std::runtime_error("unknown"); });
+  EXPECT_EQ(messageOf([&] { noDirectory.load("tenvra.db"); }), "invalid connection url: tenvra.db");
 }
 
 TEST(SqlBridgeLoadErrors, ConfigurationDirectoryThatCannotBeFoundOrCreated) {
-    SqlBridge unknown([]() -> std::filesystem::path { throw std::runtime_error("HOME is not set"); });
-    EXPECT_EQ(messageOf([&] { unknown.load("sqlite:tenvra.db"); }),
-              "the configuration directory cannot be found: HOME is not set");
+  SqlBridge unknown([]() -> std::filesystem::path { throw std::runtime_error("HOME is not set"); });
+  EXPECT_EQ(messageOf([&] { unknown.load("sqlite:tenvra.db"); }),
+            "the configuration directory cannot be found: HOME is not set");
 
-    SqlBridge empty([] { return std::filesystem::path(); });
-    EXPECT_EQ(messageOf([&] { empty.load("sqlite:tenvra.db"); }), "the configuration directory cannot be found");
+  SqlBridge empty([] { return std::filesystem::path(); });
+  EXPECT_EQ(messageOf([&] { empty.load("sqlite:tenvra.db"); }), "the configuration directory cannot be found");
 
-    testing::TempDirectory dir;
-    const auto blocker = dir.path() / "file";
-    std::ofstream(blocker) << "not a directory";
-    SqlBridge blocked(blocker / "config");
-    EXPECT_EQ(messageOf([&] { blocked.load("sqlite:tenvra.db"); })
-                  .rfind("the configuration directory " + (blocker / "config").string() + " cannot be created: ", 0),
-              0u);
+  testing::TempDirectory dir;
+  const auto blocker = dir.path() / "file";
+  std::ofstream(blocker) << "not a directory";
+  SqlBridge blocked(blocker / "config");
+  EXPECT_EQ(messageOf([&] {
+              blocked.load("sqlite:tenvra.db");
+            }).rfind("the configuration directory " + (blocker / "config").string() + " cannot be created: ", 0),
+            0u);
 }
 
 TEST(SqlBridgeLoadErrors, FilesThatCannotBeOpenedAsADatabase) {
-    testing::TempDirectory dir;
-    SqlBridge bridge(dir.path());
-    std::ofstream(dir.path() / "junk.db") << "this is no database, just some text long enough for a header";
-    EXPECT_EQ(messageOf([&] { bridge.load("sqlite:junk.db"); }),
-              "error returned from database: file is not a database");
+  testing::TempDirectory dir;
+  SqlBridge bridge(dir.path());
+  std::ofstream(dir.path() / "junk.db") << "this is no database, just some text long enough for a header";
+  EXPECT_EQ(messageOf([&] { bridge.load("sqlite:junk.db"); }), "error returned from database: file is not a database");
 
-    std::filesystem::create_directory(dir.path() / "folder.db");
-    EXPECT_NE(messageOf([&] { bridge.load("sqlite:folder.db"); }), "<no error>");
-    EXPECT_EQ(messageOf([&] { bridge.select("sqlite:junk.db", "SELECT 1", json::array()); }),
-              "database sqlite:junk.db not loaded");
+  std::filesystem::create_directory(dir.path() / "folder.db");
+  EXPECT_NE(messageOf([&] { bridge.load("sqlite:folder.db"); }), "<no error>");
+  EXPECT_EQ(messageOf([&] { bridge.select("sqlite:junk.db", "SELECT 1", json::array()); }),
+            "database sqlite:junk.db not loaded");
 }
 
 }  // namespace
