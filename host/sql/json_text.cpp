@@ -20,7 +20,7 @@ constexpr std::array<bool, 256> kNeedsCare = [] {
   return table;
 }();
 
-// Length of the valid UTF-8 sequence starting at text[at] (a byte >= 0x80),
+// Length of the valid UTF-8 sequence at `text` (whose first byte is >= 0x80),
 // or 0 when the bytes there are not one (overlong forms, surrogates and code
 // points above U+10FFFF included).
 std::size_t validSequenceLength(const unsigned char* text, std::size_t left) {
