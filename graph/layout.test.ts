@@ -57,14 +57,20 @@ function referenceStep(nodes: StarNode[], pinned: string | null): void {
   }
 }
 
-const network = (seed: number) => buildStarNodes(
-  Array.from({ length: 60 }, (_, i) => contact({ id: `c${i}`, strength: 20 + i, interaction_count: i % 41 })),
+const network = (seed: number, contacts = 60) => buildStarNodes(
+  Array.from({ length: contacts }, (_, i) => contact({ id: `c${i}`, strength: 20 + i, interaction_count: i % 41 })),
   6, [], seededRandom(seed), Date.parse('2026-01-01T00:00:00Z'),
 );
 
 describe('stepLayout', () => {
-  it.each([null, 'c3', 'd2_c0_1'])('matches the plain pairwise rules step by step (pinned %s)', (pinned) => {
-    const fast = network(4);
+  it.each([
+    [null, 60],
+    ['c3', 60],
+    ['d2_c0_1', 60],
+    [null, 300],
+    ['c7', 300],
+  ] as const)('matches the plain pairwise rules step by step (pinned %s, %i contacts)', (pinned, contacts) => {
+    const fast = network(4, contacts);
     const plain = structuredClone(fast);
     for (let i = 0; i < 220; i++) {
       stepLayout(fast, pinned);

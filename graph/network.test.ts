@@ -62,6 +62,7 @@ describe('decayedStrength and the first-degree node', () => {
     const withCat = firstDegreeNode(contact({ id: 'a', strength: 90, category_id: 'k' }), 0, 1, noPrevious, NOW);
     expect(nodeColor(withCat, { k: '#123456' })).toBe('#123456');
     expect(nodeColor(withCat, {})).toBe('#e05050');
+    expect(nodeColor(withCat, { k: 'red' })).toBe('#e05050');
     const weak = firstDegreeNode(contact({ id: 'b', strength: 49 }), 0, 1, noPrevious, NOW);
     expect(nodeColor(weak, {})).toBe('#4488d0');
   });

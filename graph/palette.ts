@@ -52,11 +52,15 @@ export function tierColor(ds: number): string {
   return palette.weakBlue;
 }
 
+const sixDigitColor = /^#[0-9a-f]{6}$/i;
+
 export function nodeColor(node: StarNode, catColor: CatColor): string {
   if (node.degree !== 1) return degreeColor(node.degree);
   const categoryId = node.contact?.category_id;
   const fromCategory = categoryId ? catColor[categoryId] : undefined;
-  return fromCategory ?? tierColor(node.ds);
+  // The canvas keeps its previous colour when given an unreadable one, which would paint this
+  // node in its neighbour's colour; a malformed category colour falls back to the tier instead.
+  return fromCategory && sixDigitColor.test(fromCategory) ? fromCategory : tierColor(node.ds);
 }
 
 export function trendColor(trend: StarNode['trend']): string {

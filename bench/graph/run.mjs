@@ -3,7 +3,7 @@
 import { createServer } from 'node:http';
 import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { extname, join, resolve } from 'node:path';
-import { tmpdir } from 'node:os';
+import { cpus, loadavg, tmpdir } from 'node:os';
 import { fileURLToPath } from 'node:url';
 import { build } from 'vite';
 import { chromium } from 'playwright-core';
@@ -39,8 +39,12 @@ try {
   const share = (ms) => `${((ms / budget) * 100).toFixed(1)} % of 16.7 ms`;
   const line = (label, r) => console.log(`${label.padEnd(44)} median ${r.median.toFixed(2)} ms (${share(r.median)}), p95 ${r.p95.toFixed(2)} ms (${share(r.p95)})${r.nodes ? `, ${r.nodes} nodes` : ''}`);
   console.log(`300 contacts, 8 categories, depth 6, 1280×820 at device pixel ratio ${dpr}; mode "breathe", one node hovered`);
+  console.log(`load average ${loadavg().map((l) => l.toFixed(1)).join(' ')} on ${cpus().length} cores`);
   line('warm-up (220 steps)', results.warmUp);
   for (const [label, r] of Object.entries(results)) if (label.startsWith('frame')) line(label, r);
+  const c = results.calibration;
+  console.log(`machine reference: 220 × 300² plain pair checks ${c.pairLoop.toFixed(1)} ms; 3000 small canvas disc fills ${c.canvasFills.toFixed(1)} ms`);
+  console.log('"drawn" times the drawing calls; "drawn+rasterised" also waits for the pixels (reads one back).');
 } finally {
   await browser.close();
   server.close();

@@ -4,18 +4,9 @@ import { draw } from '../../../graph/draw';
 import { warmUp } from '../../../graph/layout';
 import { createMapState, installNodes, resizeView } from '../../../graph/mapState';
 import { buildStarNodes, computeVisible } from '../../../graph/network';
-import { makeCategories, makeContacts } from '../../../graph/harness/fixture';
+import { makeCategories, makeContacts, seededRandom } from '../../../graph/harness/fixture';
 
-function seeded(seed: number) {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
+const seeded = seededRandom;
 
 function stats(samples: number[]) {
   const sorted = [...samples].sort((a, b) => a - b);
@@ -70,12 +61,47 @@ function frameRuns(cache: boolean, filter: string | null, flush: boolean) {
   return { nodes: state.nodes.length, ...stats(times) };
 }
 
+/** What this machine does with plain work, to read the figures above against. */
+function calibration() {
+  const n = 300;
+  const xs = new Float64Array(n).map((_, i) => (i * 7919) % 600);
+  const ys = new Float64Array(n).map((_, i) => (i * 104729) % 600);
+  let t0 = performance.now();
+  let hits = 0;
+  for (let step = 0; step < 220; step++) {
+    for (let i = 0; i < n; i++) {
+      for (let j = 0; j < n; j++) {
+        const ex = xs[i]! - xs[j]!;
+        const ey = ys[i]! - ys[j]!;
+        if (ex * ex + ey * ey < 900) hits++;
+      }
+    }
+  }
+  const pairLoop = performance.now() - t0;
+  const canvas = document.getElementById('c') as HTMLCanvasElement;
+  const ctx = canvas.getContext('2d')!;
+  const fills: number[] = [];
+  for (let r = 0; r < 20; r++) {
+    t0 = performance.now();
+    for (let i = 0; i < 3000; i++) {
+      ctx.beginPath();
+      ctx.arc(i % 1000, 100, 4, 0, Math.PI * 2);
+      ctx.fill();
+    }
+    ctx.getImageData(0, 0, 1, 1);
+    fills.push(performance.now() - t0);
+  }
+  return { pairLoop, hits, canvasFills: stats(fills).median };
+}
+
 const pause = () => new Promise((ok) => setTimeout(ok, 50));
 
 async function run() {
   const results: Record<string, unknown> = { dpr: DPR };
   await pause();
   results.warmUp = stats(warmUpRuns());
+  await pause();
+  results.calibration = calibration();
   for (const flush of [false, true]) {
     for (const cache of [true, false]) {
       for (const filter of [null, 'cat-2']) {
