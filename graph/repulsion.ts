@@ -27,14 +27,16 @@ export class RepulsionGroup {
     const x = xs[self]!;
     const y = ys[self]!;
     const r = rs[self]!;
-    for (let j = 0; j < xs.length; j++) {
+    const n = xs.length;
+    for (let j = 0; j < n; j++) {
       const ex = x - xs[j]!;
       const ey = y - ys[j]!;
       const d2 = ex * ex + ey * ey;
       const reach = (r + rs[j]!) * reachFactor;
       // A cheap squared test first (slightly generous), then the exact one on the length.
-      // Distance 0 also skips the node itself.
-      if (d2 === 0 || d2 > reach * reach * 1.000001) continue;
+      if (d2 > reach * reach * 1.000001) continue;
+      // Distance 0 (the node itself, or a peer on the same spot) gives no direction.
+      if (d2 === 0) continue;
       const L = Math.sqrt(d2);
       if (L >= reach) continue;
       fx += ((ex / L) * strength) / (L * L);
