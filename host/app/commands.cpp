@@ -10,7 +10,7 @@ using bridge::CommandError;
 using bridge::Execution;
 using bridge::jsonText;
 using bridge::stringArg;
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 void registerSqlCommands(bridge::CommandRouter& router, sql::SqlBridge& sql) {
   router.add("plugin:sql|load", Execution::Worker, [&sql](const json& a) { return sql.load(stringArg(a, "db")); });

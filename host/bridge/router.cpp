@@ -22,12 +22,12 @@ std::string CommandRouter::refusalFor(const Caller& caller) const {
 void CommandRouter::invoke(const Caller& caller, std::string_view message, ReplyFn reply) const {
   if (auto refusal = refusalFor(caller); !refusal.empty()) return reply(false, refusal);
 
-  const auto envelope = nlohmann::json::parse(message, nullptr, false);
+  const auto envelope = nlohmann::ordered_json::parse(message, nullptr, false);
   if (envelope.is_discarded() || !envelope.is_object() || !envelope.contains("cmd") || !envelope["cmd"].is_string())
     return reply(false, "malformed bridge message");
   const auto command = envelope["cmd"].get<std::string>();
-  auto args = envelope.value("args", nlohmann::json::object());
-  if (args.is_null()) args = nlohmann::json::object();
+  auto args = envelope.value("args", nlohmann::ordered_json::object());
+  if (args.is_null()) args = nlohmann::ordered_json::object();
   if (!args.is_object()) return reply(false, "arguments of " + command + " must be an object");
 
   const auto it = commands_.find(command);
@@ -43,7 +43,7 @@ void CommandRouter::invoke(const Caller& caller, std::string_view message, Reply
   }
 }
 
-void CommandRouter::run(const Handler& handler, const nlohmann::json& args, const ReplyFn& reply) {
+void CommandRouter::run(const Handler& handler, const nlohmann::ordered_json& args, const ReplyFn& reply) {
   std::string result;
   try {
     result = handler(args);

@@ -34,7 +34,7 @@ enum class Execution {
 
 class CommandRouter {
  public:
-  using Handler = std::function<std::string(const nlohmann::json& args)>;
+  using Handler = std::function<std::string(const nlohmann::ordered_json& args)>;
 
   CommandRouter(std::string allowedWindow, std::string allowedOrigin, WorkerPool& pool);
 
@@ -52,7 +52,7 @@ class CommandRouter {
     Execution execution;
     Handler handler;
   };
-  static void run(const Handler& handler, const nlohmann::json& args, const ReplyFn& reply);
+  static void run(const Handler& handler, const nlohmann::ordered_json& args, const ReplyFn& reply);
 
   std::string allowedWindow_;
   std::string allowedOrigin_;

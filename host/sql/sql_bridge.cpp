@@ -63,13 +63,13 @@ std::shared_ptr<ConnectionPool> SqlBridge::poolOf(const std::string& db) const {
   return found->second;
 }
 
-std::string SqlBridge::execute(const std::string& db, const std::string& query, const nlohmann::json& values) {
+std::string SqlBridge::execute(const std::string& db, const std::string& query, const nlohmann::ordered_json& values) {
   const auto pool = poolOf(db);
   const auto connection = pool->acquire();
   return executeStatement(connection.get(), query, values);
 }
 
-std::string SqlBridge::select(const std::string& db, const std::string& query, const nlohmann::json& values) {
+std::string SqlBridge::select(const std::string& db, const std::string& query, const nlohmann::ordered_json& values) {
   const auto pool = poolOf(db);
   const auto connection = pool->acquire();
   return selectRows(connection.get(), query, values);

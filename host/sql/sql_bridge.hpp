@@ -38,10 +38,10 @@ class SqlBridge {
   std::string load(const std::string& db);
 
   // Runs one statement; replies "[rowsAffected,lastInsertId]".
-  std::string execute(const std::string& db, const std::string& query, const nlohmann::json& values);
+  std::string execute(const std::string& db, const std::string& query, const nlohmann::ordered_json& values);
 
   // Runs one statement; replies with its rows as a JSON array of objects.
-  std::string select(const std::string& db, const std::string& query, const nlohmann::json& values);
+  std::string select(const std::string& db, const std::string& query, const nlohmann::ordered_json& values);
 
   // Forgets the database; replies "true" when it was loaded, else "false".
   // Calls already running on it still finish; its connections close after them.

@@ -47,7 +47,7 @@ std::string_view skipToNextStatement(std::string_view text) {
   }
 }
 
-void bindOne(sqlite3_stmt* statement, int index, const nlohmann::json& value) {
+void bindOne(sqlite3_stmt* statement, int index, const nlohmann::ordered_json& value) {
   int status = SQLITE_OK;
   if (value.is_null()) {
     status = sqlite3_bind_null(statement, index);
@@ -86,7 +86,7 @@ StatementHandle prepareSingleStatement(sqlite3* connection, std::string_view que
   return statement;
 }
 
-void bindValues(sqlite3_stmt* statement, const nlohmann::json& values) {
+void bindValues(sqlite3_stmt* statement, const nlohmann::ordered_json& values) {
   if (!values.is_null() && !values.is_array()) {
     throw SqlError(std::string("the values must be a list, not ") + values.type_name());
   }

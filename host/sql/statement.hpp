@@ -22,6 +22,6 @@ StatementHandle prepareSingleStatement(sqlite3* connection, std::string_view que
 // parameters in order: null as NULL, a string as TEXT, a number as a 64-bit
 // double, anything else (true, false, lists, objects) as its JSON text.
 // The number of values must match the number of parameters.
-void bindValues(sqlite3_stmt* statement, const nlohmann::json& values);
+void bindValues(sqlite3_stmt* statement, const nlohmann::ordered_json& values);
 
 }  // namespace tenvra::sql

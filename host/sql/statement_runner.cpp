@@ -31,7 +31,7 @@ void requireNoOpenTransaction(sqlite3* connection) {
 
 }  // namespace
 
-std::string executeStatement(sqlite3* connection, std::string_view query, const nlohmann::json& values) {
+std::string executeStatement(sqlite3* connection, std::string_view query, const nlohmann::ordered_json& values) {
   const StatementHandle statement = prepareSingleStatement(connection, query);
   std::int64_t rowsAffected = 0;
   sqlite3_int64 lastInsertId = 0;
@@ -57,7 +57,7 @@ std::string executeStatement(sqlite3* connection, std::string_view query, const 
   });
 }
 
-std::string selectRows(sqlite3* connection, std::string_view query, const nlohmann::json& values) {
+std::string selectRows(sqlite3* connection, std::string_view query, const nlohmann::ordered_json& values) {
   const StatementHandle statement = prepareSingleStatement(connection, query);
   if (statement == nullptr) return "[]";
   bindValues(statement.get(), values);

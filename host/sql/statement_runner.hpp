@@ -11,9 +11,9 @@ namespace tenvra::sql {
 // Runs one statement to its end on `connection` and replies
 // "[rowsAffected,lastInsertId]". Both are this statement's own: 0 rows for a
 // statement that changed none, and id 0 when it inserted nothing.
-std::string executeStatement(sqlite3* connection, std::string_view query, const nlohmann::json& values);
+std::string executeStatement(sqlite3* connection, std::string_view query, const nlohmann::ordered_json& values);
 
 // Runs one statement and replies with its rows as a JSON array of objects.
-std::string selectRows(sqlite3* connection, std::string_view query, const nlohmann::json& values);
+std::string selectRows(sqlite3* connection, std::string_view query, const nlohmann::ordered_json& values);
 
 }  // namespace tenvra::sql

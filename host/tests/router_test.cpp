@@ -43,9 +43,9 @@ const Caller kApp{"main", "app://localhost/index.html", true};
 class RouterTest : public testing::Test {
  protected:
   RouterTest() : router(std::string("main"), std::string("app://localhost"), pool) {
-    router.add("echo", Execution::Inline, [](const nlohmann::json& a) { return a.dump(); });
-    router.add("slow", Execution::Worker, [](const nlohmann::json& a) { return a.value("v", std::string("?")); });
-    router.add("fails", Execution::Worker, [](const nlohmann::json&) -> std::string {
+    router.add("echo", Execution::Inline, [](const nlohmann::ordered_json& a) { return a.dump(); });
+    router.add("slow", Execution::Worker, [](const nlohmann::ordered_json& a) { return a.value("v", std::string("?")); });
+    router.add("fails", Execution::Worker, [](const nlohmann::ordered_json&) -> std::string {
       throw CommandError("database x not loaded");
     });
   }

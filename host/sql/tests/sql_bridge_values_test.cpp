@@ -118,3 +118,11 @@ TEST_F(SqlBridgeValues, AcceptsATrailingSemicolonOrCommentAndIgnoresAnEmptyQuery
 
 }  // namespace
 }  // namespace tenvra::sql
+
+// The page's objects arrive in its own key order; binding them must not reorder the keys.
+TEST_F(SqlBridgeValues, ObjectKeepsTheKeyOrderOfThePage) {
+  bridge.execute(kDb, "CREATE TABLE o (value TEXT)", json::array());
+  const auto values = nlohmann::ordered_json::parse(R"([{"z":1,"a":{"y":true,"b":null}}])");
+  bridge.execute(kDb, "INSERT INTO o (value) VALUES (?)", values);
+  EXPECT_EQ(bridge.select(kDb, "SELECT value FROM o", json::array()), R"([{"value":"{\"z\":1,\"a\":{\"y\":true,\"b\":null}}"}])");
+}
