@@ -117,7 +117,6 @@ TEST_F(SqlBridgeValues, AcceptsATrailingSemicolonOrCommentAndIgnoresAnEmptyQuery
 }
 
 }  // namespace
-}  // namespace tenvra::sql
 
 // The page's objects arrive in its own key order; binding them must not reorder the keys.
 TEST_F(SqlBridgeValues, ObjectKeepsTheKeyOrderOfThePage) {
@@ -126,3 +125,5 @@ TEST_F(SqlBridgeValues, ObjectKeepsTheKeyOrderOfThePage) {
   bridge.execute(kDb, "INSERT INTO o (value) VALUES (?)", values);
   EXPECT_EQ(bridge.select(kDb, "SELECT value FROM o", json::array()), R"([{"value":"{\"z\":1,\"a\":{\"y\":true,\"b\":null}}"}])");
 }
+
+}  // namespace tenvra::sql
