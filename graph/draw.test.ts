@@ -63,6 +63,16 @@ describe('draw', () => {
     }
   });
 
+  it('skips nodes wholly outside the view', () => {
+    const state = mapOf(3);
+    state.camera.s = 1;
+    state.nodes[2]!.px = 5000;
+    const { ctx, texts } = recordingContext();
+    draw(state, ctx);
+    expect(texts).toEqual(expect.arrayContaining(['人0', '人1']));
+    expect(texts).not.toContain('人2');
+  });
+
   it('puts the hover card on a hovered node, not while dragging', () => {
     const state = mapOf(3);
     state.hoveredId = 'c0';

@@ -1,7 +1,9 @@
 // One curved edge per node, from the centre or its parent, with travelling light dots.
 import type { EdgePulse } from './layout';
 import type { MapState } from './mapState';
+import { mapMatrix } from './drawText';
 import { nodeColor, palette, withAlpha } from './palette';
+import { hullOnScreen } from './visibility';
 import { dimFactor, edgeBaseOpacity, edgeDash, edgeWidth } from './nodeStyle';
 import type { StarNode } from './types';
 
@@ -39,6 +41,7 @@ export function drawEdges(ctx: CanvasRenderingContext2D, state: MapState): void 
   const s = state.camera.s;
   const byId = new Map(state.nodes.map((n) => [n.id, n] as const));
   const pulses = pulsesByNode(state.pulses);
+  const m = mapMatrix(state);
   ctx.lineCap = 'round';
   ctx.setLineDash([]);
   dashInUse = '@';
@@ -46,6 +49,8 @@ export function drawEdges(ctx: CanvasRenderingContext2D, state: MapState): void 
     const hovered = node.id === state.hoveredId;
     const parent = node.degree === 1 || !node.parentId ? undefined : byId.get(node.parentId);
     const curve = edgeCurve(parent, node);
+    // The curve lies inside the triangle of its end and control points; 6 covers width and dots.
+    if (!hullOnScreen(state, m, [curve.x0, curve.y0, curve.cx, curve.cy, curve.x1, curve.y1], 6 / state.camera.s + 3)) continue;
     const color = nodeColor(node, state.catColor);
     const fromColor = node.degree === 1 ? palette.gold : color;
     const opacity = edgeBaseOpacity(node, hovered) * dimFactor(node, state.categoryFilter);

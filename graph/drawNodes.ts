@@ -10,6 +10,7 @@ import type { MapState } from './mapState';
 import { degreeColor, nodeColor, palette, trendColor, withAlpha } from './palette';
 import { dimFactor, drawnRadius, isEmphasised, nodeBaseOpacity, showsName } from './nodeStyle';
 import type { StarNode } from './types';
+import { discOnScreen, nodeReach } from './visibility';
 
 function circle(ctx: CanvasRenderingContext2D, x: number, y: number, r: number): void {
   ctx.beginPath();
@@ -18,7 +19,9 @@ function circle(ctx: CanvasRenderingContext2D, x: number, y: number, r: number):
 
 export function drawNodes(ctx: CanvasRenderingContext2D, state: MapState): void {
   const m = mapMatrix(state);
-  for (const node of state.nodes) drawNode(ctx, state, m, node);
+  for (const node of state.nodes) {
+    if (discOnScreen(state, m, node.px, node.py, nodeReach(node.r))) drawNode(ctx, state, m, node);
+  }
   setMatrix(ctx, m);
 }
 
