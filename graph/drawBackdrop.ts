@@ -1,6 +1,7 @@
 // Everything behind and around the nodes: sky, glow, constellation, rings, the user's disc.
 import { buildFadeGradient, cachedGradient } from './gradientCache';
-import { drawLabel, mapMatrix, setFont } from './drawText';
+import { drawLabel, setFont } from './drawText';
+import { mapMatrix } from './mapFrame';
 import type { MapState } from './mapState';
 import { palette, withAlpha } from './palette';
 

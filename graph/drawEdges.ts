@@ -1,7 +1,7 @@
 // One curved edge per node, from the centre or its parent, with travelling light dots.
 import type { EdgePulse } from './layout';
 import type { MapState } from './mapState';
-import { mapMatrix } from './drawText';
+import { mapMatrix } from './mapFrame';
 import { nodeColor, palette, withAlpha } from './palette';
 import { hullOnScreen } from './visibility';
 import { dimFactor, edgeBaseOpacity, edgeDash, edgeWidth } from './nodeStyle';

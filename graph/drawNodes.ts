@@ -5,7 +5,8 @@
 // badges in an upright frame centred on the node. Two transform changes per node keep the
 // number of canvas calls, which dominate the frame, low.
 import { buildBodyGradient, cachedGradient } from './gradientCache';
-import { mapMatrix, setMatrix, writeText, type Matrix } from './drawText';
+import { writeText } from './drawText';
+import { mapMatrix, setMatrix, type Matrix } from './mapFrame';
 import type { MapState } from './mapState';
 import { degreeColor, nodeColor, palette, trendColor, withAlpha } from './palette';
 import { dimFactor, drawnRadius, isEmphasised, nodeBaseOpacity, showsName } from './nodeStyle';
@@ -91,10 +92,10 @@ function drawShapes(ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, n
 
   // Body: the cached gradient holds the full-opacity stops; globalAlpha scales them all alike.
   if (state.cacheGradients) {
-    ctx.fillStyle = cachedGradient(ctx, `body-${color}`, () => buildBodyGradient(ctx, color, 1, 0, 0, 1));
+    ctx.fillStyle = cachedGradient(ctx, `body-${color}`, () => buildBodyGradient(ctx, color, 1));
     ctx.globalAlpha = op;
   } else {
-    ctx.fillStyle = buildBodyGradient(ctx, color, 1, 0, 0, op);
+    ctx.fillStyle = buildBodyGradient(ctx, color, op);
   }
   circle(ctx, 0, 0, 1);
   ctx.fill();

@@ -1,5 +1,6 @@
 // Text on the turning map: anchored in map space, letters kept level on screen.
 import type { MapState } from './mapState';
+import { enterUprightFrame, setMatrix, type Matrix } from './mapFrame';
 
 export const fontFamily = '-apple-system, "PingFang SC", system-ui, sans-serif';
 const outlineColor = 'rgba(5,7,13,0.92)';
@@ -29,40 +30,6 @@ export function setFont(ctx: CanvasRenderingContext2D, font: string): void {
   if (fontInUse.ctx === ctx && fontInUse.font === font) return;
   ctx.font = font;
   fontInUse = { ctx, font };
-}
-
-/** The map transform as a matrix: device pixels from map units. */
-export interface Matrix {
-  a: number; b: number; c: number; d: number; e: number; f: number;
-}
-
-export function mapMatrix(state: MapState): Matrix {
-  const k = state.dpr * state.camera.s;
-  const cos = Math.cos(state.angle);
-  const sin = Math.sin(state.angle);
-  return {
-    a: k * cos, b: k * sin, c: -k * sin, d: k * cos,
-    e: state.dpr * (state.w / 2 + state.camera.x), f: state.dpr * (state.h / 2 + state.camera.y),
-  };
-}
-
-/**
- * Sets the map matrix. The current path is dropped first: the canvas would otherwise carry it
- * over into the new coordinates, which is costly, and nothing here reuses it.
- */
-export function setMatrix(ctx: CanvasRenderingContext2D, m: Matrix): void {
-  ctx.beginPath();
-  ctx.setTransform(m.a, m.b, m.c, m.d, m.e, m.f);
-}
-
-/**
- * Switches to a frame at the map point (x, y), scaled like the map but not turned, so what is
- * drawn there stays level on screen. Undo with `setMatrix(ctx, m)`.
- */
-export function enterUprightFrame(ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, x: number, y: number): void {
-  const k = state.dpr * state.camera.s;
-  ctx.beginPath();
-  ctx.setTransform(k, 0, 0, k, m.a * x + m.c * y + m.e, m.b * x + m.d * y + m.f);
 }
 
 /** Draws `text` at the map point (x, y), turned back by the map angle so it reads level. */

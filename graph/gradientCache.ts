@@ -21,9 +21,9 @@ export function cachedGradient(ctx: CanvasRenderingContext2D, key: string, build
   return g;
 }
 
-/** Radial fill of a node body in a unit disc: lit from the upper left. */
-export function buildBodyGradient(ctx: CanvasRenderingContext2D, color: string, radius: number, cx: number, cy: number, opacity: number): CanvasGradient {
-  const g = ctx.createRadialGradient(cx - 0.32 * radius, cy - 0.32 * radius, 0.1 * radius, cx, cy, radius);
+/** Radial fill of a node body in the unit disc: lit from the upper left. */
+export function buildBodyGradient(ctx: CanvasRenderingContext2D, color: string, opacity: number): CanvasGradient {
+  const g = ctx.createRadialGradient(-0.32, -0.32, 0.1, 0, 0, 1);
   g.addColorStop(0, withAlpha(color, 0.98 * opacity));
   g.addColorStop(0.5, withAlpha(color, 0.85 * opacity));
   g.addColorStop(1, withAlpha(color, 0.4 * opacity));

@@ -1,5 +1,5 @@
 // Skips what lies wholly outside the view; when zoomed in, most of the map does.
-import type { Matrix } from './drawText';
+import type { Matrix } from './mapFrame';
 import type { MapState } from './mapState';
 
 /** Whether a disc of `radius` map units around the map point (x, y) touches the view. */
