@@ -67,6 +67,25 @@ describe('the invoke bridge', () => {
     });
   });
 
+  test('delivers a large result whole, and only once', async () => {
+    const db = 'sqlite:e2e-large.db';
+    await invoke(app, 'plugin:sql|load', { db });
+    await invoke(app, 'plugin:sql|execute', {
+      db,
+      query: `CREATE TABLE big AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000)
+              SELECT i, 'row ' || i || ' — 名字 "quoted"' AS label FROM n`,
+      values: [],
+    });
+    const rows = (await invoke(app, 'plugin:sql|select', { db, query: 'SELECT i, label FROM big ORDER BY i', values: [] })) as {
+      i: number;
+      label: string;
+    }[];
+    expect(rows).toHaveLength(5000);
+    expect(rows[4999]).toEqual({ i: 5000, label: 'row 5000 — 名字 "quoted"' });
+    // A reply body is handed out once: asking for a made-up one finds nothing.
+    expect(await fetchText('/__bridge/00000000000000000000000000000000')).toBe(await fetchText('/index.html'));
+  });
+
   test('refuses commands outside the grant', async () => {
     expect(await invoke(app, 'plugin:shell|open', { path: '/bin/sh' })).toEqual({
       failure: 'command plugin:shell|open not allowed',

@@ -71,8 +71,13 @@ try {
       const select = async (query) => JSON.parse(await bridge.invoke('plugin:sql|select', { db, query, values: [] }));
       const rows = (await select(q.contacts)).length;
       const contacts = await time(() => select(q.contacts));
+      let text = '';
+      const transfer = await time(async () => {
+        text = await bridge.invoke('plugin:sql|select', { db, query: q.contacts, values: [] });
+      });
+      const parse = await time(async () => JSON.parse(text));
       const load = await time(() => Promise.all([select(q.contacts), select(q.categories), select(q.reminders)]));
-      done({ rows, contacts, load });
+      done({ rows, contacts, load, transfer, parse, bytes: text.length });
     },
     queries,
     RUNS,
@@ -88,6 +93,7 @@ try {
   const c = median(inPage.load);
   const d = median(shellLoad);
   console.log(`bridge select: ${inPage.rows} rows × 22 columns, page → bridge → parsed: median ${fmt(a)} ms; sqlite3 -json shell: ${fmt(b)} ms; ratio ${fmt(a / b, 2)}× (goal ≤ 2×)`);
+  console.log(`  of which the reply text reaching the page: ${fmt(median(inPage.transfer))} ms for ${(inPage.bytes / 1e6).toFixed(1)} M characters; JSON.parse in the page: ${fmt(median(inPage.parse))} ms`);
   console.log(`load (contacts + categories + reminders), page → bridge → parsed: median ${fmt(c)} ms; sqlite3 -json shell, same three queries: ${fmt(d)} ms; ratio ${fmt(c / d, 2)}× (goal ≤ 2×)`);
 } finally {
   await app.deleteSession().catch(() => undefined);

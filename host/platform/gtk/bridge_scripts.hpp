@@ -25,8 +25,12 @@ inline constexpr const char* kPageScript = R"JS((() => {
     if (!call) return;
     pending.delete(id);
     const text = detail.slice(b + 1);
-    if (detail.slice(a + 1, b) === '1') call.resolve(text);
-    else call.reject(new Error(text));
+    if (detail.slice(a + 1, b) !== '1') return call.reject(new Error(text));
+    if (text.charCodeAt(0) !== 64) return call.resolve(text);
+    // '@' + token: a big reply waiting as a response body of the app scheme.
+    fetch('/__bridge/' + text.slice(1))
+      .then((response) => (response.ok ? response.text() : Promise.reject(new Error('bridge reply was lost'))))
+      .then(call.resolve, call.reject);
   });
   const invoke = (cmd, args) => new Promise((resolve, reject) => {
     const id = ++next;
@@ -58,9 +62,8 @@ inline constexpr const char* kIsolatedScript = R"JS((() => {
     const detail = String(event.detail);
     const colon = detail.indexOf(':');
     const id = detail.slice(0, colon);
-    handler.postMessage(detail.slice(colon + 1)).then(
-      (value) => reply(id, true, String(value)),
-      (error) => reply(id, false, error && error.message !== undefined ? error.message : String(error)));
+    const fail = (error) => reply(id, false, error && error.message !== undefined ? error.message : String(error));
+    handler.postMessage(detail.slice(colon + 1)).then((value) => reply(id, true, String(value)), fail);
   });
 })();)JS";
 

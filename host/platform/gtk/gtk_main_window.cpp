@@ -10,6 +10,7 @@
 #include "platform/gtk/bridge_scripts.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/gtk_window_control.hpp"
+#include "bridge/large_replies.hpp"
 #include "platform/platform.hpp"
 
 namespace tenvra::platform::gtk {
@@ -23,6 +24,7 @@ struct App {
   WebKitWebView* webView = nullptr;  // owned by the window
   std::unique_ptr<GtkWindowControl> control;
   bool closing = false;
+  bridge::LargeReplies largeReplies;  // touched on the GUI thread only
 };
 
 // --- app scheme -------------------------------------------------------------------------------
@@ -32,7 +34,11 @@ void serveAppScheme(WebKitURISchemeRequest* request, gpointer data) {
   const gchar* path = webkit_uri_scheme_request_get_path(request);
   std::optional<AssetResponse> response;
   try {
-    response = app.host.serveAsset(path != nullptr ? path : "/");
+    if (auto body = app.largeReplies.take(path != nullptr ? path : "")) {
+      response = AssetResponse{std::vector<std::uint8_t>(body->begin(), body->end()), "application/json; charset=utf-8"};
+    } else {
+      response = app.host.serveAsset(path != nullptr ? path : "/");
+    }
   } catch (const std::exception& e) {
     GErrorPtr error(g_error_new(G_IO_ERROR, G_IO_ERROR_FAILED, "%s", e.what()));
     webkit_uri_scheme_request_finish_error(request, error.get());
@@ -62,6 +68,7 @@ void serveAppScheme(WebKitURISchemeRequest* request, gpointer data) {
 struct PendingReply {
   WebKitScriptMessageReply* reply;
   GObjectPtr<JSCContext> context;
+  bridge::LargeReplies* large;
   bool ok = false;
   std::string text;
   ~PendingReply() { webkit_script_message_reply_unref(reply); }
@@ -70,6 +77,7 @@ struct PendingReply {
 gboolean deliverReply(gpointer data) {
   std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(data));
   if (pending->ok) {
+    if (pending->text.size() > bridge::LargeReplies::kThreshold) pending->text = pending->large->park(std::move(pending->text));
     GObjectPtr<JSCValue> value(jsc_value_new_string(pending->context.get(), pending->text.c_str()));
     webkit_script_message_reply_return_value(pending->reply, value.get());
   } else {
@@ -93,7 +101,7 @@ gboolean onBridgeMessage(WebKitUserContentManager*, JSCValue* message, WebKitScr
   auto* context = jsc_value_get_context(message);
   g_object_ref(context);
   auto shared = std::make_shared<std::unique_ptr<PendingReply>>(
-      new PendingReply{reply, GObjectPtr<JSCContext>(context), false, {}});
+      new PendingReply{reply, GObjectPtr<JSCContext>(context), &app.largeReplies, false, {}});
   app.host.invoke(caller, text ? std::string_view(text.get()) : std::string_view("{}"),
                   [shared](bool ok, std::string result) {
                     auto pending = std::move(*shared);
@@ -217,7 +225,7 @@ int runMainWindow(const WindowSpec& spec, const RunOptions& options, HostDelegat
     g_printerr("Tenvra needs a graphical display, and none could be opened (is DISPLAY or WAYLAND_DISPLAY set?).\n");
     return 1;
   }
-  App app{spec, options, host, nullptr, nullptr, nullptr, false};
+  App app{spec, options, host, nullptr, nullptr, nullptr, false, {}};
   auto context = makeContext(app);
 
   app.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
