@@ -1,0 +1,121 @@
+// Small steps on the app's page shared by the interface suites: finding things by their text,
+// typing into fields, reading toasts, screenshots and a read-only look into tenvra.db.
+import Database from 'better-sqlite3';
+import { spawnSync } from 'node:child_process';
+import { existsSync, mkdirSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import type { AppDriver, AppSession } from './harness';
+
+const outDir = resolve(__dirname, 'out');
+
+/**
+ * The web view takes its language from the C locale, which falls back to English when the
+ * locale is not installed; a private compiled copy (LOCPATH) spares the machine a change.
+ * Sets the environment that AppDriver.start hands to the app it launches.
+ */
+export function useChineseLocale(): void {
+  const localeDir = join(tmpdir(), 'tenvra-e2e-locales');
+  if (!existsSync(join(localeDir, 'zh_CN.UTF-8', 'LC_CTYPE'))) {
+    mkdirSync(localeDir, { recursive: true });
+    const built = spawnSync('localedef', ['-i', 'zh_CN', '-f', 'UTF-8', join(localeDir, 'zh_CN.UTF-8')], { encoding: 'utf8' });
+    if (built.status !== 0) throw new Error(`localedef zh_CN.UTF-8 failed: ${built.stderr || built.error}`);
+  }
+  process.env.LOCPATH = localeDir;
+  process.env.LANG = 'zh_CN.UTF-8';
+  process.env.LANGUAGE = 'zh_CN';
+}
+
+/** XPath literal for any text, quotes included. */
+function xpathLiteral(text: string): string {
+  if (!text.includes("'")) return `'${text}'`;
+  if (!text.includes('"')) return `"${text}"`;
+  return `concat('${text.split("'").join(`', "'", '`)}')`;
+}
+
+/** The first element of `tag` whose whole text, trimmed, is `text`. */
+export function byText(app: AppSession, text: string, tag = '*') {
+  return app.$(`//${tag}[normalize-space(.)=${xpathLiteral(text)}]`);
+}
+
+/** Clicks the first displayed button whose text is `text`. */
+export async function clickButton(app: AppSession, text: string, within = ''): Promise<void> {
+  const button = app.$(`${within}//button[normalize-space(.)=${xpathLiteral(text)}]`);
+  await button.waitForClickable({ timeout: 10_000 });
+  await button.click();
+}
+
+/** Waits until some element's own text contains `text`. */
+export async function waitForText(app: AppSession, text: string, timeout = 10_000): Promise<void> {
+  await app.$(`//*[text()[contains(., ${xpathLiteral(text)})]]`).waitForDisplayed({ timeout });
+}
+
+/** The page's visible text, for broad containment checks. */
+export async function pageText(app: AppSession, selector = 'body'): Promise<string> {
+  return app.execute((s: string) => (document.querySelector(s) as HTMLElement | null)?.innerText ?? '', selector);
+}
+
+/** Waits for the toast line to read `text` (without its leading mark). */
+export async function waitForToast(app: AppSession, text: string): Promise<void> {
+  await app.waitUntil(async () => (await pageText(app, '.shell-toast')).includes(text), {
+    timeout: 10_000,
+    timeoutMsg: `toast "${text}" did not appear`,
+  });
+}
+
+/** Replaces a field's text the way a user does: focus, select all, type. */
+export async function typeInto(app: AppSession, selector: string, text: string): Promise<void> {
+  const field = app.$(selector);
+  await field.waitForDisplayed({ timeout: 10_000 });
+  await field.click();
+  await app.keys(['Control', 'a']);
+  await app.keys(['Backspace']);
+  if (text) await field.addValue(text);
+}
+
+/** Presses a key chord, Control held with the others. */
+export async function chord(app: AppSession, ...keys: string[]): Promise<void> {
+  await app.keys(keys);
+}
+
+/** Waits for the first load to finish: the loading text gone and a view or the empty state shown. */
+export async function waitForShell(app: AppSession): Promise<void> {
+  await app.$('.sidebar').waitForDisplayed({ timeout: 20_000 });
+  await app.waitUntil(async () => (await app.$$('.spinner').length) === 0, { timeout: 20_000 });
+}
+
+/** Saves a screenshot under e2e/out/ and returns its path. */
+export async function screenshot(app: AppSession, name: string): Promise<string> {
+  mkdirSync(outDir, { recursive: true });
+  const path = join(outDir, `${name}.png`);
+  // The web view answers a screenshot with its next painted frame, and an idle page paints
+  // none; a faint blinking pixel in a corner keeps frames coming while the shot is taken.
+  await app.execute(() => {
+    const dot = document.createElement('div');
+    dot.id = 'e2e-frame-keeper';
+    dot.style.cssText = 'position:fixed;right:0;bottom:0;width:1px;height:1px;pointer-events:none;z-index:2147483647;background:#000';
+    document.body.appendChild(dot);
+    dot.animate([{ opacity: 0 }, { opacity: 0.05 }], { duration: 100, iterations: Infinity });
+  });
+  try {
+    await app.saveScreenshot(path);
+  } finally {
+    await app.execute(() => document.getElementById('e2e-frame-keeper')?.remove());
+  }
+  return path;
+}
+
+/** Opens the app's database read-only; close it before the app writes again for long. */
+export function openAppDb(driver: AppDriver): Database.Database {
+  return new Database(join(driver.configDir, 'tenvra.db'), { readonly: true, fileMustExist: true });
+}
+
+/** Opens the app's database for writing while the app is closed. */
+export function openAppDbForWriting(driver: AppDriver): Database.Database {
+  return new Database(join(driver.configDir, 'tenvra.db'), { fileMustExist: true });
+}
+
+/** The device id the page keeps in local storage; every local row carries it as owner. */
+export async function deviceId(app: AppSession): Promise<string> {
+  return app.execute(() => localStorage.getItem('tenvra_device_id') ?? '');
+}
