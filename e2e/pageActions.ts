@@ -1,10 +1,10 @@
 // Small steps on the app's page shared by the interface suites: finding things by their text,
-// typing into fields, reading toasts, screenshots and a read-only look into tenvra.db.
-import Database from 'better-sqlite3';
+// typing into fields, reading toasts and screenshots.
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
+import { seedContacts, type SeedContact } from './appDb';
 import type { AppDriver, AppSession } from './harness';
 
 const outDir = resolve(__dirname, 'out');
@@ -105,17 +105,22 @@ export async function screenshot(app: AppSession, name: string): Promise<string>
   return path;
 }
 
-/** Opens the app's database read-only; close it before the app writes again for long. */
-export function openAppDb(driver: AppDriver): Database.Database {
-  return new Database(join(driver.configDir, 'tenvra.db'), { readonly: true, fileMustExist: true });
-}
-
-/** Opens the app's database for writing while the app is closed. */
-export function openAppDbForWriting(driver: AppDriver): Database.Database {
-  return new Database(join(driver.configDir, 'tenvra.db'), { fileMustExist: true });
-}
-
 /** The device id the page keeps in local storage; every local row carries it as owner. */
 export async function deviceId(app: AppSession): Promise<string> {
   return app.execute(() => localStorage.getItem('tenvra_device_id') ?? '');
+}
+
+/**
+ * Starts the app once so it creates its database and device id, quits, seeds contacts owned by
+ * that device and starts it again on them.
+ */
+export async function openWithContacts(driver: AppDriver, contacts: readonly SeedContact[]) {
+  let app = await driver.open();
+  await waitForShell(app);
+  const owner = await deviceId(app);
+  await driver.close(app);
+  const ids = seedContacts(driver, owner, contacts);
+  app = await driver.open();
+  await waitForShell(app);
+  return { app, owner, ids };
 }

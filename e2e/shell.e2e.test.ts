@@ -2,7 +2,8 @@
 // creates, the language picker across a restart, and the command palette's shortcut.
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { AppDriver, type AppSession } from './harness';
-import { byText, chord, openAppDb, pageText, screenshot, useChineseLocale, waitForShell, waitForText } from './pageActions';
+import { openAppDb } from './appDb';
+import { byText, chord, pageText, screenshot, useChineseLocale, waitForShell, waitForText } from './pageActions';
 
 useChineseLocale();
 const driver = new AppDriver();

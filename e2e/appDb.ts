@@ -1,0 +1,77 @@
+// Direct access to the app's tenvra.db from the test process: reading what the app stored,
+// and seeding rows while the app is closed.
+import Database from 'better-sqlite3';
+import { randomUUID } from 'node:crypto';
+import { join } from 'node:path';
+import type { AppDriver } from './harness';
+
+/** Opens the app's database read-only. */
+export function openAppDb(driver: AppDriver): Database.Database {
+  return new Database(join(driver.configDir, 'tenvra.db'), { readonly: true, fileMustExist: true });
+}
+
+/** Runs `read` on a read-only connection that is closed again afterwards. */
+export function readAppDb<T>(driver: AppDriver, read: (db: Database.Database) => T): T {
+  const db = openAppDb(driver);
+  try {
+    return read(db);
+  } finally {
+    db.close();
+  }
+}
+
+export interface SeedContact {
+  name: string;
+  strength: number;
+  company?: string;
+  role?: string;
+  industry?: string;
+  /** Days before now of the last contact; none leaves it unset. */
+  lastContactDaysAgo?: number;
+  interactionCount?: number;
+}
+
+export function daysAgoIso(days: number): string {
+  return new Date(Date.now() - days * 86_400_000).toISOString();
+}
+
+/** Inserts contacts owned by `owner`; only while the app is closed, so it reads them on start. */
+export function seedContacts(driver: AppDriver, owner: string, contacts: readonly SeedContact[]): string[] {
+  const db = new Database(join(driver.configDir, 'tenvra.db'), { fileMustExist: true });
+  try {
+    const insert = db.prepare(
+      `INSERT INTO contacts (id, user_id, name, company, role, industry, strength, last_contact_at,
+         interaction_count, created_at, updated_at, synced)
+       VALUES (@id, @owner, @name, @company, @role, @industry, @strength, @last, @count, @now, @now, 0)`,
+    );
+    const now = new Date().toISOString();
+    return contacts.map((c) => {
+      const id = randomUUID();
+      insert.run({
+        id,
+        owner,
+        name: c.name,
+        company: c.company ?? null,
+        role: c.role ?? null,
+        industry: c.industry ?? null,
+        strength: c.strength,
+        last: c.lastContactDaysAgo === undefined ? null : daysAgoIso(c.lastContactDaysAgo),
+        count: c.interactionCount ?? 0,
+        now,
+      });
+      return id;
+    });
+  } finally {
+    db.close();
+  }
+}
+
+/** Moves a contact's last contact back in time; only while the app is closed. */
+export function setLastContact(driver: AppDriver, contactId: string, daysAgo: number): void {
+  const db = new Database(join(driver.configDir, 'tenvra.db'), { fileMustExist: true });
+  try {
+    db.prepare('UPDATE contacts SET last_contact_at = ? WHERE id = ?').run(daysAgoIso(daysAgo), contactId);
+  } finally {
+    db.close();
+  }
+}
