@@ -22,25 +22,39 @@ async function waitFor(check, timeoutMs = 30_000) {
   throw new Error('timed out');
 }
 
-function stop(child) {
-  return new Promise((done) => {
-    if (child.exitCode !== null) return done();
-    child.once('exit', done);
-    child.kill('SIGTERM');
-    setTimeout(() => child.kill('SIGKILL'), 3000);
-  });
+// Each run is its own process group, so helpers (renderers, web processes) go with it.
+async function stop(child) {
+  const group = -child.pid;
+  const exited = new Promise((done) => (child.exitCode !== null ? done() : child.once('exit', done)));
+  try {
+    process.kill(group, 'SIGTERM');
+  } catch {
+    // already gone
+  }
+  const timer = setTimeout(() => {
+    try {
+      process.kill(group, 'SIGKILL');
+    } catch {
+      // already gone
+    }
+  }, 3000);
+  await exited;
+  clearTimeout(timer);
+  await sleep(300);
 }
+
+const removeDir = (dir) => rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
 
 async function runHost(extraEnv) {
   const dir = mkdtempSync(join(tmpdir(), 'tenvra-start-'));
   const t0 = Date.now();
-  const child = spawn(appBinary, [], { env: { ...process.env, TENVRA_CONFIG_DIR: dir, ...extraEnv }, stdio: 'ignore' });
+  const child = spawn(appBinary, [], { env: { ...process.env, TENVRA_CONFIG_DIR: dir, ...extraEnv }, stdio: 'ignore', detached: true });
   await waitFor(() => existsSync(join(dir, 'tenvra.db-wal')) && statSync(join(dir, 'tenvra.db-wal')).size > 0);
   const startMs = Date.now() - t0;
   await sleep(SETTLE_MS);
   const pss = treePssMiB(child.pid);
   await stop(child);
-  rmSync(dir, { recursive: true, force: true });
+  removeDir(dir);
   return { startMs, pss };
 }
 
@@ -91,14 +105,14 @@ async function runChromium() {
     '--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', '--disable-extensions', `--user-data-dir=${profile}`,
     '--window-size=1280,820', '--remote-debugging-port=0', url,
-  ], { stdio: 'ignore' });
+  ], { stdio: 'ignore', detached: true });
   await waitFor(() => readyAt);
   const startMs = readyAt - t0;
   await sleep(SETTLE_MS);
   const pss = treePssMiB(child.pid);
   await stop(child);
   server.close();
-  rmSync(profile, { recursive: true, force: true });
+  removeDir(profile);
   return { startMs, pss };
 }
 
