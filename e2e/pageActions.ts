@@ -124,3 +124,40 @@ export async function openWithContacts(driver: AppDriver, contacts: readonly See
   await waitForShell(app);
   return { app, owner, ids };
 }
+
+/** Records, from now on, every request the page starts through fetch, XHR, WebSocket or beacon. */
+export async function watchRequests(app: AppSession): Promise<void> {
+  await app.execute(() => {
+    const w = window as unknown as { __e2eRequests?: string[] };
+    if (w.__e2eRequests) return;
+    const seen: string[] = (w.__e2eRequests = []);
+    const note = (url: unknown) => seen.push(String(url instanceof Request ? url.url : url));
+    const originalFetch = window.fetch;
+    window.fetch = (input: RequestInfo | URL, init?: RequestInit) => {
+      note(input);
+      return originalFetch(input, init);
+    };
+    const originalOpen = XMLHttpRequest.prototype.open;
+    XMLHttpRequest.prototype.open = function (this: XMLHttpRequest, ...args: unknown[]) {
+      note(args[1]);
+      return (originalOpen as (...a: unknown[]) => void).apply(this, args);
+    };
+    const OriginalSocket = window.WebSocket;
+    window.WebSocket = class extends OriginalSocket {
+      constructor(url: string | URL, protocols?: string | string[]) {
+        note(url);
+        super(url, protocols);
+      }
+    };
+    const originalBeacon = navigator.sendBeacon.bind(navigator);
+    navigator.sendBeacon = (url: string | URL, data?: BodyInit | null) => {
+      note(url);
+      return originalBeacon(url, data);
+    };
+  });
+}
+
+/** The requests recorded since `watchRequests`. */
+export async function watchedRequests(app: AppSession): Promise<string[]> {
+  return app.execute(() => (window as unknown as { __e2eRequests?: string[] }).__e2eRequests ?? []);
+}
