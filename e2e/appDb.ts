@@ -29,22 +29,47 @@ export interface SeedContact {
   /** Days before now of the last contact; none leaves it unset. */
   lastContactDaysAgo?: number;
   interactionCount?: number;
+  /** Name of a category seeded alongside. */
+  category?: string;
+}
+
+export interface SeedCategory {
+  name: string;
+  color: string;
 }
 
 export function daysAgoIso(days: number): string {
   return new Date(Date.now() - days * 86_400_000).toISOString();
 }
 
-/** Inserts contacts owned by `owner`; only while the app is closed, so it reads them on start. */
-export function seedContacts(driver: AppDriver, owner: string, contacts: readonly SeedContact[]): string[] {
+/**
+ * Inserts categories and then contacts owned by `owner`; only while the app is closed, so it
+ * reads them on its next start. Gives the contacts' ids in order.
+ */
+export function seedContacts(
+  driver: AppDriver,
+  owner: string,
+  contacts: readonly SeedContact[],
+  categories: readonly SeedCategory[] = [],
+): string[] {
   const db = new Database(join(driver.configDir, 'tenvra.db'), { fileMustExist: true });
   try {
+    const now = new Date().toISOString();
+    const insertCategory = db.prepare(
+      `INSERT INTO rel_categories (id, user_id, name, color, sort, preset_key, created_at, updated_at, synced)
+       VALUES (?, ?, ?, ?, ?, '', ?, ?, 0)`,
+    );
+    const categoryIds = new Map<string, string>();
+    categories.forEach((c, i) => {
+      const id = randomUUID();
+      insertCategory.run(id, owner, c.name, c.color, i + 1, now, now);
+      categoryIds.set(c.name, id);
+    });
     const insert = db.prepare(
       `INSERT INTO contacts (id, user_id, name, company, role, industry, strength, last_contact_at,
-         interaction_count, created_at, updated_at, synced)
-       VALUES (@id, @owner, @name, @company, @role, @industry, @strength, @last, @count, @now, @now, 0)`,
+         interaction_count, category_id, created_at, updated_at, synced)
+       VALUES (@id, @owner, @name, @company, @role, @industry, @strength, @last, @count, @category, @now, @now, 0)`,
     );
-    const now = new Date().toISOString();
     return contacts.map((c) => {
       const id = randomUUID();
       insert.run({
@@ -57,20 +82,11 @@ export function seedContacts(driver: AppDriver, owner: string, contacts: readonl
         strength: c.strength,
         last: c.lastContactDaysAgo === undefined ? null : daysAgoIso(c.lastContactDaysAgo),
         count: c.interactionCount ?? 0,
+        category: c.category === undefined ? null : (categoryIds.get(c.category) ?? null),
         now,
       });
       return id;
     });
-  } finally {
-    db.close();
-  }
-}
-
-/** Moves a contact's last contact back in time; only while the app is closed. */
-export function setLastContact(driver: AppDriver, contactId: string, daysAgo: number): void {
-  const db = new Database(join(driver.configDir, 'tenvra.db'), { fileMustExist: true });
-  try {
-    db.prepare('UPDATE contacts SET last_contact_at = ? WHERE id = ?').run(daysAgoIso(daysAgo), contactId);
   } finally {
     db.close();
   }

@@ -4,7 +4,7 @@ import { spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { seedContacts, type SeedContact } from './appDb';
+import { seedContacts, type SeedCategory, type SeedContact } from './appDb';
 import type { AppDriver, AppSession } from './harness';
 
 const outDir = resolve(__dirname, 'out');
@@ -114,12 +114,16 @@ export async function deviceId(app: AppSession): Promise<string> {
  * Starts the app once so it creates its database and device id, quits, seeds contacts owned by
  * that device and starts it again on them.
  */
-export async function openWithContacts(driver: AppDriver, contacts: readonly SeedContact[]) {
+export async function openWithContacts(
+  driver: AppDriver,
+  contacts: readonly SeedContact[],
+  categories: readonly SeedCategory[] = [],
+) {
   let app = await driver.open();
   await waitForShell(app);
   const owner = await deviceId(app);
   await driver.close(app);
-  const ids = seedContacts(driver, owner, contacts);
+  const ids = seedContacts(driver, owner, contacts, categories);
   app = await driver.open();
   await waitForShell(app);
   return { app, owner, ids };
