@@ -5,6 +5,9 @@ export class RepulsionGroup {
   readonly xs: Float64Array;
   readonly ys: Float64Array;
   readonly rs: Float64Array;
+  /** The force after the last `addForce`; fields rather than a returned pair, so nothing is allocated. */
+  fx = 0;
+  fy = 0;
 
   constructor(count: number, private readonly reachFactor: number, private readonly strength: number) {
     this.xs = new Float64Array(count);
@@ -20,9 +23,10 @@ export class RepulsionGroup {
 
   /**
    * Adds e / L × strength / L² for each peer closer than reachFactor × (r + r') to (fx, fy), in
-   * list order; a coincident peer has no direction and adds nothing.
+   * list order, and leaves the sum in `this.fx`, `this.fy`; a coincident peer has no direction
+   * and adds nothing.
    */
-  addForce(self: number, fx: number, fy: number): [number, number] {
+  addForce(self: number, fx: number, fy: number): void {
     const { xs, ys, rs, reachFactor, strength } = this;
     const x = xs[self]!;
     const y = ys[self]!;
@@ -34,14 +38,14 @@ export class RepulsionGroup {
       const d2 = ex * ex + ey * ey;
       const reach = (r + rs[j]!) * reachFactor;
       // A cheap squared test first (slightly generous), then the exact one on the length.
-      if (d2 > reach * reach * 1.000001) continue;
       // Distance 0 (the node itself, or a peer on the same spot) gives no direction.
-      if (d2 === 0) continue;
+      if (d2 > reach * reach * 1.000001 || d2 === 0) continue;
       const L = Math.sqrt(d2);
       if (L >= reach) continue;
       fx += ((ex / L) * strength) / (L * L);
       fy += ((ey / L) * strength) / (L * L);
     }
-    return [fx, fy];
+    this.fx = fx;
+    this.fy = fy;
   }
 }
