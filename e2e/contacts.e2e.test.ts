@@ -5,17 +5,16 @@ import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { readAppDb } from './appDb';
 import { AppDriver, type AppSession } from './harness';
 import {
+  chineseLocale,
   clickButton,
   openWithContacts,
   pageText,
   screenshot,
   typeInto,
-  useChineseLocale,
   waitForShell,
   waitForToast,
 } from './pageActions';
 
-useChineseLocale();
 const driver = new AppDriver();
 let app: AppSession;
 let owner: string;
@@ -34,7 +33,7 @@ async function tableNames(): Promise<string[]> {
 }
 
 beforeAll(async () => {
-  await driver.start();
+  await driver.start(chineseLocale());
   // One contact above and two at the strength a new contact gets, so its place is telling.
   ({ app, owner } = await openWithContacts(driver, [
     { name: '张三', strength: 80, company: '远山资本' },

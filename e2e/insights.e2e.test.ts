@@ -4,19 +4,18 @@ import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { readAppDb } from './appDb';
 import { AppDriver, type AppSession } from './harness';
 import {
+  chineseLocale,
   chord,
   clickButton,
   openWithContacts,
   pageText,
   screenshot,
-  useChineseLocale,
   waitForText,
   waitForToast,
   watchedRequests,
   watchRequests,
 } from './pageActions';
 
-useChineseLocale();
 const driver = new AppDriver();
 let app: AppSession;
 let ids: string[];
@@ -50,7 +49,7 @@ async function maintenanceRows(): Promise<string[]> {
 }
 
 beforeAll(async () => {
-  await driver.start();
+  await driver.start(chineseLocale());
   ({ app, ids } = await openWithContacts(driver, network));
   await chord(app, 'Control', '3');
   await waitForText(app, '你的关系网络全貌与需要维护的信号');

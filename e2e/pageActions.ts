@@ -10,20 +10,18 @@ import type { AppDriver, AppSession } from './harness';
 const outDir = resolve(__dirname, 'out');
 
 /**
- * The web view takes its language from the C locale, which falls back to English when the
- * locale is not installed; a private compiled copy (LOCPATH) spares the machine a change.
- * Sets the environment that AppDriver.start hands to the app it launches.
+ * Environment for AppDriver.start that makes the app start in Simplified Chinese. The web view
+ * takes its language from the C locale, which falls back to English when the locale is not
+ * installed; a private compiled copy (LOCPATH) spares the machine a change.
  */
-export function useChineseLocale(): void {
+export function chineseLocale(): Record<string, string> {
   const localeDir = join(tmpdir(), 'tenvra-e2e-locales');
   if (!existsSync(join(localeDir, 'zh_CN.UTF-8', 'LC_CTYPE'))) {
     mkdirSync(localeDir, { recursive: true });
     const built = spawnSync('localedef', ['-i', 'zh_CN', '-f', 'UTF-8', join(localeDir, 'zh_CN.UTF-8')], { encoding: 'utf8' });
     if (built.status !== 0) throw new Error(`localedef zh_CN.UTF-8 failed: ${built.stderr || built.error}`);
   }
-  process.env.LOCPATH = localeDir;
-  process.env.LANG = 'zh_CN.UTF-8';
-  process.env.LANGUAGE = 'zh_CN';
+  return { LOCPATH: localeDir, LANG: 'zh_CN.UTF-8', LANGUAGE: 'zh_CN' };
 }
 
 /** XPath literal for any text, quotes included. */

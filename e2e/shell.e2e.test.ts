@@ -3,14 +3,13 @@
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { AppDriver, type AppSession } from './harness';
 import { openAppDb } from './appDb';
-import { byText, chord, pageText, screenshot, useChineseLocale, waitForShell, waitForText } from './pageActions';
+import { byText, chineseLocale, chord, pageText, screenshot, waitForShell, waitForText } from './pageActions';
 
-useChineseLocale();
 const driver = new AppDriver();
 let app: AppSession;
 
 beforeAll(async () => {
-  await driver.start();
+  await driver.start(chineseLocale());
   app = await driver.open();
   await waitForShell(app);
 });

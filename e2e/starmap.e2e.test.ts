@@ -2,9 +2,8 @@
 // filter, and a click on a node opening that contact.
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { AppDriver, type AppSession } from './harness';
-import { chord, clickButton, openWithContacts, pageText, screenshot, useChineseLocale } from './pageActions';
+import { chineseLocale, chord, clickButton, openWithContacts, pageText, screenshot } from './pageActions';
 
-useChineseLocale();
 const driver = new AppDriver();
 let app: AppSession;
 
@@ -41,7 +40,7 @@ async function panelName(): Promise<string | null> {
 }
 
 beforeAll(async () => {
-  await driver.start();
+  await driver.start(chineseLocale());
   ({ app } = await openWithContacts(driver, contacts, categories));
   await app.$('canvas.star-canvas').waitForDisplayed({ timeout: 10_000 });
 });
