@@ -61,7 +61,7 @@ describe('a new contact, day one', () => {
 
     await app.$(panel).waitForDisplayed({ timeout: 5_000 });
     expect(await app.$(`${panel} .dp-name`).getValue()).toBe('王小明');
-    expect(await app.$(`${panel} .dp-subline`).getText()).toBe('星河科技');
+    expect(await app.$(`${panel} .dp-subline`).getProperty('textContent')).toBe('星河科技');
 
     await app.$("//button[contains(@class,'nav-button')][normalize-space(.)='人脉']").click();
     await app.$('.ct-row').waitForDisplayed({ timeout: 5_000 });

@@ -71,7 +71,7 @@ export async function typeInto(app: AppSession, selector: string, text: string):
   if (text) await field.addValue(text);
 }
 
-/** Presses a key chord, Control held with the others. */
+/** Presses keys together; a modifier such as Control stays down until the last key. */
 export async function chord(app: AppSession, ...keys: string[]): Promise<void> {
   await app.keys(keys);
 }
