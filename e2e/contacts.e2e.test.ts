@@ -6,6 +6,7 @@ import { readAppDb } from './appDb';
 import { AppDriver, type AppSession } from './harness';
 import {
   chineseLocale,
+  chord,
   clickButton,
   openWithContacts,
   pageText,
@@ -176,5 +177,48 @@ describe('after a restart', () => {
     expect(await app.$(`${panel} button[role="switch"]`).getAttribute('aria-checked')).toBe('true');
     expect(await app.$(`${panel} select[aria-label="提醒频率"]`).getValue()).toBe('60');
     await screenshot(app, 'contacts-after-restart');
+  });
+});
+
+describe('categories for many at once', () => {
+  const categoryOf = (name: string) =>
+    readAppDb(driver, (db) =>
+      db
+        .prepare(
+          `SELECT k.name FROM contacts c LEFT JOIN rel_categories k ON k.id = c.category_id AND k.deleted_at IS NULL
+            WHERE c.name = ?`,
+        )
+        .pluck()
+        .get(name),
+    );
+
+  test('the batch bar assigns the ticked contacts', async () => {
+    // The panel from the previous step covers the right of the table.
+    await chord(app, 'Escape');
+    for (const name of ['张三', '李四']) await app.$(`button[role="checkbox"][aria-label="选择 ${name}"]`).click();
+    const bar = "//div[contains(@class,'ct-batch')]";
+    await app.$(bar).waitForDisplayed({ timeout: 5_000 });
+    expect(await pageText(app, '.ct-batch')).toMatch(/已选\s*2\s*人/);
+    await app.$(`${bar}//button[contains(@class,'cat-chip')]`).click();
+    await clickButton(app, '客户', bar);
+    await waitForToast(app, '已归类 2 人');
+    expect(await app.$('.ct-batch').isExisting()).toBe(false);
+    expect([categoryOf('张三'), categoryOf('李四'), categoryOf('赵六')]).toEqual(['客户', '客户', null]);
+  });
+
+  test('deleting the category in the manager clears it from its three contacts', async () => {
+    await clickButton(app, '管理分类', "//nav[contains(@class,'sidebar')]");
+    const row = "//div[contains(@class,'cm-list')]/*[.//input[@value='客户']]";
+    await app.$(row).waitForDisplayed({ timeout: 5_000 });
+    expect(await pageText(app, '.cm-list')).toContain('3 人');
+    await clickButton(app, '删除', row);
+    await clickButton(app, '确认删', row);
+    await waitForToast(app, '已删除分类');
+    expect(await pageText(app, '.cm-list')).toContain('还没有分类');
+    await chord(app, 'Escape');
+    await app.waitUntil(async () => !(await app.$('.cm-list').isExisting()), { timeout: 5_000 });
+    expect(await app.$$("//tr[contains(@class,'ct-row')]//button[contains(@class,'cat-chip')][normalize-space(.)='客户']").length).toBe(0);
+    expect(['张三', '李四', '王小明'].map(categoryOf)).toEqual([null, null, null]);
+    expect(readAppDb(driver, (db) => db.prepare('SELECT count(*) FROM contacts WHERE category_id IS NOT NULL').pluck().get())).toBe(0);
   });
 });
