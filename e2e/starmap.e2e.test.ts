@@ -107,3 +107,19 @@ describe('clicking a node', () => {
     await screenshot(app, 'starmap-clicked');
   });
 });
+
+describe('the command palette over the map', () => {
+  test('finds a contact by company and opens it', async () => {
+    await chord(app, 'Escape');
+    await app.waitUntil(async () => (await panelName()) === null, { timeout: 5_000 });
+    await chord(app, 'Control', 'k');
+    const input = app.$('.palette-input');
+    await input.waitForDisplayed({ timeout: 5_000 });
+    // Blanks around the query are ignored; the company matches.
+    await input.addValue(' 青松 ');
+    await app.waitUntil(async () => (await pageText(app, '.palette-list')).includes('林一'), { timeout: 5_000 });
+    await chord(app, 'Enter');
+    await app.waitUntil(async () => (await panelName()) === '林一', { timeout: 5_000 });
+    expect(await app.$('.palette-input').isExisting()).toBe(false);
+  });
+});
