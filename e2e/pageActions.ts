@@ -19,7 +19,9 @@ export function chineseLocale(): Record<string, string> {
   if (!existsSync(join(localeDir, 'zh_CN.UTF-8', 'LC_CTYPE'))) {
     mkdirSync(localeDir, { recursive: true });
     const built = spawnSync('localedef', ['-i', 'zh_CN', '-f', 'UTF-8', join(localeDir, 'zh_CN.UTF-8')], { encoding: 'utf8' });
-    if (built.status !== 0) throw new Error(`localedef zh_CN.UTF-8 failed: ${built.stderr || built.error}`);
+    if (built.status !== 0) {
+      throw new Error(`localedef zh_CN.UTF-8 failed (the Debian package locales holds its sources): ${built.stderr || built.error}`);
+    }
   }
   return { LOCPATH: localeDir, LANG: 'zh_CN.UTF-8', LANGUAGE: 'zh_CN' };
 }
