@@ -74,7 +74,7 @@ describe('the language picker', () => {
     const sidebar = await pageText(app, '.sidebar');
     for (const label of ['People', 'Insights', 'New contact', 'Quick search']) expect(sidebar).toContain(label);
     expect(sidebar).not.toContain('图谱');
-    expect(await pageText(app, 'main, .main-area, body')).toContain('No contacts yet');
+    expect(await pageText(app)).toContain('No contacts yet');
 
     await driver.close(app);
     app = await driver.open();
