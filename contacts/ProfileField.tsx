@@ -35,7 +35,7 @@ export function ProfileField({ field, label, value, placeholder, date, wide, mul
         />
       ) : (
         <input
-          className="dp-input"
+          className={`dp-input${inputType === 'date' && !text ? ' dp-input-unset-date' : ''}`}
           type={inputType}
           placeholder={placeholder}
           value={text}
