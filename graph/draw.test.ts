@@ -53,7 +53,7 @@ describe('draw', () => {
     const state = mapOf(30);
     state.camera.s = scale;
     for (const cache of [true, false]) {
-      state.cacheGradients = cache;
+      state.cacheDrawing = cache;
       const { ctx, texts } = recordingContext();
       draw(state, ctx);
       expect(texts.filter((t) => /^人\d+$/.test(t))).toHaveLength(names);

@@ -43,7 +43,7 @@ function fillDisc(ctx: CanvasRenderingContext2D, x: number, y: number, r: number
 
 /** A gradient centred on the map origin, cached when the state allows. */
 function originFade(ctx: CanvasRenderingContext2D, state: MapState, key: string, build: () => CanvasGradient): CanvasGradient {
-  return state.cacheGradients ? cachedGradient(ctx, key, build) : build();
+  return state.cacheDrawing ? cachedGradient(ctx, key, build) : build();
 }
 
 export function drawCentreGlow(ctx: CanvasRenderingContext2D, state: MapState): void {
@@ -144,7 +144,7 @@ export function drawVignette(ctx: CanvasRenderingContext2D, state: MapState): vo
     g.addColorStop(1, 'rgba(5,7,13,0.55)');
     return g;
   };
-  ctx.fillStyle = state.cacheGradients ? cachedGradient(ctx, `vignette-${w}x${h}`, build) : build();
+  ctx.fillStyle = state.cacheDrawing ? cachedGradient(ctx, `vignette-${w}x${h}`, build) : build();
   ctx.fillRect(0, 0, w, h);
 }
 

@@ -60,10 +60,9 @@ export function drawEdges(ctx: CanvasRenderingContext2D, state: MapState): void 
     ctx.beginPath();
     ctx.moveTo(curve.x0, curve.y0);
     ctx.quadraticCurveTo(curve.cx, curve.cy, curve.x1, curve.y1);
-    const g = ctx.createLinearGradient(curve.x0, curve.y0, curve.x1, curve.y1);
-    g.addColorStop(0, withAlpha(fromColor, 0.45 * opacity));
-    g.addColorStop(1, withAlpha(color, opacity));
-    ctx.strokeStyle = g;
+    ctx.strokeStyle = state.cacheDrawing
+      ? edgeGradient(ctx, node, curve, fromColor, color, opacity)
+      : buildEdgeGradient(ctx, curve, fromColor, color, opacity);
     ctx.lineWidth = width / s;
     setDash(ctx, dash, s);
     ctx.stroke();
@@ -81,6 +80,35 @@ export function drawEdges(ctx: CanvasRenderingContext2D, state: MapState): void 
     }
   }
   ctx.setLineDash([]);
+}
+
+function buildEdgeGradient(ctx: CanvasRenderingContext2D, c: Curve, from: string, to: string, opacity: number): CanvasGradient {
+  const g = ctx.createLinearGradient(c.x0, c.y0, c.x1, c.y1);
+  g.addColorStop(0, withAlpha(from, 0.45 * opacity));
+  g.addColorStop(1, withAlpha(to, opacity));
+  return g;
+}
+
+interface EdgeLook {
+  x0: number; y0: number; x1: number; y1: number; from: string; to: string; opacity: number; gradient: CanvasGradient;
+}
+
+// Making a gradient costs more than stroking the edge with it; after the warm-up the ends stand
+// still, so each edge keeps its gradient until an end, a colour or the opacity changes.
+const edgeLooks = new WeakMap<CanvasRenderingContext2D, WeakMap<StarNode, EdgeLook>>();
+
+function edgeGradient(ctx: CanvasRenderingContext2D, node: StarNode, c: Curve, from: string, to: string, opacity: number): CanvasGradient {
+  let looks = edgeLooks.get(ctx);
+  if (!looks) {
+    looks = new WeakMap();
+    edgeLooks.set(ctx, looks);
+  }
+  const look = looks.get(node);
+  if (look && look.x0 === c.x0 && look.y0 === c.y0 && look.x1 === c.x1 && look.y1 === c.y1
+    && look.from === from && look.to === to && look.opacity === opacity) return look.gradient;
+  const gradient = buildEdgeGradient(ctx, c, from, to, opacity);
+  looks.set(node, { x0: c.x0, y0: c.y0, x1: c.x1, y1: c.y1, from, to, opacity, gradient });
+  return gradient;
 }
 
 // Most edges share one of four patterns; setting an unchanged pattern again is skipped.

@@ -4,8 +4,8 @@
 // drawn radius (so the cached unit gradients fit without further transforms), and its texts and
 // badges in an upright frame centred on the node. Two transform changes per node keep the
 // number of canvas calls, which dominate the frame, low.
-import { buildBodyGradient, cachedGradient } from './gradientCache';
-import { writeText } from './drawText';
+import { buildBodyGradient, buildFadeGradient, cachedGradient } from './gradientCache';
+import { writeText, type LabelStyle } from './drawText';
 import { mapMatrix, setMatrix, type Matrix } from './mapFrame';
 import type { MapState } from './mapState';
 import { degreeColor, nodeColor, palette, trendColor, withAlpha } from './palette';
@@ -26,18 +26,22 @@ export function drawNodes(ctx: CanvasRenderingContext2D, state: MapState): void 
   setMatrix(ctx, m);
 }
 
-interface NodeLook {
+export interface NodeLook {
   color: string;
   op: number;
   emphasised: boolean;
 }
 
-function drawNode(ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, node: StarNode): void {
-  const look: NodeLook = {
+export function nodeLook(state: MapState, node: StarNode): NodeLook {
+  return {
     color: nodeColor(node, state.catColor),
     op: nodeBaseOpacity(node.degree) * dimFactor(node, state.categoryFilter),
     emphasised: isEmphasised(node, state),
   };
+}
+
+export function drawNode(ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, node: StarNode): void {
+  const look = nodeLook(state, node);
   drawShapes(ctx, state, m, node, look);
   drawTexts(ctx, state, m, node, look);
 }
@@ -51,9 +55,13 @@ function drawShapes(ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, n
   const rho = Math.max(1e-6, drawnRadius(node, state));
   const u = 1 / rho;
   const D = Math.hypot(node.px, node.py);
+  const x = m.a * node.px + m.c * node.py + m.e;
+  const y = m.b * node.px + m.d * node.py + m.f;
+  const aura = node.contact?.category_id && !emphasised;
+  const R = r * (2.2 + 0.18 * Math.sin(2 * t + 0.01 * D));
+  if (aura && state.cacheDrawing) drawCachedAura(ctx, m, x, y, color, r, R);
   ctx.beginPath();
-  ctx.setTransform(m.a * rho, m.b * rho, m.c * rho, m.d * rho,
-    m.a * node.px + m.c * node.py + m.e, m.b * node.px + m.d * node.py + m.f);
+  ctx.setTransform(m.a * rho, m.b * rho, m.c * rho, m.d * rho, x, y);
 
   if (state.ripple && state.ripple.id === node.id && state.clockMs < state.ripple.until) {
     ctx.lineWidth = (2 / s) * u;
@@ -65,8 +73,7 @@ function drawShapes(ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, n
     }
   }
 
-  if (node.contact?.category_id && !emphasised) {
-    const R = r * (2.2 + 0.18 * Math.sin(2 * t + 0.01 * D));
+  if (aura && !state.cacheDrawing) {
     const g = ctx.createRadialGradient(0, 0, 0.6 * r * u, 0, 0, R * u);
     g.addColorStop(0, withAlpha(color, 0.28));
     g.addColorStop(1, withAlpha(color, 0));
@@ -91,7 +98,7 @@ function drawShapes(ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, n
   }
 
   // Body: the cached gradient holds the full-opacity stops; globalAlpha scales them all alike.
-  if (state.cacheGradients) {
+  if (state.cacheDrawing) {
     ctx.fillStyle = cachedGradient(ctx, `body-${color}`, () => buildBodyGradient(ctx, color, 1));
     ctx.globalAlpha = op;
   } else {
@@ -111,32 +118,41 @@ function drawShapes(ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, n
   ctx.stroke();
 }
 
-/** Texts and badges in the upright frame: origin at the node, map units, not turned. */
-function drawTexts(ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, node: StarNode, look: NodeLook): void {
+// The aura's outer radius swings between 2.02 and 2.38 node radii; its inner one stays at 0.6.
+// Gradients for nine steps of that swing are kept, each drawn in a frame scaled to the aura.
+const auraSteps = 8;
+
+function drawCachedAura(ctx: CanvasRenderingContext2D, m: Matrix, x: number, y: number, color: string, r: number, R: number): void {
+  const step = Math.min(auraSteps, Math.max(0, Math.round(((R / r - 2.02) / 0.36) * auraSteps)));
+  const inner = 0.6 / (2.02 + (0.36 * step) / auraSteps);
+  ctx.beginPath();
+  ctx.setTransform(m.a * R, m.b * R, m.c * R, m.d * R, x, y);
+  ctx.fillStyle = cachedGradient(ctx, `aura-${color}-${step}`, () => buildFadeGradient(ctx, color, 1, 0.28, 0, inner));
+  circle(ctx, 0, 0, 1);
+  ctx.fill();
+}
+
+export interface NodeLabels {
+  /** A text at (dx, dy) map units from the node, on the map's axes. */
+  label(text: string, dx: number, dy: number, style: LabelStyle): void;
+  /** The trend badge centred at (dx, dy). */
+  trend(dx: number, dy: number): void;
+}
+
+/** The node's texts and badges, in drawing order, with offsets still to be turned by the map angle. */
+export function visitLabels(state: MapState, node: StarNode, look: NodeLook, out: NodeLabels): void {
   const s = state.camera.s;
-  const k = state.dpr * s;
   const { r } = node;
   const { color, op, emphasised } = look;
-  ctx.beginPath();
-  ctx.setTransform(k, 0, 0, k, m.a * node.px + m.c * node.py + m.e, m.b * node.px + m.d * node.py + m.f);
-  // Anchors below or beside the node turn with the map; the letters stay level.
-  const cos = Math.cos(state.angle);
-  const sin = Math.sin(state.angle);
-  const at = (dx: number, dy: number): [number, number] => [cos * dx - sin * dy, sin * dx + cos * dy];
-
-  if (node.avatar) {
-    writeText(ctx, node.avatar, 0, 0, { size: 0.6 * r, bold: true, color: `rgba(255,255,255,${0.96 * op})` });
-  }
-  if (node.degree >= 2) {
-    writeText(ctx, `${node.degree}°`, ...at(0.72 * r, -0.72 * r), { size: 6.5, color: withAlpha(degreeColor(node.degree), 0.9) });
-  }
-  if (node.degree === 1 && node.trend !== 'flat') drawTrendBadge(ctx, node, ...at(0.75 * r, -0.75 * r));
+  if (node.avatar) out.label(node.avatar, 0, 0, { size: 0.6 * r, bold: true, color: `rgba(255,255,255,${0.96 * op})` });
+  if (node.degree >= 2) out.label(`${node.degree}°`, 0.72 * r, -0.72 * r, { size: 6.5, color: withAlpha(degreeColor(node.degree), 0.9) });
+  if (node.degree === 1 && node.trend !== 'flat') out.trend(0.75 * r, -0.75 * r);
 
   if (showsName(node, emphasised, s)) {
     const nameColor = emphasised ? '#ffffff'
       : node.degree === 1 ? '#d8e4f5'
         : withAlpha(palette.slate, Math.min(1, 0.4 + (s - 1) * 0.5));
-    writeText(ctx, node.name, ...at(0, r + 4), {
+    out.label(node.name, 0, r + 4, {
       size: node.degree === 1 ? 9.5 : 7.5, bold: emphasised, color: nameColor, baseline: 'top', outline: true,
     });
   }
@@ -144,20 +160,30 @@ function drawTexts(ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, no
   if (node.degree === 1) {
     const company = node.company || node.industry;
     if (s > 1.8 && company) {
-      writeText(ctx, company, ...at(0, r + 16), {
-        size: 7, color: withAlpha('#3d4f6a', Math.min(0.8, (s - 1.8) * 1.5)), baseline: 'top',
-      });
+      out.label(company, 0, r + 16, { size: 7, color: withAlpha('#3d4f6a', Math.min(0.8, (s - 1.8) * 1.5)), baseline: 'top' });
     }
     if (s > 2.2) {
-      writeText(ctx, `${node.ds}分`, ...at(0, r + 26), {
-        size: 7.5, color: withAlpha(color, Math.min(0.85, (s - 2.2) * 2)), baseline: 'top',
-      });
+      out.label(`${node.ds}分`, 0, r + 26, { size: 7.5, color: withAlpha(color, Math.min(0.85, (s - 2.2) * 2)), baseline: 'top' });
     }
   } else if (s > 1.8) {
-    writeText(ctx, `${node.degree}°人脉`, ...at(0, r + 14), {
+    out.label(`${node.degree}°人脉`, 0, r + 14, {
       size: 6.5, color: withAlpha(degreeColor(node.degree), Math.min(0.7, (s - 1.8) * 1.2)), baseline: 'top',
     });
   }
+}
+
+/** Texts and badges in the upright frame: origin at the node, map units, not turned. */
+export function drawTexts(ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, node: StarNode, look: NodeLook): void {
+  const k = state.dpr * state.camera.s;
+  ctx.beginPath();
+  ctx.setTransform(k, 0, 0, k, m.a * node.px + m.c * node.py + m.e, m.b * node.px + m.d * node.py + m.f);
+  // Anchors below or beside the node turn with the map; the letters stay level.
+  const cos = Math.cos(state.angle);
+  const sin = Math.sin(state.angle);
+  visitLabels(state, node, look, {
+    label: (text, dx, dy, style) => writeText(ctx, text, cos * dx - sin * dy, sin * dx + cos * dy, style),
+    trend: (dx, dy) => drawTrendBadge(ctx, node, cos * dx - sin * dy, sin * dx + cos * dy),
+  });
 }
 
 function drawTrendBadge(ctx: CanvasRenderingContext2D, node: StarNode, x: number, y: number): void {

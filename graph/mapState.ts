@@ -61,8 +61,8 @@ export interface MapState {
   ripple: Ripple | null;
   /** Monotonic milliseconds of the frame being drawn; the ripple is compared with it. */
   clockMs: number;
-  /** Reuse gradients between frames; off only to measure what the reuse saves. */
-  cacheGradients: boolean;
+  /** Reuse gradients and pre-rendered pictures between frames; off only to measure what that saves. */
+  cacheDrawing: boolean;
 }
 
 export function makeStars(rand: Rand, count = 160): BackgroundStar[] {
@@ -100,7 +100,7 @@ export function createMapState(rand: Rand = Math.random): MapState {
     flyTo: null,
     ripple: null,
     clockMs: 0,
-    cacheGradients: true,
+    cacheDrawing: true,
   };
 }
 

@@ -32,10 +32,12 @@ function warmUpRuns(): number[] {
   return times;
 }
 
-function frameRuns(cache: boolean, filter: string | null, flush: boolean) {
+function frameRuns(cache: boolean, filter: string | null, flush: boolean, zoom?: number) {
   const canvas = document.getElementById('c') as HTMLCanvasElement;
   canvas.width = W * DPR;
   canvas.height = H * DPR;
+  canvas.style.width = `${W}px`;
+  canvas.style.height = `${H}px`;
   const ctx = canvas.getContext('2d', { willReadFrequently: false })!;
   const state = createMapState(seeded(7));
   state.dpr = DPR;
@@ -45,7 +47,8 @@ function frameRuns(cache: boolean, filter: string | null, flush: boolean) {
   state.catColor = Object.fromEntries(categories.map((c) => [c.id, c.color]));
   state.categoryFilter = filter;
   state.hoveredId = state.nodes[3]!.id;
-  state.cacheGradients = cache;
+  state.cacheDrawing = cache;
+  if (zoom) state.camera.s = zoom;
   const times: number[] = [];
   for (let i = 0; i < 240; i++) {
     state.clockMs = performance.now();
@@ -96,7 +99,23 @@ function calibration() {
 
 const pause = () => new Promise((ok) => setTimeout(ok, 50));
 
+/** `?profile=1&cache=0|1`: only draw frames (filter off, no read-back), for a CPU profile. */
+async function profileRun(query: URLSearchParams) {
+  await pause();
+  (window as unknown as { benchResults: unknown }).benchResults = { frames: frameRuns(query.get('cache') !== '0', null, false) };
+}
+
+/** `?shot=1&cache=0|1&filter=0|1&zoom=s`: leave the last frame on the canvas for a screenshot. */
+async function shotRun(query: URLSearchParams) {
+  await pause();
+  frameRuns(query.get('cache') !== '0', query.get('filter') === '1' ? 'cat-2' : null, false, Number(query.get('zoom')) || undefined);
+  (window as unknown as { benchResults: unknown }).benchResults = { shot: true };
+}
+
 async function run() {
+  const query = new URLSearchParams(location.search);
+  if (query.get('profile')) return profileRun(query);
+  if (query.get('shot')) return shotRun(query);
   const results: Record<string, unknown> = { dpr: DPR };
   await pause();
   results.warmUp = stats(warmUpRuns());
