@@ -4,6 +4,7 @@ import { drawLabel, setFont } from './drawText';
 import { mapMatrix } from './mapFrame';
 import type { MapState } from './mapState';
 import { palette, withAlpha } from './palette';
+import { buildVignette, vignettePicture } from './vignette';
 
 export function applyScreenTransform(ctx: CanvasRenderingContext2D, state: MapState): void {
   ctx.setTransform(state.dpr, 0, 0, state.dpr, 0, 0);
@@ -24,15 +25,27 @@ export function drawSky(ctx: CanvasRenderingContext2D, state: MapState): void {
   const { w, h } = state;
   ctx.fillStyle = palette.background;
   ctx.fillRect(0, 0, w, h);
+  // Cached: a fixed colour per kind with the twinkle in globalAlpha, so the canvas does not parse
+  // 160 new colour texts every frame; the pixels are the same.
+  const cached = state.cacheDrawing;
+  let goldInUse: boolean | null = null;
   for (const star of state.stars) {
     const k = 0.55 + 0.45 * Math.sin(state.time * star.sp + star.ph);
     const x = wrap(star.x * w + 0.04 * state.camera.x, w);
     const y = wrap(star.y * h + 0.04 * state.camera.y, h);
-    ctx.fillStyle = star.gold ? withAlpha(palette.gold, star.a * k * 0.9) : `rgba(200,214,235,${star.a * k})`;
+    const opacity = star.gold ? star.a * k * 0.9 : star.a * k;
+    if (!cached) {
+      ctx.fillStyle = star.gold ? withAlpha(palette.gold, opacity) : `rgba(200,214,235,${opacity})`;
+    } else {
+      if (star.gold !== goldInUse) ctx.fillStyle = star.gold ? palette.gold : 'rgb(200,214,235)';
+      goldInUse = star.gold;
+      ctx.globalAlpha = opacity;
+    }
     ctx.beginPath();
     ctx.arc(x, y, star.r, 0, Math.PI * 2);
     ctx.fill();
   }
+  ctx.globalAlpha = 1;
 }
 
 function fillDisc(ctx: CanvasRenderingContext2D, x: number, y: number, r: number): void {
@@ -138,13 +151,14 @@ export function drawCentre(ctx: CanvasRenderingContext2D, state: MapState): void
 
 export function drawVignette(ctx: CanvasRenderingContext2D, state: MapState): void {
   const { w, h } = state;
-  const build = () => {
-    const g = ctx.createRadialGradient(w / 2, h / 2, 0.32 * Math.min(w, h), w / 2, h / 2, 0.72 * Math.max(w, h));
-    g.addColorStop(0, 'rgba(5,7,13,0)');
-    g.addColorStop(1, 'rgba(5,7,13,0.55)');
-    return g;
-  };
-  ctx.fillStyle = state.cacheDrawing ? cachedGradient(ctx, `vignette-${w}x${h}`, build) : build();
+  const picture = state.cacheDrawing ? vignettePicture(state) : null;
+  if (picture) {
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.drawImage(picture, 0, 0);
+    applyScreenTransform(ctx, state);
+    return;
+  }
+  ctx.fillStyle = buildVignette(ctx, w, h);
   ctx.fillRect(0, 0, w, h);
 }
 

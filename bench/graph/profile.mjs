@@ -1,11 +1,12 @@
 // CPU profile of star-map frames (filter off) in headless Chromium: prints the
 // functions with the most self time, canvas calls included.
-// Usage: node bench/graph/profile.mjs [--dpr=1|2] [--uncached] [--time-only]
+// Usage: node bench/graph/profile.mjs [--dpr=1|2] [--uncached] [--rasterised] [--time-only]
 import { withBenchPage, waitForResults } from './benchPage.mjs';
 
 const dpr = Number(process.argv.find((a) => a.startsWith('--dpr='))?.slice(6) ?? 2);
 const cache = process.argv.includes('--uncached') ? 0 : 1;
 const profiling = !process.argv.includes('--time-only');
+const flush = process.argv.includes('--rasterised') ? 1 : 0;
 
 await withBenchPage(async (page, url) => {
   const cdp = await page.context().newCDPSession(page);
@@ -14,9 +15,9 @@ await withBenchPage(async (page, url) => {
     await cdp.send('Profiler.setSamplingInterval', { interval: 100 });
     await cdp.send('Profiler.start');
   }
-  await page.goto(`${url}?dpr=${dpr}&profile=1&cache=${cache}`, { waitUntil: 'commit' });
+  await page.goto(`${url}?dpr=${dpr}&profile=1&cache=${cache}&flush=${flush}`, { waitUntil: 'commit' });
   const results = await waitForResults(page);
-  const label = `frame drawn, ${cache ? 'cached' : 'uncached'}, filter off`;
+  const label = `frame drawn${flush ? '+rasterised' : ''}, ${cache ? 'cached' : 'uncached'}, filter off`;
   console.log(`${label}: median ${results.frames.median.toFixed(2)} ms, p95 ${results.frames.p95.toFixed(2)} ms${profiling ? ' (while profiling)' : ''}`);
   if (!profiling) return;
   const { profile } = await cdp.send('Profiler.stop');

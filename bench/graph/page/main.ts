@@ -99,10 +99,10 @@ function calibration() {
 
 const pause = () => new Promise((ok) => setTimeout(ok, 50));
 
-/** `?profile=1&cache=0|1`: only draw frames (filter off, no read-back), for a CPU profile. */
+/** `?profile=1&cache=0|1&flush=0|1`: only draw frames (filter off), for a CPU profile. */
 async function profileRun(query: URLSearchParams) {
   await pause();
-  (window as unknown as { benchResults: unknown }).benchResults = { frames: frameRuns(query.get('cache') !== '0', null, false) };
+  (window as unknown as { benchResults: unknown }).benchResults = { frames: frameRuns(query.get('cache') !== '0', null, query.get('flush') === '1') };
 }
 
 /** `?shot=1&cache=0|1&filter=0|1&zoom=s`: leave the last frame on the canvas for a screenshot. */
