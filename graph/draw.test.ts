@@ -7,12 +7,16 @@ import { contact, seededRandom } from './harness/fixture';
 /** A 2D context that draws nothing and remembers the texts written. */
 function recordingContext() {
   const texts: string[] = [];
+  const made = { linear: 0 };
   const gradient = { addColorStop() {} };
   const target: Record<string, unknown> = {
     fillText: (t: string) => texts.push(t),
     measureText: (t: string) => ({ width: t.length * 7 }),
     createRadialGradient: () => gradient,
-    createLinearGradient: () => gradient,
+    createLinearGradient: () => {
+      made.linear++;
+      return { addColorStop() {} };
+    },
   };
   const ctx = new Proxy(target, {
     get: (obj, key: string) => (key in obj ? obj[key] : () => undefined),
@@ -21,7 +25,7 @@ function recordingContext() {
       return true;
     },
   });
-  return { ctx: ctx as unknown as CanvasRenderingContext2D, texts };
+  return { ctx: ctx as unknown as CanvasRenderingContext2D, texts, made };
 }
 
 const NOW = Date.parse('2026-03-01T00:00:00Z');
@@ -61,6 +65,23 @@ describe('draw', () => {
       expect(texts.some((t) => t.endsWith('分'))).toBe(score);
       expect(texts.filter((t) => t === '2°人脉').length > 0).toBe(scale > 1.8);
     }
+  });
+
+  it('remakes an edge gradient only when its edge changes', () => {
+    const state = mapOf(5, 1);
+    const { ctx, made } = recordingContext();
+    draw(state, ctx);
+    expect(made.linear).toBe(5);
+    draw(state, ctx);
+    expect(made.linear).toBe(5);
+    state.nodes[1]!.px += 10;
+    state.hoveredId = state.nodes[2]!.id;
+    draw(state, ctx);
+    // The moved node's edge and the hovered node's brighter edge.
+    expect(made.linear).toBe(7);
+    state.cacheDrawing = false;
+    draw(state, ctx);
+    expect(made.linear).toBe(12);
   });
 
   it('skips nodes wholly outside the view', () => {

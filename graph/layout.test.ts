@@ -113,6 +113,14 @@ describe('stepLayout', () => {
 });
 
 describe('warm-up, fit and pulses', () => {
+  it('settles exactly as 220 plain steps would, then stops', () => {
+    const fast = network(6, 120);
+    const plain = structuredClone(fast);
+    warmUp(fast);
+    for (let i = 0; i < 220; i++) referenceStep(plain, null);
+    expect(fast.map((n) => [n.px, n.py])).toEqual(plain.map((n) => [n.px, n.py]));
+  });
+
   it('comes to rest after the warm-up', () => {
     const nodes = network(2);
     warmUp(nodes);
