@@ -24,13 +24,21 @@ function blankCanvas(width: number, height: number): HTMLCanvasElement | Offscre
 }
 
 let picture: { key: string; image: HTMLCanvasElement | OffscreenCanvas } | null = null;
+let previousKey = '';
 
-/** The vignette at the view's size and pixel ratio, or null where no off-screen canvas can be made. */
+/**
+ * The vignette at the view's size and pixel ratio, or null: where no off-screen canvas can be
+ * made, and while the window is being resized (a new picture every frame would cost more than
+ * the gradient).
+ */
 export function vignettePicture(state: MapState): CanvasImageSource | null {
   const width = Math.max(1, Math.round(state.w * state.dpr));
   const height = Math.max(1, Math.round(state.h * state.dpr));
   const key = `${state.w}x${state.h}@${state.dpr}`;
   if (picture?.key === key) return picture.image;
+  const settled = key === previousKey;
+  previousKey = key;
+  if (!settled) return null;
   const canvas = blankCanvas(width, height);
   let ctx: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D | null = null;
   try {
