@@ -2,7 +2,8 @@
 //
 // Each node is drawn in two frames: its shapes in a frame centred on the node and scaled by its
 // drawn radius (so the cached unit gradients fit without further transforms), and its texts and
-// badges in an upright frame centred on the node. Two transform changes per node keep the
+// badges in an upright frame centred on the node. A category aura, whose radius breathes apart
+// from the body's, gets a third frame scaled to it. Few transform changes per node keep the
 // number of canvas calls, which dominate the frame, low.
 import { buildBodyGradient, buildFadeGradient, cachedGradient } from './gradientCache';
 import { writeText, type LabelStyle } from './drawText';
@@ -26,13 +27,13 @@ export function drawNodes(ctx: CanvasRenderingContext2D, state: MapState): void 
   setMatrix(ctx, m);
 }
 
-export interface NodeLook {
+interface NodeLook {
   color: string;
   op: number;
   emphasised: boolean;
 }
 
-export function nodeLook(state: MapState, node: StarNode): NodeLook {
+function nodeLook(state: MapState, node: StarNode): NodeLook {
   return {
     color: nodeColor(node, state.catColor),
     op: nodeBaseOpacity(node.degree) * dimFactor(node, state.categoryFilter),
@@ -40,7 +41,7 @@ export function nodeLook(state: MapState, node: StarNode): NodeLook {
   };
 }
 
-export function drawNode(ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, node: StarNode): void {
+function drawNode(ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, node: StarNode): void {
   const look = nodeLook(state, node);
   drawShapes(ctx, state, m, node, look);
   drawTexts(ctx, state, m, node, look);
@@ -132,7 +133,7 @@ function drawCachedAura(ctx: CanvasRenderingContext2D, m: Matrix, x: number, y: 
   ctx.fill();
 }
 
-export interface NodeLabels {
+interface NodeLabels {
   /** A text at (dx, dy) map units from the node, on the map's axes. */
   label(text: string, dx: number, dy: number, style: LabelStyle): void;
   /** The trend badge centred at (dx, dy). */
@@ -140,7 +141,7 @@ export interface NodeLabels {
 }
 
 /** The node's texts and badges, in drawing order, with offsets still to be turned by the map angle. */
-export function visitLabels(state: MapState, node: StarNode, look: NodeLook, out: NodeLabels): void {
+function visitLabels(state: MapState, node: StarNode, look: NodeLook, out: NodeLabels): void {
   const s = state.camera.s;
   const { r } = node;
   const { color, op, emphasised } = look;
@@ -173,7 +174,7 @@ export function visitLabels(state: MapState, node: StarNode, look: NodeLook, out
 }
 
 /** Texts and badges in the upright frame: origin at the node, map units, not turned. */
-export function drawTexts(ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, node: StarNode, look: NodeLook): void {
+function drawTexts(ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, node: StarNode, look: NodeLook): void {
   const k = state.dpr * state.camera.s;
   ctx.beginPath();
   ctx.setTransform(k, 0, 0, k, m.a * node.px + m.c * node.py + m.e, m.b * node.px + m.d * node.py + m.f);
