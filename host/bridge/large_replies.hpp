@@ -2,6 +2,7 @@
 // Big bridge replies travel as a response body of the app scheme instead of a script value:
 // turning megabytes into a JavaScript string on the GUI thread would freeze the window, while
 // a response body streams to the page off that thread. The page fetches each body once.
+// Bodies are kept as given (the host deflates them first: fewer bytes to stream).
 #include <cstddef>
 #include <deque>
 #include <optional>

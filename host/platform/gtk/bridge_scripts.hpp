@@ -27,9 +27,12 @@ inline constexpr const char* kPageScript = R"JS((() => {
     const text = detail.slice(b + 1);
     if (detail.slice(a + 1, b) !== '1') return call.reject(new Error(text));
     if (text.charCodeAt(0) !== 64) return call.resolve(text);
-    // '@' + token: a big reply waiting as a response body of the app scheme.
+    // '@' + token: a big reply waiting, deflated, as a response body of the app scheme.
     fetch('/__bridge/' + text.slice(1))
-      .then((response) => (response.ok ? response.text() : Promise.reject(new Error('bridge reply was lost'))))
+      .then((response) => {
+        if (!response.ok || !response.body) throw new Error('bridge reply was lost');
+        return new Response(response.body.pipeThrough(new DecompressionStream('deflate'))).text();
+      })
       .then(call.resolve, call.reject);
   });
   const invoke = (cmd, args) => new Promise((resolve, reject) => {

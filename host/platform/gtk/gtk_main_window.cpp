@@ -10,6 +10,7 @@
 #include "platform/gtk/bridge_scripts.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/gtk_window_control.hpp"
+#include "bridge/deflate.hpp"
 #include "bridge/large_replies.hpp"
 #include "platform/platform.hpp"
 
@@ -35,7 +36,7 @@ void serveAppScheme(WebKitURISchemeRequest* request, gpointer data) {
   std::optional<AssetResponse> response;
   try {
     if (auto body = app.largeReplies.take(path != nullptr ? path : "")) {
-      response = AssetResponse{std::vector<std::uint8_t>(body->begin(), body->end()), "application/json; charset=utf-8"};
+      response = AssetResponse{std::vector<std::uint8_t>(body->begin(), body->end()), "application/octet-stream"};
     } else {
       response = app.host.serveAsset(path != nullptr ? path : "/");
     }
@@ -71,13 +72,14 @@ struct PendingReply {
   bridge::LargeReplies* large;
   bool ok = false;
   std::string text;
+  bool compressed = false;  // `text` holds a big reply, deflated, for the app scheme
   ~PendingReply() { webkit_script_message_reply_unref(reply); }
 };
 
 gboolean deliverReply(gpointer data) {
   std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(data));
   if (pending->ok) {
-    if (pending->text.size() > bridge::LargeReplies::kThreshold) pending->text = pending->large->park(std::move(pending->text));
+    if (pending->compressed) pending->text = pending->large->park(std::move(pending->text));
     GObjectPtr<JSCValue> value(jsc_value_new_string(pending->context.get(), pending->text.c_str()));
     webkit_script_message_reply_return_value(pending->reply, value.get());
   } else {
@@ -101,13 +103,18 @@ gboolean onBridgeMessage(WebKitUserContentManager*, JSCValue* message, WebKitScr
   auto* context = jsc_value_get_context(message);
   g_object_ref(context);
   auto shared = std::make_shared<std::unique_ptr<PendingReply>>(
-      new PendingReply{reply, GObjectPtr<JSCContext>(context), &app.largeReplies, false, {}});
+      new PendingReply{reply, GObjectPtr<JSCContext>(context), &app.largeReplies, false, {}, false});
   app.host.invoke(caller, text ? std::string_view(text.get()) : std::string_view("{}"),
                   [shared](bool ok, std::string result) {
                     auto pending = std::move(*shared);
                     if (!pending) return;  // a handler that replies twice is ignored
                     pending->ok = ok;
                     pending->text = std::move(result);
+                    // Still on the thread that made the reply: compress big ones before the GUI thread sees them.
+                    if (ok && pending->text.size() > bridge::LargeReplies::kThreshold) {
+                      pending->text = bridge::deflateForPage(pending->text);
+                      pending->compressed = true;
+                    }
                     g_main_context_invoke(nullptr, deliverReply, pending.release());
                   });
   return TRUE;
