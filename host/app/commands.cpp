@@ -24,14 +24,13 @@ void registerSqlCommands(bridge::CommandRouter& router, sql::SqlBridge& sql) {
 }
 
 void registerAppCommands(bridge::CommandRouter& router) {
-  const auto constant = [](std::string value) {
-    return [text = jsonText(value)](const json&) { return text; };
-  };
+  const auto constant = [](std::string value) { return [text = jsonText(value)](const json&) { return text; }; };
   router.add("plugin:app|version", Execution::Inline, constant(kVersion));
   router.add("plugin:app|name", Execution::Inline, constant(kProductName));
   router.add("plugin:app|identifier", Execution::Inline, constant(kIdentifier));
   router.add("plugin:app|shell_version", Execution::Inline, constant(kHostVersion));
-  router.add("plugin:app|supports_multiple_windows", Execution::Inline, [](const json&) { return std::string("false"); });
+  router.add("plugin:app|supports_multiple_windows", Execution::Inline,
+             [](const json&) { return std::string("false"); });
 }
 
 void registerWindowCommands(bridge::CommandRouter& router, std::function<platform::WindowControl*()> window,
@@ -53,10 +52,13 @@ void registerWindowCommands(bridge::CommandRouter& router, std::function<platfor
                const auto s = w.snapshot();
                return json{{"x", s.x}, {"y", s.y}};
              }));
-  router.add("plugin:window|is_maximized", Execution::Main, query([](auto& w) { return json(w.snapshot().maximized); }));
-  router.add("plugin:window|is_fullscreen", Execution::Main, query([](auto& w) { return json(w.snapshot().fullscreen); }));
+  router.add("plugin:window|is_maximized", Execution::Main,
+             query([](auto& w) { return json(w.snapshot().maximized); }));
+  router.add("plugin:window|is_fullscreen", Execution::Main,
+             query([](auto& w) { return json(w.snapshot().fullscreen); }));
   router.add("plugin:window|is_visible", Execution::Main, query([](auto& w) { return json(w.snapshot().visible); }));
-  router.add("plugin:window|is_decorated", Execution::Main, query([](auto& w) { return json(w.snapshot().decorated); }));
+  router.add("plugin:window|is_decorated", Execution::Main,
+             query([](auto& w) { return json(w.snapshot().decorated); }));
   router.add("plugin:window|monitors", Execution::Main, query([](auto& w) {
                json list = json::array();
                for (const auto& m : w.monitors())

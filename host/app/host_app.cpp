@@ -22,8 +22,7 @@ class HostApp final : public platform::HostDelegate {
       : assets_(assets), router_(router), windowState_(windowState) {}
 
   std::optional<platform::AssetResponse> serveAsset(std::string_view requestPath) override {
-    const auto key =
-        assets::resolveAssetPath(requestPath, [this](std::string_view p) { return assets_.contains(p); });
+    const auto key = assets::resolveAssetPath(requestPath, [this](std::string_view p) { return assets_.contains(p); });
     if (!key) return std::nullopt;
     auto body = assets_.read(*key);
     if (!body) return std::nullopt;
@@ -84,10 +83,13 @@ int HostBuilder::run(const std::filesystem::path& configDirectory, std::unique_p
 
   if (sqlBridge_) registerSqlCommands(router, sql);
   registerAppCommands(router);
-  if (windowState) registerWindowCommands(router, [&host] { return host.window(); }, *windowState);
+  if (windowState)
+    registerWindowCommands(
+        router, [&host] { return host.window(); }, *windowState);
   registerCredentialCommands(router, *credentials);
 
-  platform::WindowSpec spec{kMainWindowLabel, kProductName, std::string(kAppOrigin) + "/index.html", 1280, 820, 940, 600};
+  platform::WindowSpec spec{
+      kMainWindowLabel, kProductName, std::string(kAppOrigin) + "/index.html", 1280, 820, 940, 600};
   platform::RunOptions options;
   options.automation = automation;
   options.acceleratedCompositing = acceleratedCompositing;

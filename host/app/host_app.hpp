@@ -14,8 +14,8 @@ class HostBuilder {
   HostBuilder& enableSqlBridge();
   HostBuilder& enableWindowState(std::string fileName);
 
-  int run(const std::filesystem::path& configDirectory, std::unique_ptr<assets::AssetTable> assets,
-          bool automation, bool acceleratedCompositing);
+  int run(const std::filesystem::path& configDirectory, std::unique_ptr<assets::AssetTable> assets, bool automation,
+          bool acceleratedCompositing);
 
  private:
   bool sqlBridge_ = false;

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "app/app_info.hpp"
+#include "app/big_stack_thread.hpp"
 #include "app/commands.hpp"
 #include "app/host_app.hpp"
-#include "app/big_stack_thread.hpp"
 #include "app/window_state_keeper.hpp"
 #include "assets/asset_table.hpp"
 #include "assets/embedded_assets.hpp"
@@ -46,7 +46,8 @@ struct GeneratedContext {
 GeneratedContext buildContext() {
   GeneratedContext context;
   const auto dir = config::configDirectory(kIdentifier, config::processEnvironment());
-  if (!dir) throw std::runtime_error("no configuration directory: neither TENVRA_CONFIG_DIR, XDG_CONFIG_HOME nor HOME is set");
+  if (!dir)
+    throw std::runtime_error("no configuration directory: neither TENVRA_CONFIG_DIR, XDG_CONFIG_HOME nor HOME is set");
   context.configDirectory = *dir;
   context.assets = std::make_unique<assets::AssetTable>(assets::embeddedBlob(), assets::embeddedIndex());
   if (!context.assets->contains("/index.html")) throw std::runtime_error("the embedded interface has no /index.html");

@@ -6,8 +6,7 @@
 
 namespace tenvra::assets {
 
-AssetTable::AssetTable(std::span<const std::uint8_t> blob, std::span<const std::uint8_t> index)
-    : blob_(blob) {
+AssetTable::AssetTable(std::span<const std::uint8_t> blob, std::span<const std::uint8_t> index) : blob_(blob) {
   for (auto& e : decodeIndex(index)) {
     if (e.offset > blob_.size() || e.compressedSize > blob_.size() - e.offset)
       throw std::runtime_error("asset " + e.path + " lies outside the embedded data");
@@ -25,8 +24,7 @@ std::optional<std::vector<std::uint8_t>> AssetTable::read(std::string_view path)
   const auto& e = it->second;
   std::vector<std::uint8_t> out(e.originalSize);
   std::size_t decodedSize = out.size();
-  const auto result = BrotliDecoderDecompress(e.compressedSize, blob_.data() + e.offset,
-                                              &decodedSize, out.data());
+  const auto result = BrotliDecoderDecompress(e.compressedSize, blob_.data() + e.offset, &decodedSize, out.data());
   if (result != BROTLI_DECODER_RESULT_SUCCESS || decodedSize != e.originalSize)
     throw std::runtime_error("embedded asset " + e.path + " is corrupt");
   return out;

@@ -41,8 +41,8 @@ bool alreadyCompressed(const fs::path& file) {
 std::vector<std::uint8_t> compress(const std::vector<std::uint8_t>& input, int quality) {
   std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(input.size()) + 16);
   std::size_t size = out.size();
-  if (!BrotliEncoderCompress(quality, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, input.size(),
-                             input.data(), &size, out.data()))
+  if (!BrotliEncoderCompress(quality, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, input.size(), input.data(), &size,
+                             out.data()))
     throw std::runtime_error("brotli compression failed");
   out.resize(size);
   return out;

@@ -20,6 +20,8 @@ inline nlohmann::ordered_json listArg(const nlohmann::ordered_json& args, const 
   return *it;
 }
 
-inline std::string jsonText(const nlohmann::ordered_json& value) { return value.dump(); }
+inline std::string jsonText(const nlohmann::ordered_json& value) {
+  return value.dump();
+}
 
 }  // namespace tenvra::bridge

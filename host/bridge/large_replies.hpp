@@ -14,9 +14,9 @@ namespace tenvra::bridge {
 class LargeReplies {
  public:
   static constexpr std::size_t kThreshold = 32 * 1024;  // smaller replies go inline
-  static constexpr std::size_t kMaxWaiting = 32;         // bodies nobody fetched are dropped, oldest first
+  static constexpr std::size_t kMaxWaiting = 32;        // bodies nobody fetched are dropped, oldest first
   static constexpr const char* kPathPrefix = "/__bridge/";
-  static constexpr char kMarker = '@';                   // JSON text never starts with it
+  static constexpr char kMarker = '@';  // JSON text never starts with it
 
   // Keeps `body` and returns the marker text the page receives instead: "@" + token.
   std::string park(std::string body);

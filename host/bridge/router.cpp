@@ -35,9 +35,8 @@ void CommandRouter::invoke(const Caller& caller, std::string_view message, Reply
 
   const auto& entry = it->second;
   if (entry.execution == Execution::Worker) {
-    pool_.post([handler = entry.handler, args = std::move(args), reply = std::move(reply)] {
-      run(handler, args, reply);
-    });
+    pool_.post(
+        [handler = entry.handler, args = std::move(args), reply = std::move(reply)] { run(handler, args, reply); });
   } else {
     run(entry.handler, args, reply);
   }

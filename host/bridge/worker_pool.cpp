@@ -4,8 +4,7 @@ namespace tenvra::bridge {
 
 WorkerPool::WorkerPool(unsigned threads) {
   threads_.reserve(threads);
-  for (unsigned i = 0; i < threads; ++i)
-    threads_.emplace_back([this](std::stop_token stop) { work(stop); });
+  for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this](std::stop_token stop) { work(stop); });
 }
 
 WorkerPool::~WorkerPool() {

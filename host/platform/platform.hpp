@@ -78,10 +78,10 @@ struct WindowSpec {
 };
 
 struct RunOptions {
-  bool automation = false;             // let a WebDriver session drive the window
-  bool acceleratedCompositing = true;  // off saves memory at the cost of some effects
-  std::filesystem::path dataDirectory; // web storage of the page lives here
-  std::string appScheme;               // e.g. "app"
+  bool automation = false;              // let a WebDriver session drive the window
+  bool acceleratedCompositing = true;   // off saves memory at the cost of some effects
+  std::filesystem::path dataDirectory;  // web storage of the page lives here
+  std::string appScheme;                // e.g. "app"
 };
 
 // Runs the platform's event loop with one window until the user quits; returns the exit status.

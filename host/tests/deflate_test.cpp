@@ -21,7 +21,8 @@ std::string inflate(const std::string& packed, std::size_t originalSize) {
 
 TEST(DeflateForPage, RoundTripsAndShrinksJsonRows) {
   std::string rows = "[";
-  for (int i = 0; i < 2000; ++i) rows += R"({"id":")" + std::to_string(i) + R"(","name":"联系人 \"x\"","strength":50},)";
+  for (int i = 0; i < 2000; ++i)
+    rows += R"({"id":")" + std::to_string(i) + R"(","name":"联系人 \"x\"","strength":50},)";
   rows.back() = ']';
   const auto packed = tenvra::bridge::deflateForPage(rows);
   EXPECT_LT(packed.size(), rows.size() / 4);

@@ -32,21 +32,21 @@ TEST_P(ResolveTest, ServesTheExpectedAsset) {
   EXPECT_EQ(resolve(GetParam().request), std::optional<std::string>(GetParam().served)) << GetParam().request;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Routes, ResolveTest,
-    testing::Values(ResolveCase{"/", "/index.html"}, ResolveCase{"", "/index.html"},
-                    ResolveCase{"/index.html", "/index.html"}, ResolveCase{"/assets/app.js", "/assets/app.js"},
-                    ResolveCase{"/404", "/404.html"},                       // ".html" appended
-                    ResolveCase{"/docs", "/docs/index.html"},               // folder index
-                    ResolveCase{"/docs/", "/docs/index.html"},              // one trailing slash removed
-                    ResolveCase{"/contacts", "/index.html"},                // route of the page
-                    ResolveCase{"/assets/missing.js", "/index.html"},       // missing script
-                    ResolveCase{"/caf%C3%A9.txt", "/caf\xC3\xA9.txt"},      // percent-decoded
-                    ResolveCase{"/a%20b.css", "/a b.css"},
-                    ResolveCase{"/bad%zzescape", "/index.html"},            // malformed escape is a miss
-                    ResolveCase{"/trailing%", "/index.html"},
-                    ResolveCase{"/trailing%4", "/index.html"},
-                    ResolveCase{"/%2e%2e/%2e%2e/etc/passwd", "/index.html"}));
+INSTANTIATE_TEST_SUITE_P(Routes, ResolveTest,
+                         testing::Values(ResolveCase{"/", "/index.html"}, ResolveCase{"", "/index.html"},
+                                         ResolveCase{"/index.html", "/index.html"},
+                                         ResolveCase{"/assets/app.js", "/assets/app.js"},
+                                         ResolveCase{"/404", "/404.html"},           // ".html" appended
+                                         ResolveCase{"/docs", "/docs/index.html"},   // folder index
+                                         ResolveCase{"/docs/", "/docs/index.html"},  // one trailing slash removed
+                                         ResolveCase{"/contacts", "/index.html"},    // route of the page
+                                         ResolveCase{"/assets/missing.js", "/index.html"},   // missing script
+                                         ResolveCase{"/caf%C3%A9.txt", "/caf\xC3\xA9.txt"},  // percent-decoded
+                                         ResolveCase{"/a%20b.css", "/a b.css"},
+                                         ResolveCase{"/bad%zzescape", "/index.html"},  // malformed escape is a miss
+                                         ResolveCase{"/trailing%", "/index.html"},
+                                         ResolveCase{"/trailing%4", "/index.html"},
+                                         ResolveCase{"/%2e%2e/%2e%2e/etc/passwd", "/index.html"}));
 
 TEST(Resolve, FailsWhenNotEvenTheMainPageExists) {
   EXPECT_EQ(resolve("/anything", {"/other.html"}), std::nullopt);

@@ -44,10 +44,10 @@ class RouterTest : public testing::Test {
  protected:
   RouterTest() : router(std::string("main"), std::string("app://localhost"), pool) {
     router.add("echo", Execution::Inline, [](const nlohmann::ordered_json& a) { return a.dump(); });
-    router.add("slow", Execution::Worker, [](const nlohmann::ordered_json& a) { return a.value("v", std::string("?")); });
-    router.add("fails", Execution::Worker, [](const nlohmann::ordered_json&) -> std::string {
-      throw CommandError("database x not loaded");
-    });
+    router.add("slow", Execution::Worker,
+               [](const nlohmann::ordered_json& a) { return a.value("v", std::string("?")); });
+    router.add("fails", Execution::Worker,
+               [](const nlohmann::ordered_json&) -> std::string { throw CommandError("database x not loaded"); });
   }
   Outcome call(const Caller& caller, std::string_view message) {
     ReplyBox box;
@@ -86,8 +86,12 @@ TEST_F(RouterTest, RefusesCallersAndCommandsOutsideTheGrant) {
   const std::vector<Case> cases{
       {{"other", "app://localhost/index.html", true}, R"({"cmd":"echo"})", "window other may not use the bridge"},
       {{"main", "app://localhost/index.html", false}, R"({"cmd":"echo"})", "only the top frame may use the bridge"},
-      {{"main", "https://evil.example/", true}, R"({"cmd":"echo"})", "pages from https://evil.example/ may not use the bridge"},
-      {{"main", "app://localhost.evil/x", true}, R"({"cmd":"echo"})", "pages from app://localhost.evil/x may not use the bridge"},
+      {{"main", "https://evil.example/", true},
+       R"({"cmd":"echo"})",
+       "pages from https://evil.example/ may not use the bridge"},
+      {{"main", "app://localhost.evil/x", true},
+       R"({"cmd":"echo"})",
+       "pages from app://localhost.evil/x may not use the bridge"},
       {kApp, R"({"cmd":"plugin:shell|open","args":{}})", "command plugin:shell|open not allowed"},
       {kApp, "not json", "malformed bridge message"},
       {kApp, R"({"args":{}})", "malformed bridge message"},

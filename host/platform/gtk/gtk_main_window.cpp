@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "bridge/deflate.hpp"
+#include "bridge/large_replies.hpp"
 #include "platform/gtk/bridge_scripts.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/gtk_window_control.hpp"
-#include "bridge/deflate.hpp"
-#include "bridge/large_replies.hpp"
 #include "platform/platform.hpp"
 
 namespace tenvra::platform::gtk {
@@ -21,7 +21,7 @@ struct App {
   const WindowSpec& spec;
   const RunOptions& options;
   HostDelegate& host;
-  GtkWidget* window = nullptr;     // owned by GTK's toplevel list
+  GtkWidget* window = nullptr;       // owned by GTK's toplevel list
   WebKitWebView* webView = nullptr;  // owned by the window
   std::unique_ptr<GtkWindowControl> control;
   bool closing = false;
@@ -88,8 +88,7 @@ gboolean deliverReply(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-gboolean onBridgeMessage(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
-                         gpointer data) {
+gboolean onBridgeMessage(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
   auto& app = *static_cast<App*>(data);
   bridge::Caller caller;
   caller.windowLabel = app.spec.label;
@@ -126,9 +125,9 @@ void installBridge(WebKitUserContentManager* manager, App& app) {
   const gchar* allow[] = {pattern.c_str(), nullptr};
   auto* pageScript = webkit_user_script_new(kPageScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
-  auto* isolatedScript = webkit_user_script_new_for_world(kIsolatedScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-                                                          kBridgeWorld, allow, nullptr);
+  auto* isolatedScript =
+      webkit_user_script_new_for_world(kIsolatedScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, allow, nullptr);
   // The isolated world's listener must exist before the page's first call.
   webkit_user_content_manager_add_script(manager, isolatedScript);
   webkit_user_content_manager_add_script(manager, pageScript);
@@ -163,7 +162,9 @@ gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
   return TRUE;
 }
 
-void onWebViewClose(WebKitWebView*, gpointer data) { closeWindow(*static_cast<App*>(data)); }
+void onWebViewClose(WebKitWebView*, gpointer data) {
+  closeWindow(*static_cast<App*>(data));
+}
 
 WebKitWebView* onAutomationCreateWebView(WebKitAutomationSession*, gpointer data) {
   return static_cast<App*>(data)->webView;
@@ -208,8 +209,8 @@ WebKitWebView* makeWebView(App& app, WebKitWebContext* context) {
   if (!app.options.acceleratedCompositing)
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings,
-                                            "user-content-manager", manager.get(),
-                                            "is-controlled-by-automation", app.options.automation, nullptr));
+                                            "user-content-manager", manager.get(), "is-controlled-by-automation",
+                                            app.options.automation, nullptr));
   g_object_unref(settings);
   GdkRGBA background{0.039, 0.055, 0.094, 1.0};  // the page background, so no white flash at start
   webkit_web_view_set_background_color(view, &background);

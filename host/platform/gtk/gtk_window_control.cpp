@@ -2,8 +2,7 @@
 
 namespace tenvra::platform::gtk {
 
-GtkWindowControl::GtkWindowControl(GtkWindow* window, std::string label)
-    : window_(window), label_(std::move(label)) {
+GtkWindowControl::GtkWindowControl(GtkWindow* window, std::string label) : window_(window), label_(std::move(label)) {
   gtk_window_get_default_size(window_, &normal_.width, &normal_.height);
   g_signal_connect(window_, "configure-event", G_CALLBACK(onConfigure), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(onWindowState), this);
@@ -23,7 +22,9 @@ WindowSnapshot GtkWindowControl::snapshot() const {
   return s;
 }
 
-double GtkWindowControl::scaleFactor() const { return gtk_widget_get_scale_factor(GTK_WIDGET(window_)); }
+double GtkWindowControl::scaleFactor() const {
+  return gtk_widget_get_scale_factor(GTK_WIDGET(window_));
+}
 
 std::vector<Rect> GtkWindowControl::monitors() const {
   std::vector<Rect> result;
@@ -40,8 +41,10 @@ std::vector<Rect> GtkWindowControl::monitors() const {
 void GtkWindowControl::resize(int width, int height) {
   normal_.width = width;
   normal_.height = height;
-  if (gtk_widget_get_realized(GTK_WIDGET(window_))) gtk_window_resize(window_, width, height);
-  else gtk_window_set_default_size(window_, width, height);
+  if (gtk_widget_get_realized(GTK_WIDGET(window_)))
+    gtk_window_resize(window_, width, height);
+  else
+    gtk_window_set_default_size(window_, width, height);
 }
 
 void GtkWindowControl::move(int x, int y) {
@@ -62,7 +65,9 @@ void GtkWindowControl::setFullscreen(bool on) {
   on ? gtk_window_fullscreen(window_) : gtk_window_unfullscreen(window_);
 }
 
-void GtkWindowControl::setDecorated(bool on) { gtk_window_set_decorated(window_, on ? TRUE : FALSE); }
+void GtkWindowControl::setDecorated(bool on) {
+  gtk_window_set_decorated(window_, on ? TRUE : FALSE);
+}
 
 void GtkWindowControl::setVisible(bool on) {
   on ? gtk_widget_show_all(GTK_WIDGET(window_)) : gtk_widget_hide(GTK_WIDGET(window_));

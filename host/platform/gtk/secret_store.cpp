@@ -13,8 +13,8 @@ namespace {
 class SecretServiceStore final : public CredentialStore {
  public:
   explicit SecretServiceStore(std::string identifier) : schemaName_(identifier + ".credential") {
-    schema_ = secret_schema_new(schemaName_.c_str(), SECRET_SCHEMA_NONE, "key", SECRET_SCHEMA_ATTRIBUTE_STRING,
-                                "app", SECRET_SCHEMA_ATTRIBUTE_STRING, nullptr);
+    schema_ = secret_schema_new(schemaName_.c_str(), SECRET_SCHEMA_NONE, "key", SECRET_SCHEMA_ATTRIBUTE_STRING, "app",
+                                SECRET_SCHEMA_ATTRIBUTE_STRING, nullptr);
     identifier_ = std::move(identifier);
   }
   ~SecretServiceStore() override { secret_schema_unref(schema_); }
@@ -23,8 +23,8 @@ class SecretServiceStore final : public CredentialStore {
 
   std::optional<std::string> get(const std::string& key) override {
     GError* raw = nullptr;
-    gchar* value = secret_password_lookup_sync(schema_, nullptr, &raw, "key", key.c_str(), "app",
-                                               identifier_.c_str(), nullptr);
+    gchar* value =
+        secret_password_lookup_sync(schema_, nullptr, &raw, "key", key.c_str(), "app", identifier_.c_str(), nullptr);
     fail(raw);
     if (value == nullptr) return std::nullopt;
     std::string result(value);
@@ -35,8 +35,8 @@ class SecretServiceStore final : public CredentialStore {
   void set(const std::string& key, const std::string& value) override {
     GError* raw = nullptr;
     const std::string label = identifier_ + " " + key;
-    secret_password_store_sync(schema_, SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(), nullptr, &raw,
-                               "key", key.c_str(), "app", identifier_.c_str(), nullptr);
+    secret_password_store_sync(schema_, SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(), nullptr, &raw, "key",
+                               key.c_str(), "app", identifier_.c_str(), nullptr);
     fail(raw);
   }
 

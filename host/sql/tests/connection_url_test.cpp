@@ -21,7 +21,9 @@ struct RefusedCase {
 };
 
 // Names the case in test output instead of dumping its bytes.
-void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class RefusedConnectionTest : public ::testing::TestWithParam<RefusedCase> {};
 

@@ -15,7 +15,9 @@ struct StringCase {
 };
 
 // Names the case in test output instead of dumping its bytes.
-void PrintTo(const StringCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StringCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class JsonStringTest : public ::testing::TestWithParam<StringCase> {};
 

@@ -26,7 +26,9 @@ struct BindCase {
 };
 
 // Names the case in test output instead of dumping its bytes.
-void PrintTo(const BindCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BindCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BindAndDecode : public SqlBridgeValues, public ::testing::WithParamInterface<BindCase> {};
 
@@ -123,7 +125,8 @@ TEST_F(SqlBridgeValues, ObjectKeepsTheKeyOrderOfThePage) {
   bridge.execute(kDb, "CREATE TABLE o (value TEXT)", json::array());
   const auto values = nlohmann::ordered_json::parse(R"([{"z":1,"a":{"y":true,"b":null}}])");
   bridge.execute(kDb, "INSERT INTO o (value) VALUES (?)", values);
-  EXPECT_EQ(bridge.select(kDb, "SELECT value FROM o", json::array()), R"([{"value":"{\"z\":1,\"a\":{\"y\":true,\"b\":null}}"}])");
+  EXPECT_EQ(bridge.select(kDb, "SELECT value FROM o", json::array()),
+            R"([{"value":"{\"z\":1,\"a\":{\"y\":true,\"b\":null}}"}])");
 }
 
 }  // namespace tenvra::sql

@@ -28,7 +28,9 @@ struct PlacementCase {
 };
 
 // Names the case in test output instead of dumping its bytes.
-void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PlacementCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class StartPlacementTest : public ::testing::TestWithParam<PlacementCase> {};
 
@@ -91,7 +93,9 @@ struct EdgeCase {
 };
 
 // Names the case in test output instead of dumping its bytes.
-void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EdgeCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class TitleBarEdgeTest : public ::testing::TestWithParam<EdgeCase> {};
 

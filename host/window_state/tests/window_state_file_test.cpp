@@ -25,7 +25,9 @@ class TempDirectory {
   std::filesystem::path path_;
 };
 
-void writeText(const std::filesystem::path& file, const std::string& text) { std::ofstream(file) << text; }
+void writeText(const std::filesystem::path& file, const std::string& text) {
+  std::ofstream(file) << text;
+}
 
 TEST(WindowStateFile, WritesAndReadsBackEveryWindow) {
   TempDirectory dir;
