@@ -5,8 +5,9 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 TENVRA_BUILD_TESTS=ON bash scripts/build.sh
 
-echo "==> type check"
+echo "==> type check and lint"
 npx tsc --noEmit -p tsconfig.json
+npx eslint . --max-warnings=0
 
 echo "==> host unit tests (GoogleTest)"
 ctest --test-dir build --output-on-failure -j2

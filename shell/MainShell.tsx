@@ -58,7 +58,8 @@ export function MainShell({ session }: { session: Session | null }) {
   const openManager = useCallback(() => setManagerOpen(true), []);
   const closeUserMenu = useCallback(() => setUserMenuOpen(false), []);
   const syncActions = useSyncActions(shell, showToast, openSignIn);
-  const refreshWithToast = useCallback(() => void shell.refresh(false), [shell.refresh]);
+  const { refresh } = shell;
+  const refreshWithToast = useCallback(() => void refresh(false), [refresh]);
 
   const handlers = useMemo(
     () => createChangeHandlers({ ...cells, source: () => current.source, ownerId: () => current.ownerId, showToast }),

@@ -13,7 +13,7 @@ const categories = makeCategories(Number(params.get('categories') ?? 4));
 const contacts = makeContacts(Number(params.get('contacts') ?? 40), categories.length);
 const catColor = Object.fromEntries(categories.map((c) => [c.id, c.color]));
 
-interface HarnessApi {
+export interface HarnessApi {
   state: MapState | null;
   selected: string[];
   nodeScreen(id: string): { x: number; y: number } | null;
