@@ -66,6 +66,34 @@ export const contactColumns = [
   'interaction_count', 'category_id', 'is_demo', 'created_at', 'updated_at', 'deleted_at',
 ] as const satisfies readonly (keyof Contact)[];
 
+/** A contact with every field at its stored default: empty texts as null, strength 50, no stamps. */
+export function blankContact(id: string, userId: string): Contact {
+  return {
+    id,
+    user_id: userId,
+    name: '',
+    role: null,
+    company: null,
+    industry: null,
+    city: null,
+    phone: null,
+    email: null,
+    notes: null,
+    resource_tags: null,
+    met_at: null,
+    birthday: null,
+    preferences: null,
+    strength: 50,
+    last_contact_at: null,
+    interaction_count: 0,
+    category_id: null,
+    is_demo: 0,
+    created_at: null,
+    updated_at: null,
+    deleted_at: null,
+  };
+}
+
 export const categoryColumns = [
   'id', 'user_id', 'name', 'color', 'sort', 'preset_key', 'created_at', 'updated_at', 'deleted_at',
 ] as const satisfies readonly (keyof Category)[];

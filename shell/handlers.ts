@@ -3,6 +3,7 @@
 // to store it; a refusal reverts only what that handler changed (fields that a
 // later edit has overwritten in the meantime are left alone) and is reported in red.
 import {
+  blankContact,
   type Category,
   type CategoryPatch,
   type Contact,
@@ -71,28 +72,13 @@ export function nextCategorySort(categories: readonly Category[]): number {
 
 export function buildNewContact(draft: ContactDraft, ownerId: string, id: string, stamp: string): Contact {
   return {
-    id,
-    user_id: ownerId,
+    ...blankContact(id, ownerId),
     name: draft.name,
     role: draft.role || null,
     company: draft.company || null,
-    industry: null,
-    city: null,
     phone: draft.phone || null,
-    email: null,
-    notes: null,
-    resource_tags: null,
-    met_at: null,
-    birthday: null,
-    preferences: null,
-    strength: 50,
-    last_contact_at: null,
-    interaction_count: 0,
-    category_id: null,
-    is_demo: 0,
     created_at: stamp,
     updated_at: stamp,
-    deleted_at: null,
   };
 }
 

@@ -1,5 +1,6 @@
 #include "app/host_app.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "app/app_info.hpp"
