@@ -1,0 +1,51 @@
+#include "auth/identity.hpp"
+
+#include <openssl/crypto.h>
+
+#include "util/text.hpp"
+
+namespace tenvra::auth {
+
+namespace {
+bool same(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+http::Response refuse(const std::string& code, const std::string& message) {
+  auto res = http::json_response(401, {{"code", code}, {"message", message}, {"details", nullptr}, {"hint", nullptr}});
+  res.set("WWW-Authenticate", "Bearer");
+  return res;
+}
+}  // namespace
+
+std::optional<Identity> Gate::from_token(const std::string& token) const {
+  auto claims = signer_.verify(token);
+  if (!claims) return std::nullopt;
+  std::string role = claims->value("role", "");
+  if (role != "anon" && role != "authenticated" && role != "service_role") return std::nullopt;
+  Identity id{role, *claims, ""};
+  if (role == "authenticated") {
+    if (!(*claims)["sub"].is_string()) return std::nullopt;
+    id.user_id = (*claims)["sub"].get<std::string>();
+  }
+  return id;
+}
+
+std::variant<Identity, http::Response> Gate::resolve(const http::Request& req) const {
+  auto apikey = req.header("apikey");
+  auto authorization = req.header("authorization");
+  std::string bearer;
+  if (authorization && util::starts_with_ci(*authorization, "bearer ")) bearer = util::trim(authorization->substr(7));
+  if (!apikey) {
+    // A bearer that is itself the project key stands in for a missing apikey header.
+    if (bearer.empty()) return refuse("PGRST301", "No API key found in request");
+    apikey = bearer;
+  }
+  if (!same(*apikey, keys_.anon) && !same(*apikey, keys_.service)) return refuse("PGRST301", "Invalid API key");
+  std::string token = bearer.empty() ? *apikey : bearer;
+  auto id = from_token(token);
+  if (!id) return refuse("PGRST303", "JWT expired or invalid");
+  return *id;
+}
+
+}  // namespace tenvra::auth

@@ -1,0 +1,154 @@
+#include "http/server.hpp"
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
+
+#include <chrono>
+#include <iostream>
+
+#include "util/text.hpp"
+
+namespace tenvra::http {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+Request to_request(const BeastRequest& in, const std::string& client) {
+  Request out;
+  out.method = std::string(in.method_string());
+  std::string_view target(in.target().data(), in.target().size());
+  auto q = target.find('?');
+  auto raw_path = target.substr(0, q);
+  out.path = util::url_decode(raw_path, false).value_or(std::string(raw_path));
+  if (q != std::string_view::npos) out.query = std::string(target.substr(q + 1));
+  for (const auto& field : in) out.headers[std::string(field.name_string())] = std::string(field.value());
+  out.body = in.body();
+  out.client = client;
+  return out;
+}
+
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(tcp::socket socket, asio::thread_pool& workers, std::shared_ptr<const RequestHandler> handler,
+          std::shared_ptr<const UpgradeHandler> upgrade, Limits limits)
+      : stream_(std::move(socket)), workers_(workers), handler_(std::move(handler)), upgrade_(std::move(upgrade)),
+        limits_(limits) {
+    beast::error_code ec;
+    auto remote = stream_.socket().remote_endpoint(ec);
+    client_ = ec ? "?" : remote.address().to_string();
+  }
+
+  void start() { read(); }
+
+ private:
+  void read() {
+    parser_.emplace();
+    parser_->body_limit(limits_.max_body_bytes);
+    parser_->header_limit(static_cast<std::uint32_t>(limits_.max_header_bytes));
+    stream_.expires_after(std::chrono::seconds(60));
+    bhttp::async_read(stream_, buffer_, *parser_, beast::bind_front_handler(&Session::on_read, shared_from_this()));
+  }
+
+  void on_read(beast::error_code ec, std::size_t) {
+    if (ec == bhttp::error::end_of_stream || ec == beast::error::timeout || ec == asio::error::connection_reset) {
+      return close();
+    }
+    if (ec) {
+      // Oversized or malformed requests get a clear answer instead of a dropped connection.
+      int status = ec == bhttp::error::body_limit ? 413 : 400;
+      std::string reason = ec == bhttp::error::body_limit ? "request body too large" : "malformed request";
+      Response res = json_response(status, {{"code", "PGRST100"}, {"message", reason}, {"details", nullptr}, {"hint", nullptr}});
+      return write(std::move(res), false);
+    }
+    BeastRequest req = parser_->release();
+    if (beast::websocket::is_upgrade(req)) {
+      stream_.expires_never();
+      return (*upgrade_)(stream_.release_socket(), std::move(req));
+    }
+    bool keep_alive = req.keep_alive();
+    auto self = shared_from_this();
+    asio::post(workers_, [self, req = std::move(req), keep_alive]() mutable {
+      auto started = std::chrono::steady_clock::now();
+      Request request = to_request(req, self->client_);
+      Response res;
+      try {
+        res = (*self->handler_)(request);
+      } catch (const std::exception& e) {
+        std::cerr << "[server] handler failed: " << e.what() << "\n";
+        res = json_response(500, {{"code", "500"}, {"message", "internal server error"}});
+      }
+      auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+      // One line per request; the query string is left out on purpose (it can carry addresses).
+      std::clog << request.method << " " << request.path << " " << res.status << " " << static_cast<long>(ms)
+                << "ms " << request.client << "\n";
+      asio::post(self->stream_.get_executor(),
+                 [self, res = std::move(res), keep_alive]() mutable { self->write(std::move(res), keep_alive); });
+    });
+  }
+
+  void write(Response res, bool keep_alive) {
+    auto out = std::make_shared<bhttp::response<bhttp::string_body>>();
+    out->result(static_cast<unsigned>(res.status));
+    out->version(11);
+    out->set(bhttp::field::server, "tenvra-server");
+    for (auto& [name, value] : res.headers) out->insert(name, value);
+    out->body() = std::move(res.body);
+    out->keep_alive(keep_alive);
+    out->prepare_payload();
+    bhttp::async_write(stream_, *out, [self = shared_from_this(), out, keep_alive](beast::error_code ec, std::size_t) {
+      if (ec || !keep_alive) return self->close();
+      self->read();
+    });
+  }
+
+  void close() {
+    beast::error_code ec;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+  }
+
+  beast::tcp_stream stream_;
+  asio::thread_pool& workers_;
+  std::shared_ptr<const RequestHandler> handler_;
+  std::shared_ptr<const UpgradeHandler> upgrade_;
+  Limits limits_;
+  beast::flat_buffer buffer_;
+  std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+  std::string client_;
+};
+
+}  // namespace
+
+Server::Server(asio::io_context& io, asio::thread_pool& workers, const tcp::endpoint& at, RequestHandler handler,
+               UpgradeHandler upgrade, Limits limits)
+    : io_(io), workers_(workers), acceptor_(io), handler_(std::make_shared<const RequestHandler>(std::move(handler))),
+      upgrade_(std::make_shared<const UpgradeHandler>(std::move(upgrade))), limits_(limits) {
+  acceptor_.open(at.protocol());
+  acceptor_.set_option(asio::socket_base::reuse_address(true));
+  acceptor_.bind(at);
+  acceptor_.listen(asio::socket_base::max_listen_connections);
+  accept();
+}
+
+unsigned short Server::port() const { return acceptor_.local_endpoint().port(); }
+
+void Server::stop() {
+  beast::error_code ec;
+  acceptor_.close(ec);
+}
+
+void Server::accept() {
+  acceptor_.async_accept(asio::make_strand(io_), [this](beast::error_code ec, tcp::socket socket) {
+    if (ec == asio::error::operation_aborted) return;
+    if (!ec) std::make_shared<Session>(std::move(socket), workers_, handler_, upgrade_, limits_)->start();
+    accept();
+  });
+}
+
+}  // namespace tenvra::http

@@ -1,0 +1,158 @@
+// tenvra-server: Tenvra's self-hostable backend. One process serving the auth service, the table
+// API, the realtime feed, the ai-assist function and the web version on one port, with
+// PostgreSQL holding every row and deciding access by row-level security.
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <curl/curl.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include "app/cors.hpp"
+#include "app/router.hpp"
+#include "app/settings.hpp"
+#include "app/static_files.hpp"
+#include "auth/accounts.hpp"
+#include "auth/auth_api.hpp"
+#include "auth/identity.hpp"
+#include "auth/jwt.hpp"
+#include "auth/mailer.hpp"
+#include "db/migrations.hpp"
+#include "db/pg.hpp"
+#include "functions/ai_assist.hpp"
+#include "http/server.hpp"
+#include "realtime/change_listener.hpp"
+#include "realtime/hub.hpp"
+#include "realtime/phoenix_session.hpp"
+#include "rest/schema.hpp"
+#include "rest/table_api.hpp"
+#include "util/text.hpp"
+
+using namespace tenvra;
+namespace fs = std::filesystem;
+
+namespace {
+
+void write_key(const fs::path& file, const std::string& key, bool secret) {
+  auto old_mask = ::umask(secret ? 077 : 022);
+  std::ofstream(file, std::ios::trunc) << key << "\n";
+  ::umask(old_mask);
+}
+
+nlohmann::json column_types(db::Connection& conn) {
+  nlohmann::json out = nlohmann::json::object();
+  for (const char* table : {"contacts", "rel_categories"}) {
+    auto res = conn.exec("select a.attname, t.typname from pg_attribute a join pg_type t on t.oid = a.atttypid "
+                         "where a.attrelid = ('public.' || $1)::regclass and a.attnum > 0 and not a.attisdropped "
+                         "order by a.attnum",
+                         {std::string(table)});
+    out[table] = nlohmann::json::array();
+    for (int r = 0; r < res.rows(); ++r) out[table].push_back({{"name", res.text(r, 0)}, {"type", res.text(r, 1)}});
+  }
+  return out;
+}
+
+std::string query_param(const std::string& target, const std::string& key) {
+  auto q = target.find('?');
+  if (q == std::string::npos) return {};
+  for (auto& pair : util::split(target.substr(q + 1), '&')) {
+    auto eq = pair.find('=');
+    if (eq != std::string::npos && pair.substr(0, eq) == key) return util::url_decode(pair.substr(eq + 1)).value_or("");
+  }
+  return {};
+}
+
+int serve(const app::Settings& settings) {
+  // The folder may be shared with the database cluster's own user; the secrets in it are 0600.
+  fs::create_directories(settings.data_dir);
+
+  if (!settings.migrate_db_url.empty()) {
+    auto applied = db::apply_migrations(settings.migrate_db_url, settings.migration_dirs);
+    std::clog << "[server] migrations applied: " << applied.size() << " files\n";
+  }
+
+  auth::TokenSigner signer(auth::load_or_create_secret(settings.data_dir / "jwt-secret"));
+  // The project keys are stable for a data directory: they carry no time.
+  auth::ProjectKeys keys{signer.sign({{"iss", "tenvra-server"}, {"role", "anon"}}),
+                         signer.sign({{"iss", "tenvra-server"}, {"role", "service_role"}})};
+  write_key(settings.data_dir / "anon-key", keys.anon, false);
+  write_key(settings.data_dir / "service-key", keys.service, true);
+
+  db::Pool pool(settings.db_url, static_cast<std::size_t>(settings.workers) + 2);
+  rest::Catalog catalog;
+  nlohmann::json columns;
+  {
+    auto conn = pool.acquire();
+    catalog = rest::Catalog::load(*conn, {"contacts", "rel_categories", "reminders", "e2ee_config"});
+    columns = column_types(*conn);
+  }
+
+  auth::Gate gate(signer, keys);
+  std::string origin = "http://" + settings.host + ":" + std::to_string(settings.port);
+  auth::Accounts accounts(pool, signer, settings.access_token_seconds, origin + "/auth/v1");
+  auth::Mailer mailer(settings.data_dir / "outbox.jsonl", settings.smtp_url, settings.smtp_user,
+                      settings.smtp_password, settings.mail_from);
+  auth::AuthApi auth_api(accounts, mailer, gate, {settings.confirm_email, settings.sign_in_attempts_per_minute});
+  rest::TableApi tables(pool, std::move(catalog), gate);
+  functions::AiAssist ai(pool, gate, {settings.ai_endpoint, settings.ai_key, settings.ai_model, settings.ai_daily_limit,
+                                      settings.prompts_file.string()});
+  app::StaticFiles files(settings.dist_dir);
+  app::Cors cors(settings.web_origins);
+  app::Router router(cors, {auth_api, tables, ai, files, keys.anon});
+
+  realtime::Hub hub;
+  realtime::ChangeListener listener(settings.db_url, hub, columns);
+
+  boost::asio::io_context io;
+  boost::asio::thread_pool workers(static_cast<std::size_t>(settings.workers));
+  auto upgrade = [&](boost::asio::ip::tcp::socket socket, http::BeastRequest req) {
+    std::string target(req.target());
+    bool path_ok = target.rfind("/realtime/v1/websocket", 0) == 0;
+    std::string apikey = query_param(target, "apikey");
+    std::string origin_header(req[boost::beast::http::field::origin]);
+    std::string host(req[boost::beast::http::field::host]);
+    bool origin_ok = origin_header.empty() || cors.allowed(origin_header, host);
+    if (!path_ok || !origin_ok || (apikey != keys.anon && apikey != keys.service)) return;  // dropping closes it
+    realtime::start_session(std::move(socket), std::move(req), hub, gate);
+  };
+  http::Server server(io, workers, {boost::asio::ip::make_address(settings.host), settings.port},
+                      [&](const http::Request& r) { return router.handle(r); }, upgrade, {});
+
+  boost::asio::signal_set signals(io, SIGINT, SIGTERM);
+  signals.async_wait([&](const boost::system::error_code&, int) {
+    std::clog << "[server] shutting down\n";
+    server.stop();
+    listener.stop();
+    io.stop();
+  });
+
+  unsigned short port = server.port();
+  std::cout << "tenvra-server listening on http://" << settings.host << ":" << port << "\n"
+            << "public key: " << keys.anon << "\n"
+            << std::flush;
+
+  std::vector<std::thread> io_threads;
+  for (int i = 0; i < 2; ++i) io_threads.emplace_back([&] { io.run(); });
+  for (auto& t : io_threads) t.join();
+  workers.join();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  try {
+    auto settings = app::load_settings(argc, argv);
+    return serve(settings);
+  } catch (const std::invalid_argument& e) {
+    std::cerr << "tenvra-server: " << e.what() << "\n" << app::usage();
+    return 2;
+  } catch (const std::exception& e) {
+    std::cerr << "tenvra-server: " << e.what() << "\n";
+    return 1;
+  }
+}

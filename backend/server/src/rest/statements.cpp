@@ -1,0 +1,158 @@
+#include "rest/statements.hpp"
+
+#include <algorithm>
+
+namespace tenvra::rest {
+
+namespace {
+
+void require_column(const TableSchema& table, const std::string& column) {
+  if (!table.has(column))
+    throw QueryError("Could not find the '" + column + "' column of '" + table.name + "' in the schema cache");
+}
+
+std::string qualified(const TableSchema& table) { return "public." + quote_ident(table.name); }
+
+std::string projection(const TableSchema& table, const std::vector<std::string>& select) {
+  if (select.empty()) return "*";
+  std::string out;
+  for (const auto& c : select) {
+    require_column(table, c);
+    if (!out.empty()) out += ", ";
+    out += quote_ident(c);
+  }
+  return out;
+}
+
+// A PostgreSQL array literal of texts, for `= any($n)`.
+std::string array_literal(const std::vector<std::string>& values) {
+  std::string out = "{";
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i) out += ",";
+    out += "\"";
+    for (char c : values[i]) {
+      if (c == '"' || c == '\\') out.push_back('\\');
+      out.push_back(c);
+    }
+    out += "\"";
+  }
+  return out + "}";
+}
+
+std::string where_clause(const TableSchema& table, const std::vector<Filter>& filters, std::vector<db::Param>& params,
+                         const std::string& qualifier = "") {
+  std::string out;
+  for (const auto& f : filters) {
+    require_column(table, f.column);
+    std::string col = qualifier + quote_ident(f.column);
+    std::string cond;
+    if (f.op == "is") {
+      cond = col + " is " + (f.values[0] == "null" ? "null" : f.values[0] == "true" ? "true" : f.values[0] == "false" ? "false" : "unknown");
+    } else if (f.op == "in") {
+      params.emplace_back(array_literal(f.values));
+      cond = col + " = any($" + std::to_string(params.size()) + ")";
+    } else {
+      static const std::pair<const char*, const char*> ops[] = {{"eq", "="}, {"neq", "<>"}, {"gt", ">"},
+                                                               {"gte", ">="}, {"lt", "<"}, {"lte", "<="}};
+      for (auto [name, sql] : ops)
+        if (f.op == name) cond = col + " " + sql;
+      params.emplace_back(f.values[0]);
+      cond += " $" + std::to_string(params.size());
+    }
+    out += out.empty() ? " where " : " and ";
+    out += f.negated ? "not (" + cond + ")" : cond;
+  }
+  return out;
+}
+
+std::string order_clause(const TableSchema& table, const std::vector<Order>& order) {
+  std::string out;
+  for (const auto& o : order) {
+    require_column(table, o.column);
+    out += out.empty() ? " order by " : ", ";
+    out += quote_ident(o.column) + (o.ascending ? " asc" : " desc");
+    if (o.nulls_first) out += *o.nulls_first ? " nulls first" : " nulls last";
+  }
+  return out;
+}
+
+std::string wrap(const std::string& cte, const std::string& cols) {
+  return "with _rows as (" + cte + ") select coalesce(json_agg(_r), '[]')::text, count(*) from (select " + cols +
+         " from _rows) _r";
+}
+
+}  // namespace
+
+Statement select_statement(const TableSchema& table, const TableQuery& q) {
+  Statement s;
+  std::string sql = "select " + projection(table, q.select) + " from " + qualified(table) +
+                    where_clause(table, q.filters, s.params) + order_clause(table, q.order);
+  if (q.limit) sql += " limit " + std::to_string(*q.limit);
+  if (q.offset) sql += " offset " + std::to_string(*q.offset);
+  s.sql = "select coalesce(json_agg(_r), '[]')::text, count(*) from (" + sql + ") _r";
+  return s;
+}
+
+Statement insert_statement(const TableSchema& table, const TableQuery& q, const Preferences& prefer,
+                           const std::string& body, const std::vector<std::string>& keys) {
+  if (keys.empty()) throw QueryError("nothing to insert: the body has no columns");
+  Statement s;
+  std::string cols;
+  for (const auto& k : keys) {
+    require_column(table, k);
+    if (!cols.empty()) cols += ", ";
+    cols += quote_ident(k);
+  }
+  s.params.emplace_back(body);
+  std::string sql = "insert into " + qualified(table) + " (" + cols + ") select " + cols +
+                    " from json_populate_recordset(null::" + qualified(table) +
+                    ", case when json_typeof($1::json) = 'array' then $1::json else json_build_array($1::json) end)";
+  if (prefer.resolution != Preferences::Resolution::none) {
+    auto target = q.on_conflict.empty() ? table.primary_key : q.on_conflict;
+    std::string conflict;
+    for (const auto& c : target) {
+      require_column(table, c);
+      if (!conflict.empty()) conflict += ", ";
+      conflict += quote_ident(c);
+    }
+    std::string updates;
+    for (const auto& k : keys) {
+      if (std::find(target.begin(), target.end(), k) != target.end()) continue;
+      if (!updates.empty()) updates += ", ";
+      updates += quote_ident(k) + " = excluded." + quote_ident(k);
+    }
+    sql += " on conflict (" + conflict + ")";
+    sql += (prefer.resolution == Preferences::Resolution::ignore || updates.empty()) ? " do nothing"
+                                                                                       : " do update set " + updates;
+  }
+  s.sql = wrap(sql + " returning *", projection(table, q.select));
+  return s;
+}
+
+Statement update_statement(const TableSchema& table, const TableQuery& q, const std::string& body,
+                           const std::vector<std::string>& keys) {
+  if (keys.empty()) throw QueryError("nothing to update: the body has no columns");
+  Statement s;
+  s.params.emplace_back(body);
+  std::string sets;
+  for (const auto& k : keys) {
+    require_column(table, k);
+    if (!sets.empty()) sets += ", ";
+    sets += quote_ident(k) + " = _p." + quote_ident(k);
+  }
+  std::string sql = "update " + qualified(table) + " set " + sets + " from json_populate_record(null::" +
+                    qualified(table) + ", $1::json) _p" +
+                    where_clause(table, q.filters, s.params, qualified(table) + ".");
+  // Filters name the table's own columns; qualify them so they never bind to the patch row.
+  s.sql = wrap(sql + " returning " + qualified(table) + ".*", projection(table, q.select));
+  return s;
+}
+
+Statement delete_statement(const TableSchema& table, const TableQuery& q) {
+  Statement s;
+  std::string sql = "delete from " + qualified(table) + where_clause(table, q.filters, s.params) + " returning *";
+  s.sql = wrap(sql, projection(table, q.select));
+  return s;
+}
+
+}  // namespace tenvra::rest

@@ -1,0 +1,32 @@
+#pragma once
+// Small text helpers shared by the server's parsers.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tenvra::util {
+
+// Percent-decodes a query-string part; '+' becomes a blank as URLSearchParams encodes it.
+// Returns nothing for a malformed escape.
+std::optional<std::string> url_decode(std::string_view in, bool plus_is_space = true);
+
+std::vector<std::string> split(std::string_view in, char sep);
+std::string to_lower(std::string_view in);
+std::string trim(std::string_view in);
+bool starts_with_ci(std::string_view text, std::string_view prefix);
+
+std::string base64url_encode(std::string_view bytes);
+std::optional<std::string> base64url_decode(std::string_view text);
+std::string hex(std::string_view bytes);
+
+std::string random_bytes(std::size_t count);
+std::string random_digits(std::size_t count);
+std::string sha256_hex(std::string_view data);
+
+std::int64_t unix_now();
+// Now as an ISO 8601 UTC text with microseconds, as the auth service writes its times.
+std::string iso_now();
+
+}  // namespace tenvra::util
