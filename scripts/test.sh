@@ -15,6 +15,9 @@ ctest --test-dir build --output-on-failure -j2
 echo "==> interface unit and component tests (Vitest)"
 npx vitest run
 
+echo "==> backend tests (supabase-js against tenvra-server on a throwaway PostgreSQL)"
+npx vitest run --config backend/tests/vitest.config.ts
+
 echo "==> browser tests (Chromium)"
 npx vitest run --config vitest.browser.config.ts
 
