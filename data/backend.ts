@@ -9,7 +9,36 @@ export interface Session {
 
 export type AuthListener = (event: string, session: Session | null) => void;
 
-export interface BackendClient {
+/** An auth failure as the service reports it: a code (empty when absent) and a message. */
+export interface AuthError {
+  code?: string;
+  message?: string;
+}
+
+export interface AuthOutcome {
+  error: AuthError | null;
+}
+
+export interface SignUpOutcome extends AuthOutcome {
+  /** A user whose `identities` list is empty means the address is already registered. */
+  user: { id: string; email?: string; identities?: unknown[] } | null;
+  session: Session | null;
+}
+
+/** The password flows of the sign-in screen; each resolves with the service's error, never throws for one. */
+export interface AuthActions {
+  signInWithPassword(email: string, password: string): Promise<AuthOutcome>;
+  signUp(email: string, password: string): Promise<SignUpOutcome>;
+  /** Mails a recovery code. */
+  resetPasswordForEmail(email: string): Promise<AuthOutcome>;
+  /** Verifies a recovery code; success signs the user in for the password change. */
+  verifyRecoveryCode(email: string, token: string): Promise<AuthOutcome>;
+  updatePassword(password: string): Promise<AuthOutcome>;
+}
+
+export interface BackendClient extends AuthActions {
+  /** False for the local-only client: there is no server to sign in to. */
+  readonly configured: boolean;
   getSession(): Promise<Session | null>;
   /** Calls back with the current state once, then on every change; returns the unsubscribe. */
   onAuthStateChange(callback: AuthListener): () => void;
@@ -53,7 +82,16 @@ export const noBackendMessage = '未配置云端服务';
 
 /** The client used when no backend is configured: signed out for good, never online. */
 export function createLocalOnlyBackend(): BackendClient {
+  const refused = async () => ({ error: { code: 'no_backend', message: noBackendMessage } });
   return {
+    configured: false,
+    signInWithPassword: refused,
+    async signUp() {
+      return { error: { code: 'no_backend', message: noBackendMessage }, user: null, session: null };
+    },
+    resetPasswordForEmail: refused,
+    verifyRecoveryCode: refused,
+    updatePassword: refused,
     async getSession() {
       return null;
     },
