@@ -1,6 +1,11 @@
 import './fonts';
 import '../shell/theme.css';
 import { createRoot } from 'react-dom/client';
+import { startBackend } from '../data/startBackend';
 import { App } from '../shell/App';
 
-createRoot(document.getElementById('root')!).render(<App />);
+// The backend client is chosen first (a quick question to the host or the serving server), so
+// the root's first auth report comes from the right client.
+void startBackend()
+  .catch((error: unknown) => console.error('[backend]', error))
+  .finally(() => createRoot(document.getElementById('root')!).render(<App />));

@@ -1,6 +1,7 @@
 // The seam to the hosted backend. The rest of the interface talks to the backend only
 // through `BackendClient`; with no backend configured in the build, the client is a
 // local-only one that has no session and never touches the network.
+import type { SupabaseClient } from '@supabase/supabase-js';
 
 export interface Session {
   access_token: string;
@@ -39,6 +40,8 @@ export interface AuthActions {
 export interface BackendClient extends AuthActions {
   /** False for the local-only client: there is no server to sign in to. */
   readonly configured: boolean;
+  /** The table and realtime client of a configured backend (the cloud data source and sync use it). */
+  readonly supabase?: SupabaseClient;
   getSession(): Promise<Session | null>;
   /** Calls back with the current state once, then on every change; returns the unsubscribe. */
   onAuthStateChange(callback: AuthListener): () => void;
@@ -116,7 +119,11 @@ let shared: BackendClient | null = null;
 
 /** The one backend client of this run. */
 export function getBackend(): BackendClient {
-  // The hosted client takes this place when it is wired in for configured builds.
   shared ??= createLocalOnlyBackend();
   return shared;
+}
+
+/** Sets the run's backend client; called once at start, before anything asks for it. */
+export function setBackend(client: BackendClient): void {
+  shared = client;
 }

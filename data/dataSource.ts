@@ -1,5 +1,7 @@
 // Chooses the one data source of this run: the local store inside the desktop host,
 // otherwise (or when the local store cannot start) the cloud data source.
+import { getBackend } from './backend';
+import { CloudDataSource } from './cloudSource';
 import { messageOf } from './errorText';
 import { hostInvoke } from './hostMarker';
 import type { DataSource } from './records';
@@ -30,5 +32,7 @@ export async function chooseDataSource(): Promise<DataSource> {
       console.error('[dataSource] 本地模式初始化失败，回退到云端：', err);
     }
   }
-  return createUnavailableSource();
+  // Without a configured backend there is no cloud to fall back to: an empty, read-only source.
+  const supabase = getBackend().supabase;
+  return supabase ? new CloudDataSource(supabase) : createUnavailableSource();
 }

@@ -3,6 +3,7 @@
 #include "app/app_info.hpp"
 #include "app/window_state_keeper.hpp"
 #include "bridge/args.hpp"
+#include "config/backend_settings.hpp"
 
 namespace tenvra::app {
 
@@ -23,7 +24,7 @@ void registerSqlCommands(bridge::CommandRouter& router, sql::SqlBridge& sql) {
   router.add("plugin:sql|close", Execution::Worker, [&sql](const json& a) { return sql.close(stringArg(a, "db")); });
 }
 
-void registerAppCommands(bridge::CommandRouter& router) {
+void registerAppCommands(bridge::CommandRouter& router, const std::filesystem::path& configDirectory) {
   const auto constant = [](std::string value) { return [text = jsonText(value)](const json&) { return text; }; };
   router.add("plugin:app|version", Execution::Inline, constant(kVersion));
   router.add("plugin:app|name", Execution::Inline, constant(kProductName));
@@ -31,6 +32,11 @@ void registerAppCommands(bridge::CommandRouter& router) {
   router.add("plugin:app|shell_version", Execution::Inline, constant(kHostVersion));
   router.add("plugin:app|supports_multiple_windows", Execution::Inline,
              [](const json&) { return std::string("false"); });
+  // Read at start: a self-hosted server is chosen before the page asks.
+  const auto backend = config::backendSettings(configDirectory, config::processEnvironment());
+  router.add("plugin:app|backend_settings", Execution::Inline, [text = jsonText(json{{"url", backend.url}, {"key", backend.key}})](const json&) {
+    return text;
+  });
 }
 
 void registerWindowCommands(bridge::CommandRouter& router, std::function<platform::WindowControl*()> window,

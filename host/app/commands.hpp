@@ -1,5 +1,6 @@
 #pragma once
 // The granted command set: every command the page may call, registered in one place.
+#include <filesystem>
 #include <functional>
 
 #include "bridge/router.hpp"
@@ -11,7 +12,8 @@ namespace tenvra::app {
 class WindowStateKeeper;
 
 void registerSqlCommands(bridge::CommandRouter& router, sql::SqlBridge& sql);
-void registerAppCommands(bridge::CommandRouter& router);
+// `configDirectory` is where a user's own backend.json may name their sync server.
+void registerAppCommands(bridge::CommandRouter& router, const std::filesystem::path& configDirectory);
 // `window` yields the main window once it exists (null before).
 void registerWindowCommands(bridge::CommandRouter& router, std::function<platform::WindowControl*()> window,
                             WindowStateKeeper& windowState);

@@ -83,7 +83,7 @@ int HostBuilder::run(const std::filesystem::path& configDirectory, std::unique_p
   HostApp host(*assets, router, windowState.get());
 
   if (sqlBridge_) registerSqlCommands(router, sql);
-  registerAppCommands(router);
+  registerAppCommands(router, configDirectory);
   if (windowState)
     registerWindowCommands(
         router, [&host] { return host.window(); }, *windowState);

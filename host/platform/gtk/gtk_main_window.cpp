@@ -141,9 +141,20 @@ void installBridge(WebKitUserContentManager* manager, App& app) {
 
 // --- navigation -------------------------------------------------------------------------------
 
-// The program has one window: requests for a new one (target="_blank", window.open) are dropped.
-gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+// The program has one window: a request for a new one (target="_blank", window.open) opens a web
+// address (the terms and privacy pages) in the user's browser and is otherwise dropped. Only a user
+// gesture may do it, so a page script cannot spawn browser windows by itself.
+gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
+  auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string address = uri ? uri : "";
+  const bool web = address.rfind("https://", 0) == 0 || address.rfind("http://", 0) == 0;
+  if (web && webkit_navigation_action_is_user_gesture(action)) {
+    GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
+    gtk_show_uri_on_window(GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr, address.c_str(),
+                           GDK_CURRENT_TIME, nullptr);
+  }
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }

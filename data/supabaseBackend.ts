@@ -1,0 +1,76 @@
+// The backend client of a configured run: supabase-js, created once, with the session kept by
+// the host's credential store and renewed automatically.
+import { createClient, type Session as SupabaseSession, type SupabaseClient } from '@supabase/supabase-js';
+import { BackendError, type AuthError, type BackendClient, type BackendSettings, type Session } from './backend';
+import { createSessionStorage, type SessionStorage } from './sessionStorage';
+
+/** The storage key of the session; one per installation, whatever the server's address. */
+export const sessionStorageKey = 'tenvra-auth';
+
+function toSession(s: SupabaseSession | null): Session | null {
+  return s ? { access_token: s.access_token, user: { id: s.user.id, email: s.user.email } } : null;
+}
+
+function toAuthError(e: { code?: string; message?: string } | null): AuthError | null {
+  return e ? { code: e.code, message: e.message } : null;
+}
+
+export interface SupabaseBackendOptions {
+  storage?: SessionStorage;
+  /** Extra options for the client (tests pass a WebSocket transport for Node). */
+  realtime?: Record<string, unknown>;
+}
+
+export function createSupabaseBackend(settings: BackendSettings, options: SupabaseBackendOptions = {}): BackendClient {
+  const supabase: SupabaseClient = createClient(settings.url, settings.key, {
+    auth: {
+      persistSession: true,
+      autoRefreshToken: true,
+      detectSessionInUrl: false,
+      storage: options.storage ?? createSessionStorage(),
+      storageKey: sessionStorageKey,
+    },
+    ...(options.realtime ? { realtime: options.realtime } : {}),
+  });
+  const auth = supabase.auth;
+  return {
+    configured: true,
+    supabase,
+    async getSession() {
+      return toSession((await auth.getSession()).data.session);
+    },
+    onAuthStateChange(callback) {
+      const { data } = auth.onAuthStateChange((event, session) => callback(event, toSession(session)));
+      return () => data.subscription.unsubscribe();
+    },
+    async invokeFunction(name, body) {
+      const { data, error } = await supabase.functions.invoke(name, { body: body as Record<string, unknown> });
+      if (error) {
+        const context = (error as { context?: { status?: unknown } }).context;
+        const status = typeof context?.status === 'number' ? context.status : undefined;
+        throw new BackendError(error.message, status);
+      }
+      return data;
+    },
+    async signOut() {
+      const { error } = await auth.signOut();
+      if (error) throw new BackendError(error.message, error.status);
+    },
+    async signInWithPassword(email, password) {
+      return { error: toAuthError((await auth.signInWithPassword({ email, password })).error) };
+    },
+    async signUp(email, password) {
+      const { data, error } = await auth.signUp({ email, password });
+      return { error: toAuthError(error), user: data.user, session: toSession(data.session) };
+    },
+    async resetPasswordForEmail(email) {
+      return { error: toAuthError((await auth.resetPasswordForEmail(email)).error) };
+    },
+    async verifyRecoveryCode(email, token) {
+      return { error: toAuthError((await auth.verifyOtp({ email, token, type: 'recovery' })).error) };
+    },
+    async updatePassword(password) {
+      return { error: toAuthError((await auth.updateUser({ password })).error) };
+    },
+  };
+}
