@@ -24,20 +24,99 @@ import type {
   NewContact,
   ReminderSetting,
   SyncMode,
+  SyncStatus,
 } from './records';
-import { SyncEngine } from './sync';
+import { getBackend, type BackendClient } from './backend';
+import { E2EEController } from './e2eeState';
+import { createSecretStore, type SecretStore } from './secretStore';
+import { SyncEngine, type SyncTarget } from './sync';
 import { cursor, setCursor } from './syncMeta';
+import type { Remote } from './syncRemote';
 
 export const localConnection = 'sqlite:tenvra.db';
 
-export class LocalDataSource implements DataSource {
+export interface LocalStoreOptions {
+  /** The backend client the engine synchronises through (the run's shared one by default). */
+  backend?: () => BackendClient;
+  /** Where the encryption passphrase is remembered (the host's credential store by default). */
+  secrets?: SecretStore;
+}
+
+export class LocalDataSource implements DataSource, SyncTarget {
   readonly supportsLocalSync = true;
   private handle: BridgeHandle | null = null;
   private mode: SyncMode = 'cloud';
   private _lastErr: string | null = null;
   private readonly engine = new SyncEngine(this);
+  readonly e2ee: E2EEController;
+  private readonly backend: () => BackendClient;
+  private status: SyncStatus = {
+    mode: 'cloud', pending: 0, e2ee: { enabled: false, unlocked: false }, syncing: false, lastError: null,
+  };
+  private readonly statusListeners = new Set<() => void>();
+  private statusOwner: string | null = null;
 
-  constructor(private readonly bridge: SqlBridge = createBridge()) {}
+  constructor(
+    private readonly bridge: SqlBridge = createBridge(),
+    options: LocalStoreOptions = {},
+  ) {
+    this.backend = options.backend ?? getBackend;
+    this.e2ee = new E2EEController(() => this.dbHandle, options.secrets ?? createSecretStore());
+  }
+
+  // --- what the sync engine needs -------------------------------------------------------------
+
+  remote(): Remote | null {
+    return this.backend().supabase ?? null;
+  }
+
+  db(): BridgeHandle {
+    return this.dbHandle;
+  }
+
+  syncingChanged(): void {
+    this.publish();
+  }
+
+  // --- published status -----------------------------------------------------------------------
+
+  syncStatus(): SyncStatus {
+    return this.status;
+  }
+
+  onSyncStatus(listener: () => void): () => void {
+    this.statusListeners.add(listener);
+    return () => this.statusListeners.delete(listener);
+  }
+
+  /** Recomputes the status (the pending count needs one read) and tells the listeners when it changed. */
+  private publish(owner: string | null = this.statusOwner): void {
+    if (owner !== null) this.statusOwner = owner;
+    const make = (pending: number): SyncStatus => ({
+      mode: this.mode, pending, e2ee: this.e2ee.state(), syncing: this.engine.running, lastError: this._lastErr,
+    });
+    const emit = (next: SyncStatus) => {
+      const prev = this.status;
+      if (prev.mode === next.mode && prev.pending === next.pending && prev.syncing === next.syncing &&
+          prev.lastError === next.lastError && prev.e2ee.enabled === next.e2ee.enabled &&
+          prev.e2ee.unlocked === next.e2ee.unlocked) return;
+      this.status = next;
+      this.statusListeners.forEach((l) => l());
+    };
+    emit(make(this.status.pending));
+    const counted = this.statusOwner;
+    if (counted === null || !this.handle) return;
+    countPending(this.handle, counted).then(
+      (pending) => counted === this.statusOwner && emit(make(pending)),
+      (error: unknown) => console.warn('[pendingCount]', error),
+    );
+  }
+
+  /** A write finished: publish the new pending count and push it in the background. */
+  private written(owner: string): void {
+    this.publish(owner);
+    this.engine.bgSync(owner);
+  }
 
   /** Opens the database, creates missing tables and reads the stored sync mode. */
   async init(): Promise<void> {
@@ -47,7 +126,7 @@ export class LocalDataSource implements DataSource {
     this.handle = db;
   }
 
-  private get db(): BridgeHandle {
+  private get dbHandle(): BridgeHandle {
     if (!this.handle) throw new Error('the local database is not open yet');
     return this.handle;
   }
@@ -60,55 +139,57 @@ export class LocalDataSource implements DataSource {
       this._lastErr = messageOf(err);
       console.warn('[sync] load 时同步失败(离线可用):', err);
     }
+    this.publish(owner);
     return this.readLocal(owner);
   }
 
   async readLocal(owner: string): Promise<LoadResult> {
-    return readLocal(this.db, owner);
+    return readLocal(this.dbHandle, owner);
   }
 
   // Each write finishes its own statements first, then starts a background
   // synchronisation that it does not wait for.
   async createContact(owner: string, contact: NewContact): Promise<void> {
-    await insertContact(this.db, owner, contact);
-    this.engine.bgSync(owner);
+    await insertContact(this.dbHandle, owner, contact);
+    this.written(owner);
   }
 
   async updateContact(owner: string, id: string, patch: ContactPatch): Promise<void> {
-    await writeContact(this.db, owner, id, patch);
-    this.engine.bgSync(owner);
+    await writeContact(this.dbHandle, owner, id, patch);
+    this.written(owner);
   }
 
   async bulkAssignCategory(owner: string, ids: string[], categoryId: string | null): Promise<void> {
-    await assignCategory(this.db, owner, ids, categoryId);
-    this.engine.bgSync(owner);
+    await assignCategory(this.dbHandle, owner, ids, categoryId);
+    this.written(owner);
   }
 
   async createCategory(owner: string, category: NewCategory): Promise<void> {
-    await insertCategory(this.db, owner, category);
-    this.engine.bgSync(owner);
+    await insertCategory(this.dbHandle, owner, category);
+    this.written(owner);
   }
 
   async updateCategory(owner: string, id: string, patch: CategoryPatch): Promise<void> {
-    if (await writeCategory(this.db, owner, id, patch)) this.engine.bgSync(owner);
+    if (await writeCategory(this.dbHandle, owner, id, patch)) this.written(owner);
   }
 
   async deleteCategory(owner: string, id: string): Promise<void> {
-    await removeCategory(this.db, owner, id);
-    this.engine.bgSync(owner);
+    await removeCategory(this.dbHandle, owner, id);
+    this.written(owner);
   }
 
   async setReminder(owner: string, contactId: string, setting: ReminderSetting): Promise<void> {
-    await upsertReminder(this.db, owner, contactId, setting);
-    this.engine.bgSync(owner);
+    await upsertReminder(this.dbHandle, owner, contactId, setting);
+    this.written(owner);
   }
 
   async claimAccount(fromOwner: string, toOwner: string): Promise<void> {
-    await moveOwner(this.db, fromOwner, toOwner);
+    await moveOwner(this.dbHandle, fromOwner, toOwner);
+    this.publish(toOwner);
   }
 
   async pendingCount(owner: string): Promise<number> {
-    return countPending(this.db, owner);
+    return countPending(this.dbHandle, owner);
   }
 
   subscribe(owner: string, onChange: () => void): () => void {
@@ -120,18 +201,24 @@ export class LocalDataSource implements DataSource {
   }
 
   async setSyncMode(owner: string, mode: SyncMode): Promise<void> {
-    await setCursor(this.db, 'sync_mode', mode);
+    await setCursor(this.dbHandle, 'sync_mode', mode);
     this.mode = mode;
+    this.publish(owner);
     if (mode !== 'cloud') return;
     try {
       await this.engine.sync(owner);
     } catch (err) {
       console.warn('[sync] 切云端后同步失败:', err);
     }
+    this.publish(owner);
   }
 
-  syncNow(owner: string): Promise<boolean> {
-    return this.engine.sync(owner);
+  async syncNow(owner: string): Promise<boolean> {
+    try {
+      return await this.engine.sync(owner);
+    } finally {
+      this.publish(owner);
+    }
   }
 
   lastSyncError(): string | null {
@@ -139,6 +226,31 @@ export class LocalDataSource implements DataSource {
   }
 
   getE2EE(): E2EEState {
-    return { enabled: false, unlocked: false };
+    return this.e2ee.state();
+  }
+
+  private signedInRemote(): Remote {
+    const remote = this.remote();
+    if (!remote) throw new Error('未配置云端服务');
+    return remote;
+  }
+
+  // Each encryption action ends with one synchronisation whose failure is the action's failure.
+  async enableE2EE(owner: string, passphrase: string): Promise<void> {
+    await this.e2ee.enable(this.signedInRemote(), owner, passphrase);
+    this.publish(owner);
+    await this.syncNow(owner);
+  }
+
+  async unlockE2EE(owner: string, passphrase: string): Promise<void> {
+    await this.e2ee.unlock(this.signedInRemote(), owner, passphrase);
+    this.publish(owner);
+    await this.syncNow(owner);
+  }
+
+  async disableE2EE(owner: string): Promise<void> {
+    await this.e2ee.disable(this.signedInRemote(), owner);
+    this.publish(owner);
+    await this.syncNow(owner);
   }
 }

@@ -124,6 +124,15 @@ export interface E2EEState {
   unlocked: boolean;
 }
 
+/** What the local store publishes about its synchronisation; a new object on every change. */
+export interface SyncStatus {
+  mode: SyncMode;
+  pending: number;
+  e2ee: E2EEState;
+  syncing: boolean;
+  lastError: string | null;
+}
+
 /** Core operations are offered by every data source; the rest only by the local store. */
 export interface DataSource {
   load(owner: string): Promise<LoadResult>;
@@ -147,6 +156,9 @@ export interface DataSource {
   enableE2EE?(owner: string, passphrase: string): Promise<void>;
   unlockE2EE?(owner: string, passphrase: string): Promise<void>;
   disableE2EE?(owner: string): Promise<void>;
+  /** The current sync status and its change notifications (for useSyncExternalStore). */
+  syncStatus?(): SyncStatus;
+  onSyncStatus?(listener: () => void): () => void;
 }
 
 const presetLabels: Record<string, string> = {

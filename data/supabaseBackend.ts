@@ -19,6 +19,8 @@ export interface SupabaseBackendOptions {
   storage?: SessionStorage;
   /** Extra options for the client (tests pass a WebSocket transport for Node). */
   realtime?: Record<string, unknown>;
+  /** The fetch the client uses (tests count or fail requests with it). */
+  fetch?: typeof fetch;
 }
 
 export function createSupabaseBackend(settings: BackendSettings, options: SupabaseBackendOptions = {}): BackendClient {
@@ -31,6 +33,7 @@ export function createSupabaseBackend(settings: BackendSettings, options: Supaba
       storageKey: sessionStorageKey,
     },
     ...(options.realtime ? { realtime: options.realtime } : {}),
+    ...(options.fetch ? { global: { fetch: options.fetch } } : {}),
   });
   const auth = supabase.auth;
   return {

@@ -1,13 +1,23 @@
-// Where synchronisation with the backend plugs into the local store. The store calls
-// `sync` on every load and `bgSync` after every write; until the backend exchange
-// arrives, a synchronisation receives nothing and reports false.
+// The sync engine of the local store: pushes the rows changed on this device, then pulls the rows
+// changed elsewhere, one request per table each way. The local database stays the authority.
+import type { BridgeHandle } from './bridge';
+import type { E2EEController } from './e2eeState';
 import type { SyncMode } from './records';
+import { pullReminders, pullTable } from './syncPull';
+import { pushReminders, pushTable } from './syncPush';
+import type { Remote } from './syncRemote';
 
 /** How often a subscribed shell asks for a synchronisation. */
 export const syncIntervalMs = 45_000;
 
 export interface SyncTarget {
   getSyncMode(): SyncMode;
+  /** The signed-in backend client, or null when this run has no backend. */
+  remote(): Remote | null;
+  db(): BridgeHandle;
+  readonly e2ee: E2EEController;
+  /** Told when a synchronisation starts and ends, so the store can publish its state. */
+  syncingChanged(syncing: boolean): void;
 }
 
 export class SyncEngine {
@@ -15,14 +25,22 @@ export class SyncEngine {
 
   constructor(private readonly target: SyncTarget) {}
 
+  get running(): boolean {
+    return this.syncing;
+  }
+
   /** One synchronisation; true when rows were received. Fails with the first error met. */
   async sync(owner: string): Promise<boolean> {
     if (this.target.getSyncMode() === 'local' || this.syncing) return false;
+    const remote = this.target.remote();
+    if (!remote) return false;
     this.syncing = true;
+    this.target.syncingChanged(true);
     try {
-      return await this.exchange(owner);
+      return await this.exchange(remote, owner);
     } finally {
       this.syncing = false;
+      this.target.syncingChanged(false);
     }
   }
 
@@ -46,9 +64,16 @@ export class SyncEngine {
     return () => clearInterval(timer);
   }
 
-  // Push of pending rows, then pull of remote changes. Nothing leaves the machine
-  // until the backend client is wired in, so nothing is received either.
-  private async exchange(_owner: string): Promise<boolean> {
-    return false;
+  private async exchange(remote: Remote, owner: string): Promise<boolean> {
+    const db = this.target.db();
+    const e2ee = this.target.e2ee;
+    await e2ee.ensure(remote, owner);
+    await pushTable(db, remote, owner, 'contacts', e2ee.seal);
+    await pushTable(db, remote, owner, 'rel_categories', e2ee.seal);
+    await pushReminders(db, remote, owner);
+    const contacts = await pullTable(db, remote, owner, 'contacts', e2ee.open);
+    const categories = await pullTable(db, remote, owner, 'rel_categories', e2ee.open);
+    const reminders = await pullReminders(db, remote, owner);
+    return contacts || categories || reminders;
   }
 }

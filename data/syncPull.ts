@@ -1,0 +1,74 @@
+// Pull: the rows changed on the backend since the table's cursor, in one select, written into
+// the local table in one statement. Rows pending on this device are left alone: a write made
+// while the synchronisation ran must not be replaced by the backend's older version.
+import type { BindValue, BridgeHandle } from './bridge';
+import type { MetaKey } from './syncMeta';
+import { cursor, setCursor } from './syncMeta';
+import { tableColumns, type SyncedTable } from './syncPush';
+import { changeStamp, type Remote } from './syncRemote';
+
+type Row = Record<string, unknown>;
+
+/** Opens a table's sealed rows; gives each row back plain, or null to skip it. */
+export type Opener = (table: SyncedTable, rows: Row[]) => Promise<(Row | null)[]>;
+
+const cursorKeys: Record<SyncedTable | 'reminders', MetaKey> = {
+  contacts: 'pull_contacts',
+  rel_categories: 'pull_rel_categories',
+  reminders: 'pull_reminders',
+};
+
+async function fetchSince(remote: Remote, table: string, columns: string, owner: string, since: string): Promise<Row[]> {
+  let query = remote.from(table).select(columns).eq('user_id', owner);
+  if (since) query = query.gt(changeStamp, since);
+  const { data, error } = await query.order(changeStamp, { ascending: true });
+  if (error) throw new Error(`pull ${table}: ${error.message}`);
+  return (data ?? []) as unknown as Row[];
+}
+
+function upsertStatement(table: string, columns: readonly string[], key: string, keep: readonly string[]): string {
+  // A kept owner is bound first: its placeholder stands before the one of the rows.
+  const picks = columns.map((c) => (c === 'user_id' && keep.includes(c) ? '?' : `value ->> '$.${c}'`));
+  const updates = columns.filter((c) => c !== key && !keep.includes(c)).map((c) => `${c} = excluded.${c}`);
+  return `INSERT INTO ${table} (${columns.join(', ')}, synced)
+    SELECT ${picks.join(', ')}, 1 FROM json_each(?) WHERE true
+    ON CONFLICT(${key}) DO UPDATE SET ${[...updates, 'synced = 1'].join(', ')}
+    WHERE ${table}.synced = 1`;
+}
+
+/** Pulls a table; true when the backend sent one or more rows, even if all were skipped. */
+export async function pullTable(db: BridgeHandle, remote: Remote, owner: string, table: SyncedTable, open: Opener): Promise<boolean> {
+  const columns = tableColumns[table];
+  const key = cursorKeys[table];
+  const rows = await fetchSince(remote, table, [...columns, 'enc', changeStamp].join(','), owner, await cursor(db, key));
+  if (rows.length === 0) return false;
+  const opened = await open(table, rows);
+  const plain: Row[] = [];
+  let latest = '';
+  opened.forEach((row, i) => {
+    if (!row) return;
+    plain.push(Object.fromEntries(columns.map((c) => [c, row[c] ?? null])));
+    latest = String(rows[i][changeStamp] ?? latest);
+  });
+  if (plain.length) await db.execute(upsertStatement(table, columns, 'id', []), [JSON.stringify(plain)] as BindValue[]);
+  // Rows arrive in stamp order, so the last applied one carries the greatest stamp.
+  if (latest) await setCursor(db, key, latest);
+  return true;
+}
+
+export async function pullReminders(db: BridgeHandle, remote: Remote, owner: string): Promise<boolean> {
+  const columns = ['contact_id', 'user_id', 'frequency_days', 'enabled', 'updated_at', 'deleted_at'];
+  const rows = await fetchSince(remote, 'reminders', [...columns.filter((c) => c !== 'user_id'), changeStamp].join(','),
+    owner, await cursor(db, cursorKeys.reminders));
+  if (rows.length === 0) return false;
+  // A reminder keeps the owner it has locally.
+  await db.execute(upsertStatement('reminders', columns, 'contact_id', ['user_id']), [owner, JSON.stringify(rows)] as BindValue[]);
+  await setCursor(db, cursorKeys.reminders, String(rows[rows.length - 1][changeStamp] ?? ''));
+  return true;
+}
+
+/** Makes the next pull of the sealed tables start from the beginning. */
+export async function forgetSealedCursors(db: BridgeHandle): Promise<void> {
+  await setCursor(db, cursorKeys.contacts, '');
+  await setCursor(db, cursorKeys.rel_categories, '');
+}

@@ -1,0 +1,55 @@
+// Push: every pending row of a table in one upsert, then one statement that marks in step
+// exactly the rows that still hold what was sent. A row written again while the push was under
+// way keeps its pending mark and goes out with a later synchronisation. Every column is compared,
+// not only updated_at: two writes within one millisecond share a stamp.
+import type { BindValue, BridgeHandle } from './bridge';
+import { categoryColumns, contactColumns } from './records';
+import type { Remote } from './syncRemote';
+
+export type SyncedTable = 'contacts' | 'rel_categories';
+
+export const tableColumns: Record<SyncedTable, readonly string[]> = {
+  contacts: contactColumns,
+  rel_categories: categoryColumns,
+};
+
+type Row = Record<string, unknown>;
+
+/** Seals a table's rows for the push; null when this device may not push the table now. */
+export type Sealer = (table: SyncedTable, rows: Row[]) => Promise<Row[] | null>;
+
+async function markInStep(db: BridgeHandle, table: string, key: string, owner: string, sent: Row[]): Promise<void> {
+  const columns = Object.keys(sent[0]);
+  const picks = columns.map((c) => `value ->> '$.${c}' AS ${c}`).join(', ');
+  const same = columns.filter((c) => c !== key).map((c) => `${table}.${c} IS sent.${c}`).join(' AND ');
+  // One statement whatever the number of rows: the sent rows travel as one JSON value.
+  await db.execute(
+    `UPDATE ${table} SET synced = 1
+     FROM (SELECT ${picks} FROM json_each(?)) AS sent
+     WHERE ${table}.${key} = sent.${key} AND ${same} AND ${table}.user_id = ? AND ${table}.synced = 0`,
+    [JSON.stringify(sent), owner] as BindValue[],
+  );
+}
+
+export async function pushTable(db: BridgeHandle, remote: Remote, owner: string, table: SyncedTable, seal: Sealer): Promise<void> {
+  const columns = tableColumns[table];
+  const rows = await db.select<Row>(`SELECT ${columns.join(', ')} FROM ${table} WHERE user_id = ? AND synced = 0`, [owner]);
+  if (rows.length === 0) return;
+  const outgoing = await seal(table, rows);
+  if (!outgoing) return;
+  const { error } = await remote.from(table).upsert(outgoing, { onConflict: 'id' });
+  if (error) throw new Error(`push ${table}: ${error.message}`);
+  await markInStep(db, table, 'id', owner, rows);
+}
+
+export async function pushReminders(db: BridgeHandle, remote: Remote, owner: string): Promise<void> {
+  const rows = await db.select<Row>(
+    'SELECT contact_id, frequency_days, enabled, updated_at, deleted_at FROM reminders WHERE user_id = ? AND synced = 0',
+    [owner],
+  );
+  if (rows.length === 0) return;
+  const outgoing = rows.map((r) => ({ user_id: owner, ...r }));
+  const { error } = await remote.from('reminders').upsert(outgoing, { onConflict: 'user_id,contact_id' });
+  if (error) throw new Error(`push reminders: ${error.message}`);
+  await markInStep(db, 'reminders', 'contact_id', owner, rows);
+}
