@@ -21,7 +21,9 @@ export function SignInForm({ auth, onBack }: { auth: SignInAuth; onBack?: () => 
       ) : null}
       {s.info ? <div className="signin-info" role="status">{t(s.info)}</div> : null}
 
-      <input className="signin-input" type="email" inputMode="email" autoComplete="email" value={s.email}
+      {/* A text field rather than type="email", which would trim and reshape what is typed behind our back. */}
+      <input className="signin-input" type="text" inputMode="email" autoComplete="email" spellCheck={false}
+        autoCapitalize="none" value={s.email}
         placeholder={t('login.email')} aria-label={t('login.email')} disabled={codeStep} autoFocus
         onChange={(e) => s.setEmail(e.target.value)} />
       {codeStep ? (
