@@ -5,9 +5,7 @@ import type {
   Category, CategoryPatch, CatColor, Contact, ContactPatch, E2EEState, ReminderSetting, SyncMode,
 } from '../data/records';
 import type { ReactNode } from 'react';
-import { noBackendMessage } from '../data/backend';
 import type { ContactDraft } from './handlers';
-import { useI18n } from './i18n';
 
 export { StarMap } from '../graph/StarMap';
 export { ContactsTable } from '../contacts/ContactsTable';
@@ -16,6 +14,7 @@ export { ContactDetailPanel } from '../contacts/ContactDetailPanel';
 export { CategoryManager } from '../contacts/CategoryManager';
 export { NewContactForm } from '../contacts/NewContactForm';
 export { CommandPalette, type CommandPaletteProps, type PaletteCommand } from './palette';
+export { SignInScreen, type SignInScreenProps } from './signin';
 
 type Select = (contact: Contact) => void;
 type Assign = (contactId: string, categoryId: string | null) => void | Promise<void>;
@@ -85,10 +84,6 @@ export interface NewContactFormProps {
   onCreate(draft: ContactDraft): void | Promise<void>;
 }
 
-export interface SignInScreenProps {
-  onBack?: () => void;
-}
-
 function Dialog({ name, onClose, children }: { name: string; onClose(): void; children?: ReactNode }) {
   return (
     <div className="modal-backdrop mount-dialog" onMouseDown={(e) => e.target === e.currentTarget && onClose()}>
@@ -103,18 +98,4 @@ function Dialog({ name, onClose, children }: { name: string; onClose(): void; ch
 
 export function SyncSettingsPanel({ mode, pending, onClose }: SyncSettingsPanelProps) {
   return <Dialog name="SyncSettingsPanel" onClose={onClose}><span>{mode} · {pending}</span></Dialog>;
-}
-
-/** Without a configured backend there is nothing to sign in to. */
-export function SignInScreen({ onBack }: SignInScreenProps) {
-  const { t } = useI18n();
-  return (
-    <div className="center-screen app-bg mount-signin">
-      <div className="glass-strong mount-card" role="dialog" aria-label={t('login.title')}>
-        <strong>{t('login.title')}</strong>
-        <span>{noBackendMessage}，暂时无法登录。</span>
-        {onBack ? <button type="button" className="mount-back" onClick={onBack}>{t('login.backLocal')}</button> : null}
-      </div>
-    </div>
-  );
 }

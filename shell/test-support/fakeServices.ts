@@ -1,9 +1,9 @@
 // Stand-in for ./services in the shell's tests: a switchable host marker, a data
-// source handed over when the test says so, and a backend whose auth reports the
-// test drives.
+// source handed over when the test says so, and a backend whose auth reports and
+// auth replies the test drives.
 import { vi } from 'vitest';
 import type { DataSource } from '../../data/records';
-import type { Session } from '../../data/backend';
+import type { AuthActions, BackendClient, Session } from '../../data/backend';
 
 type AuthListener = (event: string, session: Session | null) => void;
 
@@ -14,6 +14,9 @@ export const env = {
   chooseError: null as Error | null,
   listeners: new Set<AuthListener>(),
   signOut: vi.fn(async () => {}),
+  /** False plays a build with no server to sign in to. */
+  configured: true,
+  auth: authActions(),
   reset() {
     env.desktop = true;
     env.initError = null;
@@ -21,6 +24,8 @@ export const env = {
     env.chooseError = null;
     env.listeners.clear();
     env.signOut.mockClear();
+    env.configured = true;
+    env.auth = authActions();
   },
   emitAuth(event: string, session: Session | null) {
     env.listeners.forEach((cb) => cb(event, session));
@@ -28,6 +33,17 @@ export const env = {
 };
 
 export type { Session };
+
+/** Auth actions that succeed without a session until a test gives them other replies. */
+function authActions() {
+  return {
+    signInWithPassword: vi.fn<AuthActions['signInWithPassword']>(async () => ({ error: null })),
+    signUp: vi.fn<AuthActions['signUp']>(async () => ({ error: null, user: null, session: null })),
+    resetPasswordForEmail: vi.fn<AuthActions['resetPasswordForEmail']>(async () => ({ error: null })),
+    verifyRecoveryCode: vi.fn<AuthActions['verifyRecoveryCode']>(async () => ({ error: null })),
+    updatePassword: vi.fn<AuthActions['updatePassword']>(async () => ({ error: null })),
+  };
+}
 
 export async function chooseDataSource(): Promise<DataSource> {
   if (env.chooseError) throw env.chooseError;
@@ -38,8 +54,10 @@ export async function chooseDataSource(): Promise<DataSource> {
 export const isDesktopHost = () => env.desktop;
 export const localInitError = () => env.initError;
 
-export function getBackend() {
+export function getBackend(): BackendClient {
   return {
+    ...env.auth,
+    configured: env.configured,
     getSession: async () => null,
     onAuthStateChange(cb: AuthListener) {
       env.listeners.add(cb);
