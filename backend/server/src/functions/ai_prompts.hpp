@@ -2,11 +2,10 @@
 // The ai-assist prompts, read from the JSON file the hosted edge function reads too: checks a
 // request body against its task, builds the chat messages and checks the model's reply.
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <variant>
-
-#include <nlohmann/json.hpp>
 
 namespace tenvra::functions {
 

@@ -24,8 +24,7 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* sink)
 ModelAnswer ask_model(const ChatEndpoint& endpoint, const ChatRequest& request) {
   ordered_json payload = {
       {"model", endpoint.model},
-      {"messages",
-       {{{"role", "system"}, {"content", request.system}}, {{"role", "user"}, {"content", request.user}}}},
+      {"messages", {{{"role", "system"}, {"content", request.system}}, {{"role", "user"}, {"content", request.user}}}},
       {"temperature", request.temperature},
       {"response_format", {{"type", "json_object"}}},
   };

@@ -14,8 +14,8 @@ struct ChatEndpoint {
 
 struct ModelAnswer {
   enum class Outcome { ok, unreachable, timed_out, refused, malformed } outcome = Outcome::ok;
-  long status = 0;        // the endpoint's HTTP status, when it answered
-  std::string content;    // the assistant message's text when ok
+  long status = 0;      // the endpoint's HTTP status, when it answered
+  std::string content;  // the assistant message's text when ok
 };
 
 ModelAnswer ask_model(const ChatEndpoint& endpoint, const ChatRequest& request);
