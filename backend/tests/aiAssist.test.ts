@@ -47,6 +47,7 @@ async function startModel(): Promise<void> {
       received.push({ authorization: req.headers.authorization, body });
       const task = Object.keys(book.tasks).find((t) => book.tasks[t].system === body.messages[0]?.content) ?? '?';
       const answer = answerNext ? answerNext(task) : completion(JSON.stringify(goodAnswers[task]));
+      if (answer.status === 0) return void req.socket.destroy(); // hangs up without an answer
       res.writeHead(answer.status, { 'Content-Type': 'application/json' }).end(answer.text);
     });
   });
@@ -224,6 +225,7 @@ describe.each(forms)('ai-assist ($name)', (form) => {
       ['tags not a list', completion('{"industry": "金融", "tags": "投资"}'), 502],
       ['not a chat completion', { status: 200, text: '<html>gateway</html>' }, 502],
       ['model refuses', { status: 500, text: '{"error": "overloaded"}' }, 502],
+      ['model hangs up', { status: 0, text: '' }, 502],
     ];
     for (const [name, answer, status] of answers) {
       answerNext = () => answer;
