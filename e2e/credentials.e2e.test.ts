@@ -1,34 +1,10 @@
 // The credential commands against a real Secret Service (gnome-keyring on a private D-Bus),
 // and their failure when no service is reachable.
-import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { spawnSync } from 'node:child_process';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { AppDriver, invoke } from './harness';
-
-interface PrivateBus {
-  address: string;
-  daemon: ChildProcess;
-  home: string;
-}
-
-// A session bus of our own with an unlocked keyring, so the test never touches the user's secrets.
-async function startKeyring(): Promise<PrivateBus> {
-  const home = mkdtempSync(join(tmpdir(), 'tenvra-keyring-'));
-  const env = { ...process.env, HOME: home, XDG_DATA_HOME: join(home, 'data'), XDG_RUNTIME_DIR: home };
-  const daemon = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], { env, stdio: ['ignore', 'pipe', 'inherit'] });
-  const address = await new Promise<string>((resolve, reject) => {
-    daemon.stdout!.once('data', (chunk: Buffer) => resolve(chunk.toString().trim()));
-    daemon.once('error', reject);
-  });
-  const unlock = spawnSync('gnome-keyring-daemon', ['--unlock', '--components=secrets'], {
-    env: { ...env, DBUS_SESSION_BUS_ADDRESS: address },
-    input: 'tenvra-e2e',
-  });
-  if (unlock.status !== 0) throw new Error('gnome-keyring-daemon failed: ' + unlock.stderr.toString());
-  return { address, daemon, home };
-}
+import { startKeyring, type PrivateBus } from './keyring';
 
 describe('with a secret service', () => {
   let bus: PrivateBus;
@@ -41,9 +17,7 @@ describe('with a secret service', () => {
 
   afterAll(async () => {
     await driver.stop();
-    // The keyring daemon leaves when its bus goes away.
-    bus?.daemon.kill();
-    if (bus) rmSync(bus.home, { recursive: true, force: true });
+    bus?.stop();
   });
 
   test('stores, reads, replaces and deletes a secret', async () => {

@@ -165,3 +165,22 @@ export async function watchRequests(app: AppSession): Promise<void> {
 export async function watchedRequests(app: AppSession): Promise<string[]> {
   return app.execute(() => (window as unknown as { __e2eRequests?: string[] }).__e2eRequests ?? []);
 }
+
+/**
+ * Sets a field's text as the page sees typing (React's input event), for texts with characters
+ * the virtual display's keyboard cannot type (such as "@").
+ */
+export async function fillField(app: AppSession, selector: string, text: string): Promise<void> {
+  await app.$(selector).waitForDisplayed({ timeout: 10_000 });
+  await app.execute(
+    (s: string, value: string) => {
+      const field = document.querySelector(s) as HTMLInputElement;
+      const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!;
+      field.focus();
+      setter.call(field, value);
+      field.dispatchEvent(new Event('input', { bubbles: true }));
+    },
+    selector,
+    text,
+  );
+}
