@@ -88,6 +88,21 @@ describe('deriveE2EEKey', () => {
   });
 });
 
+describe('base64', () => {
+  it('encodes and decodes every length like the standard codec', () => {
+    for (let length = 0; length < 70; length++) {
+      const bytes = crypto.getRandomValues(new Uint8Array(length));
+      const text = Buffer.from(bytes).toString('base64');
+      expect(encodeBase64(bytes)).toBe(text);
+      expect(decodeBase64(text)).toEqual(bytes);
+    }
+  });
+
+  it.each(['Zg', 'Zg=', 'Zh==', 'Zm9=', 'Zm 9v', 'Zm9v\n', '=Zm9', 'Zg==Zm9v', 'Zm9v====', 'Zm-v', 'Zm_v', 'Zm9é'])('refuses %j', (text) => {
+    expect(decodeBase64(text)).toBeNull();
+  });
+});
+
 describe('newSalt', () => {
   it('is 16 fresh random bytes as 24 characters of padded base64', () => {
     const salts = new Set(Array.from({ length: 20 }, newSalt));
