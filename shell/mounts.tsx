@@ -1,10 +1,7 @@
 // The components that the shell mounts, with the props it hands them. A view that
 // has not landed yet is a neutral stand-in here; swapping in the real component
 // means changing only its line in this file.
-import type {
-  Category, CategoryPatch, CatColor, Contact, ContactPatch, E2EEState, ReminderSetting, SyncMode,
-} from '../data/records';
-import type { ReactNode } from 'react';
+import type { Category, CategoryPatch, CatColor, Contact, ContactPatch, ReminderSetting } from '../data/records';
 import { noBackendMessage } from '../data/backend';
 import type { ContactDraft } from './handlers';
 import { useI18n } from './i18n';
@@ -16,6 +13,7 @@ export { ContactDetailPanel } from '../contacts/ContactDetailPanel';
 export { CategoryManager } from '../contacts/CategoryManager';
 export { NewContactForm } from '../contacts/NewContactForm';
 export { CommandPalette, type CommandPaletteProps, type PaletteCommand } from './palette';
+export { SyncSettingsPanel, type SyncSettingsPanelProps } from './sync';
 
 type Select = (contact: Contact) => void;
 type Assign = (contactId: string, categoryId: string | null) => void | Promise<void>;
@@ -66,20 +64,6 @@ export interface CategoryManagerProps {
   onCreate: CreateCategory;
 }
 
-export interface SyncSettingsPanelProps {
-  mode: SyncMode;
-  pending: number;
-  syncing: boolean;
-  e2ee: E2EEState;
-  busy: boolean;
-  onSetMode(mode: SyncMode): void | Promise<void>;
-  onSyncNow(): void | Promise<void>;
-  onEnableE2EE(passphrase: string): void | Promise<void>;
-  onUnlockE2EE(passphrase: string): void | Promise<void>;
-  onDisableE2EE(): void | Promise<void>;
-  onClose(): void;
-}
-
 export interface NewContactFormProps {
   onClose(): void;
   onCreate(draft: ContactDraft): void | Promise<void>;
@@ -87,22 +71,6 @@ export interface NewContactFormProps {
 
 export interface SignInScreenProps {
   onBack?: () => void;
-}
-
-function Dialog({ name, onClose, children }: { name: string; onClose(): void; children?: ReactNode }) {
-  return (
-    <div className="modal-backdrop mount-dialog" onMouseDown={(e) => e.target === e.currentTarget && onClose()}>
-      <div className="glass-strong mount-card" role="dialog" aria-label={name}>
-        <strong>{name}</strong>
-        {children}
-        <button type="button" onClick={onClose} aria-label="关闭">✕</button>
-      </div>
-    </div>
-  );
-}
-
-export function SyncSettingsPanel({ mode, pending, onClose }: SyncSettingsPanelProps) {
-  return <Dialog name="SyncSettingsPanel" onClose={onClose}><span>{mode} · {pending}</span></Dialog>;
 }
 
 /** Without a configured backend there is nothing to sign in to. */
