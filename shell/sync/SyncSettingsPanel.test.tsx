@@ -1,21 +1,22 @@
 import { fireEvent, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { describe, expect, it, vi } from 'vitest';
-import type { E2EEState, SyncMode } from '../../data/records';
+import type { E2EEState } from '../../data/records';
 import { SyncSettingsPanel, type SyncSettingsPanelProps } from './SyncSettingsPanel';
 
 const off: E2EEState = { enabled: false, unlocked: false };
 const unlocked: E2EEState = { enabled: true, unlocked: true };
 const locked: E2EEState = { enabled: true, unlocked: false };
 
-function setup(overrides: Partial<SyncSettingsPanelProps> = {}) {
+type State = Pick<SyncSettingsPanelProps, 'mode' | 'pending' | 'syncing' | 'e2ee' | 'busy'>;
+
+function setup(state: Partial<State> = {}) {
   const props = {
-    mode: 'cloud' as SyncMode, pending: 0, syncing: false, e2ee: off, busy: false,
     onSetMode: vi.fn(), onSyncNow: vi.fn(), onEnableE2EE: vi.fn(), onUnlockE2EE: vi.fn(), onDisableE2EE: vi.fn(),
     onClose: vi.fn(),
-    ...overrides,
   };
-  const view = render(<SyncSettingsPanel {...props} />);
+  const shown: State = { mode: 'cloud', pending: 0, syncing: false, e2ee: off, busy: false, ...state };
+  const view = render(<SyncSettingsPanel {...shown} {...props} />);
   return { user: userEvent.setup(), props, view };
 }
 
