@@ -1,5 +1,6 @@
-import { act, fireEvent, screen } from '@testing-library/react';
+import { act, fireEvent, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { SyncMode } from '../data/records';
 import { contact, fakeSource } from './test-support/fakeDataSource';
 import { env } from './test-support/fakeServices';
 import { advance, renderShell } from './test-support/renderShell';
@@ -159,31 +160,39 @@ describe('silent refreshes', () => {
 });
 
 describe('sync settings', () => {
-  const localStore = () =>
+  const localStore = (mode: SyncMode = 'local') =>
     fakeSource({ contacts: [contact({ id: 'a' })] }, {
-      supportsLocalSync: true, getSyncMode: () => 'local', setSyncMode: async () => {}, pendingCount: async () => 3,
+      supportsLocalSync: true, getSyncMode: () => mode, setSyncMode: async () => {}, pendingCount: async () => 3,
       syncNow: async () => true,
     });
+  const panel = () => screen.getByRole('dialog', { name: '同步设置' });
+  const shownMode = () => (within(panel()).getByRole('button', { pressed: true }).textContent?.includes('仅本地') ? 'local' : 'cloud');
+  const shownPending = () => within(panel()).getByRole('region', { name: '待同步改动' }).querySelector('.sp-count')?.textContent;
+  const pickCloud = () => fireEvent.click(within(panel()).getByRole('button', { name: /^云同步/ }));
+  const enable = (passphrase: string) => {
+    fireEvent.change(within(panel()).getByLabelText('加密口令'), { target: { value: passphrase } });
+    fireEvent.click(within(panel()).getByRole('button', { name: '启用' }));
+  };
 
   it('choosing cloud while signed out opens sign-in and leaves the mode', async () => {
     const source = (env.source = localStore());
     await renderShell();
     fireEvent.click(screen.getByText('同步设置'));
-    fireEvent.click(screen.getByText('to cloud'));
+    pickCloud();
     await advance();
     expect(screen.getByTestId('sign-in')).toHaveAttribute('data-has-back', 'yes');
-    expect(screen.getByTestId('sync-panel')).toHaveAttribute('data-mode', 'local');
-    expect(screen.getByTestId('sync-panel')).toHaveAttribute('data-pending', '3');
+    expect(shownMode()).toBe('local');
+    expect(shownPending()).toBe('3 项');
     expect(source.callsOf('setSyncMode')).toHaveLength(1); // only the forced local mode of the first load
   });
 
   it('sync-now reports "已同步" even when the sync fails, after a silent refresh and a new count', async () => {
-    const source = (env.source = localStore());
+    const source = (env.source = localStore('cloud'));
     source.failing.set('syncNow', 'network down');
-    await renderShell();
+    await renderShell({ access_token: 't', user: { id: 'u' } });
     fireEvent.click(screen.getByText('同步设置'));
     const loadsBefore = source.callsOf('load').length;
-    fireEvent.click(screen.getByText('sync now'));
+    fireEvent.click(within(panel()).getByRole('button', { name: '立即同步' }));
     await advance();
     expect(source.callsOf('syncNow')).toHaveLength(1);
     expect(source.callsOf('load')).toHaveLength(loadsBefore + 1);
@@ -199,19 +208,19 @@ describe('sync settings', () => {
     await renderShell({ access_token: 't', user: { id: 'u' } });
     fireEvent.click(screen.getByText('同步设置'));
     source.failing.set('enableE2EE', '口令不正确');
-    fireEvent.click(screen.getByText('enable'));
-    expect(screen.getByTestId('sync-panel')).toHaveAttribute('data-busy', 'true');
+    enable('passphrase-1');
+    expect(within(panel()).getByRole('button', { name: '处理中…' })).toBeDisabled();
     await advance();
     expect(toastText()).toBe('⚠ 口令不正确');
-    expect(screen.getByTestId('sync-panel')).toHaveAttribute('data-busy', 'false');
-    expect(screen.getByTestId('sync-panel')).toHaveAttribute('data-e2ee', 'false/false');
+    expect(within(panel()).queryByRole('button', { name: '处理中…' })).toBeNull();
+    expect(within(panel()).queryByText(/● 已(开启|锁定)/)).toBeNull();
 
     source.failing.clear();
-    fireEvent.click(screen.getByText('enable'));
+    enable('passphrase-1');
     await advance();
     expect(source.callsOf('enableE2EE')[1]).toEqual(['u', 'passphrase-1']);
     expect(toastText()).toBe('✓ 已启用端到端加密，数据已加密上云');
-    expect(screen.getByTestId('sync-panel')).toHaveAttribute('data-e2ee', 'true/true');
+    expect(within(panel()).getByText('● 已开启')).toBeInTheDocument();
   });
 
   it('a refused mode switch shows the kept mode and the reason', async () => {
@@ -219,9 +228,9 @@ describe('sync settings', () => {
     await renderShell({ access_token: 't', user: { id: 'u' } });
     fireEvent.click(screen.getByText('同步设置'));
     source.failing.set('setSyncMode', 'read-only database');
-    fireEvent.click(screen.getByText('to cloud'));
+    pickCloud();
     await advance();
-    expect(screen.getByTestId('sync-panel')).toHaveAttribute('data-mode', 'local');
+    expect(shownMode()).toBe('local');
     expect(toastText()).toBe('⚠ 切换失败：read-only database');
   });
 });

@@ -1,10 +1,6 @@
-// The components that the shell mounts, with the props it hands them. A view that
-// has not landed yet is a neutral stand-in here; swapping in the real component
-// means changing only its line in this file.
-import type {
-  Category, CategoryPatch, CatColor, Contact, ContactPatch, E2EEState, ReminderSetting, SyncMode,
-} from '../data/records';
-import type { ReactNode } from 'react';
+// The components that the shell mounts, with the props it hands them, in one place so the
+// shell's tests can swap them for stand-ins together.
+import type { Category, CategoryPatch, CatColor, Contact, ContactPatch, ReminderSetting } from '../data/records';
 import type { ContactDraft } from './handlers';
 
 export { StarMap } from '../graph/StarMap';
@@ -15,6 +11,7 @@ export { CategoryManager } from '../contacts/CategoryManager';
 export { NewContactForm } from '../contacts/NewContactForm';
 export { CommandPalette, type CommandPaletteProps, type PaletteCommand } from './palette';
 export { SignInScreen, type SignInScreenProps } from './signin';
+export { SyncSettingsPanel, type SyncSettingsPanelProps } from './sync';
 
 type Select = (contact: Contact) => void;
 type Assign = (contactId: string, categoryId: string | null) => void | Promise<void>;
@@ -65,37 +62,7 @@ export interface CategoryManagerProps {
   onCreate: CreateCategory;
 }
 
-export interface SyncSettingsPanelProps {
-  mode: SyncMode;
-  pending: number;
-  syncing: boolean;
-  e2ee: E2EEState;
-  busy: boolean;
-  onSetMode(mode: SyncMode): void | Promise<void>;
-  onSyncNow(): void | Promise<void>;
-  onEnableE2EE(passphrase: string): void | Promise<void>;
-  onUnlockE2EE(passphrase: string): void | Promise<void>;
-  onDisableE2EE(): void | Promise<void>;
-  onClose(): void;
-}
-
 export interface NewContactFormProps {
   onClose(): void;
   onCreate(draft: ContactDraft): void | Promise<void>;
-}
-
-function Dialog({ name, onClose, children }: { name: string; onClose(): void; children?: ReactNode }) {
-  return (
-    <div className="modal-backdrop mount-dialog" onMouseDown={(e) => e.target === e.currentTarget && onClose()}>
-      <div className="glass-strong mount-card" role="dialog" aria-label={name}>
-        <strong>{name}</strong>
-        {children}
-        <button type="button" onClick={onClose} aria-label="关闭">✕</button>
-      </div>
-    </div>
-  );
-}
-
-export function SyncSettingsPanel({ mode, pending, onClose }: SyncSettingsPanelProps) {
-  return <Dialog name="SyncSettingsPanel" onClose={onClose}><span>{mode} · {pending}</span></Dialog>;
 }

@@ -4,10 +4,12 @@ import type { KeyboardEvent } from 'react';
 import { flushSync } from 'react-dom';
 import type {
   CategoryManagerProps, CommandPaletteProps, ContactDetailPanelProps, ContactsTableProps, InsightsViewProps,
-  NewContactFormProps, SignInScreenProps, StarMapProps, SyncSettingsPanelProps,
+  NewContactFormProps, SignInScreenProps, StarMapProps,
 } from '../mounts';
 
 export type { PaletteCommand } from '../mounts';
+// The real panel: it needs nothing the test DOM lacks, and the shell's sync tests drive it.
+export { SyncSettingsPanel } from '../sync';
 
 export function StarMap({ contacts, onSelect }: StarMapProps) {
   if (contacts.some((c) => c.name === 'crash')) throw new Error('map failed');
@@ -35,18 +37,6 @@ export function ContactDetailPanel({ contact, onLog }: ContactDetailPanelProps) 
 
 export const CategoryManager = (_: CategoryManagerProps) => <div data-testid="category-manager" />;
 export const NewContactForm = (_: NewContactFormProps) => <div data-testid="new-contact-form" />;
-
-export function SyncSettingsPanel(props: SyncSettingsPanelProps) {
-  return (
-    <div data-testid="sync-panel" data-mode={props.mode} data-pending={props.pending} data-busy={String(props.busy)}
-      data-e2ee={`${props.e2ee.enabled}/${props.e2ee.unlocked}`}>
-      <button type="button" onClick={() => props.onSetMode('cloud')}>to cloud</button>
-      <button type="button" onClick={() => props.onSetMode('local')}>to local</button>
-      <button type="button" onClick={() => props.onSyncNow()}>sync now</button>
-      <button type="button" onClick={() => props.onEnableE2EE('passphrase-1')}>enable</button>
-    </div>
-  );
-}
 
 export function SignInScreen({ onBack }: SignInScreenProps) {
   return <div data-testid="sign-in" data-has-back={onBack ? 'yes' : 'no'} />;

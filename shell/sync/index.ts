@@ -1,0 +1,1 @@
+export { SyncSettingsPanel, type SyncSettingsPanelProps } from './SyncSettingsPanel';
