@@ -2,6 +2,7 @@
 // the host) with its own backend client, signed in to one account on tenvra-server.
 import type Database from 'better-sqlite3';
 import WebSocket from 'ws';
+import type { BackendClient } from '../../data/backend';
 import { createBridge } from '../../data/bridge';
 import { LocalDataSource, localConnection } from '../../data/localStore';
 import type { SecretStore } from '../../data/secretStore';
@@ -22,6 +23,7 @@ export interface Device {
   /** Runs once, before the next request matching "METHOD path" goes out. */
   before(request: string, action: () => Promise<void>): void;
   host: SqliteInvoke;
+  backend: BackendClient;
   dispose(): void;
 }
 
@@ -63,7 +65,7 @@ export async function openDevice(server: TestServer, email: string, options: { s
   const store = new LocalDataSource(createBridge(host.invoke), { backend: () => backend, secrets: memorySecrets(secrets) });
   await store.init();
   return {
-    store, sql: host.raw(localConnection), owner: session!.user.id, secrets, requests, offline, host,
+    store, sql: host.raw(localConnection), owner: session!.user.id, secrets, requests, offline, host, backend,
     before: (request, action) => void hooks.set(request, action),
     dispose: () => host.dispose(),
   };
