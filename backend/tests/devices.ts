@@ -20,6 +20,8 @@ export interface Device {
   requests: string[];
   /** While set, every request of this device fails as if offline. */
   offline: { on: boolean };
+  /** Decide per request whether it fails before reaching the server, or after (its reply lost). */
+  faults: { before: () => boolean; after: () => boolean };
   /** Runs once, before the next request matching "METHOD path" goes out. */
   before(request: string, action: () => Promise<void>): void;
   host: SqliteInvoke;
@@ -40,6 +42,7 @@ export async function openDevice(server: TestServer, email: string, options: { s
   const requests: string[] = [];
   const offline = { on: false };
   const hooks = new Map<string, () => Promise<void>>();
+  const faults = { before: () => false, after: () => false };
   const countingFetch: typeof fetch = async (input, init) => {
     const url = new URL(typeof input === 'string' ? input : input instanceof URL ? input.href : input.url);
     const request = `${init?.method ?? 'GET'} ${url.pathname}`;
@@ -49,8 +52,13 @@ export async function openDevice(server: TestServer, email: string, options: { s
       hooks.delete(request);
       await hook();
     }
-    if (offline.on) throw new TypeError('fetch failed');
-    return fetch(input, init);
+    if (offline.on || faults.before()) throw new TypeError('fetch failed');
+    const response = await fetch(input, init);
+    if (faults.after()) {
+      await response.arrayBuffer();
+      throw new TypeError('fetch failed');
+    }
+    return response;
   };
   const backend = createSupabaseBackend({ url: server.url, key: server.anonKey }, {
     storage: createSessionStorage(undefined),
@@ -65,7 +73,7 @@ export async function openDevice(server: TestServer, email: string, options: { s
   const store = new LocalDataSource(createBridge(host.invoke), { backend: () => backend, secrets: memorySecrets(secrets) });
   await store.init();
   return {
-    store, sql: host.raw(localConnection), owner: session!.user.id, secrets, requests, offline, host, backend,
+    store, sql: host.raw(localConnection), owner: session!.user.id, secrets, requests, offline, faults, host, backend,
     before: (request, action) => void hooks.set(request, action),
     dispose: () => host.dispose(),
   };
