@@ -15,6 +15,19 @@ export const tableColumns: Record<SyncedTable, readonly string[]> = {
 
 type Row = Record<string, unknown>;
 
+/**
+ * Rows per upsert request. One request per table would be ideal, but supabase-js gathers the
+ * column names of a list in time that grows with the square of its length (10 000 contacts
+ * took over a minute); a thousand rows per request keep that under a few milliseconds each.
+ */
+export const pushBatchRows = 1000;
+
+function batches<T>(rows: T[]): T[][] {
+  const out: T[][] = [];
+  for (let i = 0; i < rows.length; i += pushBatchRows) out.push(rows.slice(i, i + pushBatchRows));
+  return out;
+}
+
 /** Seals a table's rows for the push; null when this device may not push the table now. */
 export type Sealer = (table: SyncedTable, rows: Row[]) => Promise<Row[] | null>;
 
@@ -37,9 +50,13 @@ export async function pushTable(db: BridgeHandle, remote: Remote, owner: string,
   if (rows.length === 0) return;
   const outgoing = await seal(table, rows);
   if (!outgoing) return;
-  const { error } = await remote.from(table).upsert(outgoing, { onConflict: 'id' });
-  if (error) throw new Error(`push ${table}: ${error.message}`);
-  await markInStep(db, table, 'id', owner, rows);
+  const sent = batches(rows);
+  const sealed = batches(outgoing);
+  for (let i = 0; i < sealed.length; i++) {
+    const { error } = await remote.from(table).upsert(sealed[i], { onConflict: 'id' });
+    if (error) throw new Error(`push ${table}: ${error.message}`);
+    await markInStep(db, table, 'id', owner, sent[i]);
+  }
 }
 
 export async function pushReminders(db: BridgeHandle, remote: Remote, owner: string): Promise<void> {
@@ -48,8 +65,10 @@ export async function pushReminders(db: BridgeHandle, remote: Remote, owner: str
     [owner],
   );
   if (rows.length === 0) return;
-  const outgoing = rows.map((r) => ({ user_id: owner, ...r }));
-  const { error } = await remote.from('reminders').upsert(outgoing, { onConflict: 'user_id,contact_id' });
-  if (error) throw new Error(`push reminders: ${error.message}`);
-  await markInStep(db, 'reminders', 'contact_id', owner, rows);
+  for (const batch of batches(rows)) {
+    const outgoing = batch.map((r) => ({ user_id: owner, ...r }));
+    const { error } = await remote.from('reminders').upsert(outgoing, { onConflict: 'user_id,contact_id' });
+    if (error) throw new Error(`push reminders: ${error.message}`);
+    await markInStep(db, 'reminders', 'contact_id', owner, batch);
+  }
 }

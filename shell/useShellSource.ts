@@ -1,8 +1,8 @@
 // The shell's side of the data source: choosing it once, the first load per
 // owner, refreshes (manual, debounced change notifications, window focus) and the
 // mirrors of the store's sync mode, pending count and encryption state.
-import { useCallback, useEffect, useRef, useState } from 'react';
-import type { DataSource, E2EEState, LoadResult, SyncMode } from '../data/records';
+import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from 'react';
+import type { DataSource, E2EEState, LoadResult, SyncMode, SyncStatus } from '../data/records';
 import { type ShellCells, type ShowToast, errorMessage } from './handlers';
 import { chooseDataSource, isDesktopHost, localInitError } from './services';
 
@@ -171,8 +171,20 @@ export function useShellSource({ hasSession, ownerId, deviceId, cells, showToast
     return () => window.removeEventListener('focus', onFocus);
   }, [refresh]);
 
+  // A store that publishes its sync status is the truth for mode, pending count, encryption and
+  // its own synchronisations (background ones included); the mirrors above serve sources without it.
+  const subscribeStatus = useCallback((onChange: () => void) => source?.onSyncStatus?.(onChange) ?? (() => {}), [source]);
+  const readStatus = useCallback((): SyncStatus | null => source?.syncStatus?.() ?? null, [source]);
+  const status = useSyncExternalStore(subscribeStatus, readStatus);
+
   return {
-    source, loading, syncing, syncMode, pending, e2ee, e2eeBusy,
+    source,
+    loading,
+    syncing: syncing || (status?.syncing ?? false),
+    syncMode: status?.mode ?? syncMode,
+    pending: status?.pending ?? pending,
+    e2ee: status?.e2ee ?? e2ee,
+    e2eeBusy,
     refresh, refreshPending, setSyncing, setSyncMode, setE2ee, setE2eeBusy, current,
   };
 }
