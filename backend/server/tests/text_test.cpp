@@ -40,3 +40,11 @@ TEST(Text, SplitAndTrim) {
   EXPECT_EQ(trim(" \t a b \r\n"), "a b");
   EXPECT_EQ(trim("   "), "");
 }
+
+TEST(Text, JsonNestingDepth) {
+  const std::pair<const char*, std::size_t> cases[] = {
+      {"", 0}, {"1", 0}, {"{}", 1}, {R"([{"a":[1,{"b":[]}]}])", 5}, {R"({"a":"[[[{{{"})", 1},
+      {R"({"a":"\"[[["})", 1}, {"]]]][", 1}, {"[[[", 3},
+  };
+  for (const auto& [text, depth] : cases) EXPECT_EQ(json_nesting_depth(text), depth) << text;
+}
