@@ -13,15 +13,18 @@ const full = process.env.TENVRA_BENCH_FULL === '1';
 const rowCount = Number(process.env.TENVRA_BENCH_ROWS ?? 10_000);
 const subscriberCount = Number(process.env.TENVRA_BENCH_SUBSCRIBERS ?? 200);
 const runs = full ? 5 : 1;
+// supabase-js gathers an upsert's column names with a concat per row (quadratic in the rows), so
+// its own line uses a sync-sized batch unless asked for the full size.
+const clientBatch = full ? rowCount : Math.min(rowCount, 1000);
 const columns = ['id', 'user_id', 'name', 'company', 'city', 'email', 'notes', 'strength', 'created_at', 'updated_at'];
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const fmt = (ms) => `${ms.toFixed(0)} ms`;
 
-function contacts(userId, run) {
+function contacts(userId, prefix, run) {
   const now = new Date().toISOString();
   return Array.from({ length: rowCount }, (_, i) => ({
-    id: `bench-${i}`,
+    id: `${prefix}-${i}`,
     user_id: userId,
     name: `Contact ${i} (run ${run})`,
     company: `Company ${i % 97}`,
@@ -60,7 +63,7 @@ commit;
 }
 
 function updateSql(claims, name) {
-  return `${asUser(claims)}update public.contacts set name = '${name}' where id = 'bench-0';
+  return `${asUser(claims)}update public.contacts set name = '${name}' where id = 'psql-0';
 commit;
 `;
 }
@@ -102,31 +105,55 @@ try {
   const userId = data.user.id;
   const claims = JSON.parse(Buffer.from(token.split('.')[1], 'base64url').toString());
 
-  const push = { server: [], psql: [] };
-  const pull = { server: [], psql: [] };
-  for (let run = 0; run < runs; run += 1) {
-    // Each run rewrites every row (the first one inserts them), then pulls them since the cursor.
-    const cursor = server.psql('select now()');
-    let rows = contacts(userId, `s${run}`);
-    let started = performance.now();
-    const up = await client.from('contacts').upsert(rows, { onConflict: 'id' });
-    push.server.push(performance.now() - started);
-    if (up.error) throw new Error(`upsert failed: ${up.error.message}`);
-
-    started = performance.now();
-    const down = await client.from('contacts').select('*').gt('changed_at', cursor).order('changed_at').limit(rowCount);
-    pull.server.push(performance.now() - started);
-    if (down.error || down.data.length !== rowCount) throw new Error(`pull returned ${down.data?.length} rows: ${down.error?.message}`);
-
-    const psqlCursor = server.psql('select now()');
-    rows = contacts(userId, `p${run}`);
-    const bodyFile = join(work, 'rows.json');
-    writeFileSync(bodyFile, JSON.stringify(rows));
-    writeFileSync(join(work, 'push.sql'), upsertSql(claims, bodyFile));
-    push.psql.push(server.psqlFile(join(work, 'push.sql')));
-    writeFileSync(join(work, 'pull.sql'), pullSql(claims, psqlCursor));
-    pull.psql.push(server.psqlFile(join(work, 'pull.sql')));
-  }
+  const push = { server: [], psql: [], client: [], handler: [] };
+  const pull = { server: [], psql: [], handler: [] };
+  const sides = {
+    async server(run) {
+      const cursor = server.psql('select now()');
+      const rows = contacts(userId, 'server', run);
+      // The wire supabase-js sends for upsert(rows, { onConflict: 'id' }), sent by fetch: the
+      // client library's own cost is measured apart below.
+      const query = new URLSearchParams({ on_conflict: 'id', columns: columns.map((c) => `"${c}"`).join(',') });
+      let started = performance.now();
+      const res = await fetch(`${server.url}/rest/v1/contacts?${query}`, {
+        method: 'POST',
+        headers: {
+          apikey: server.anonKey,
+          Authorization: `Bearer ${token}`,
+          'Content-Type': 'application/json',
+          'Content-Profile': 'public',
+          Prefer: 'resolution=merge-duplicates',
+        },
+        body: JSON.stringify(rows),
+      });
+      await res.text();
+      push.server.push(performance.now() - started);
+      push.handler.push(server.handlerMs('POST', '/rest/v1/contacts'));
+      if (res.status !== 201) throw new Error(`upsert answered ${res.status}`);
+      started = performance.now();
+      const down = await client.from('contacts').select('*').gt('changed_at', cursor).order('changed_at').limit(rowCount);
+      pull.server.push(performance.now() - started);
+      pull.handler.push(server.handlerMs('GET', '/rest/v1/contacts'));
+      if (down.error || down.data.length !== rowCount) throw new Error(`pull returned ${down.data?.length} rows: ${down.error?.message}`);
+      const batch = contacts(userId, 'client', run).slice(0, clientBatch);
+      started = performance.now();
+      const up = await client.from('contacts').upsert(batch, { onConflict: 'id' });
+      push.client.push(performance.now() - started);
+      if (up.error) throw new Error(`upsert failed: ${up.error.message}`);
+    },
+    async psql(run) {
+      const cursor = server.psql('select now()');
+      const bodyFile = join(work, 'rows.json');
+      writeFileSync(bodyFile, JSON.stringify(contacts(userId, 'psql', run)));
+      writeFileSync(join(work, 'push.sql'), upsertSql(claims, bodyFile));
+      push.psql.push(server.psqlFile(join(work, 'push.sql')));
+      writeFileSync(join(work, 'pull.sql'), pullSql(claims, cursor));
+      pull.psql.push(server.psqlFile(join(work, 'pull.sql')));
+    },
+  };
+  // Each side writes its own rows, so both insert in the first run and update in the later ones.
+  const order = process.env.TENVRA_BENCH_PSQL_FIRST === '1' ? ['psql', 'server'] : ['server', 'psql'];
+  for (let run = 0; run < runs; run += 1) for (const side of order) await sides[side](run);
 
   const subscribers = [];
   let started = performance.now();
@@ -138,7 +165,7 @@ try {
   for (let run = 0; run < runs; run += 1) {
     const received = Promise.all(joined.map((s) => s.next()));
     started = performance.now();
-    await client.from('contacts').update({ name: `changed ${run}` }).eq('id', 'bench-0');
+    await client.from('contacts').update({ name: `changed ${run}` }).eq('id', 'server-0');
     writeOnly.push(performance.now() - started);
     await received;
     fanout.push(performance.now() - started);
@@ -154,7 +181,10 @@ try {
   };
   console.log(`backend sync paths (${rowCount} rows, ${subscriberCount} subscribers, ${runs === 1 ? 'one run' : `median of ${runs}`})`);
   line(`push: upsert ${rowCount} contacts, one request`, median(push.server), median(push.psql), { ms: 1000, ratio: 2 });
+  console.log(`  (server's own handler time: ${fmt(median(push.handler))}, the rest is HTTP and the client)`);
+  console.log(`  (the same upsert through supabase-js, ${clientBatch} rows: ${fmt(median(push.client))}; see the note on its column gathering)`);
   line(`pull: ${rowCount} contacts since a changed_at cursor`, median(pull.server), median(pull.psql), { ms: 1000, ratio: 2 });
+  console.log(`  (server's own handler time: ${fmt(median(pull.handler))}, the rest is HTTP and parsing 10 000 rows in supabase-js)`);
   line(`realtime: one change to ${subscriberCount} subscribers`, median(fanout), median(updatePsql));
   console.log(`  (the write alone through the server: ${fmt(median(writeOnly))}; ${subscriberCount} joins took ${fmt(joinMs)};`);
   console.log('   psql times are whole psql runs: start, connect, the same statements as the signed-in user, exit)');

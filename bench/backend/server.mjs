@@ -26,6 +26,7 @@ export async function startServer() {
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let log = '';
+  const handled = [];
   const anonKey = await new Promise((done, fail) => {
     child.stdout.on('data', (chunk) => {
       log += chunk;
@@ -35,17 +36,24 @@ export async function startServer() {
     // The server logs a line per request on stderr; keep only what explains a failed start.
     child.stderr.on('data', (chunk) => {
       if (log.length < 20_000) log += chunk;
+      for (const m of String(chunk).matchAll(/^(GET|POST|PATCH|DELETE) (\S+) (\d{3}) (\d+)ms/gm)) handled.push({ method: m[1], path: m[2], ms: Number(m[4]) });
+      if (handled.length > 1000) handled.splice(0, handled.length - 1000);
     });
     child.once('exit', (code) => fail(new Error(`tenvra-server exited with ${code}:\n${log}`)));
   });
   const socket = join(dataDir, 'pg-socket');
   return {
     url: `http://127.0.0.1:${port}`,
+    dataDir,
     anonKey,
+    /** The handler time the server logged for its latest request of this method and path. */
+    handlerMs(method, path) {
+      return handled.findLast((h) => h.method === method && h.path === path)?.ms ?? NaN;
+    },
     /** Runs an SQL file through psql as the cluster owner; returns the wall time in ms. */
     psqlFile(file) {
       const started = performance.now();
-      const run = spawnSync('psql', ['-h', socket, '-U', 'postgres', '-d', 'tenvra', '-X', '-q', '-v', 'ON_ERROR_STOP=1', '-o', '/dev/null', '-f', file], {
+      const run = spawnSync('psql', ['-h', socket, '-U', 'postgres', '-d', 'tenvra', '-X', '-q', '-tA', '-v', 'ON_ERROR_STOP=1', '-o', '/dev/null', '-f', file], {
         encoding: 'utf8',
       });
       const ms = performance.now() - started;

@@ -108,3 +108,13 @@ TEST(Statements, LimitAndOffsetAreCheckedNumbers) {
   EXPECT_NE(s.sql.find(R"(order by "changed_at" asc limit 10 offset 20)"), std::string::npos) << s.sql;
   EXPECT_TRUE(s.params.empty());
 }
+
+TEST(Statements, MinimalReturnCountsRowsWithoutBuildingThem) {
+  Preferences minimal;
+  auto counted = insert_statement(contacts(), {}, minimal, "[]", {"id"});
+  EXPECT_EQ(counted.sql.find("json_agg"), std::string::npos) << counted.sql;
+  Preferences representation;
+  representation.returning = Preferences::Return::representation;
+  EXPECT_NE(insert_statement(contacts(), {}, representation, "[]", {"id"}).sql.find("json_agg"), std::string::npos);
+  EXPECT_THROW(insert_statement(contacts(), parse_table_query("select=secret"), minimal, "[]", {"id"}), QueryError);
+}
