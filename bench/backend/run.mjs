@@ -128,13 +128,16 @@ try {
       });
       await res.text();
       push.server.push(performance.now() - started);
-      push.handler.push(server.handlerMs('POST', '/rest/v1/contacts'));
       if (res.status !== 201) throw new Error(`upsert answered ${res.status}`);
+      // The server logs each request just after answering it; give the line a moment to arrive.
+      await new Promise((done) => setTimeout(done, 200));
+      push.handler.push(server.handlerMs('POST', '/rest/v1/contacts'));
       started = performance.now();
       const down = await client.from('contacts').select('*').gt('changed_at', cursor).order('changed_at').limit(rowCount);
       pull.server.push(performance.now() - started);
-      pull.handler.push(server.handlerMs('GET', '/rest/v1/contacts'));
       if (down.error || down.data.length !== rowCount) throw new Error(`pull returned ${down.data?.length} rows: ${down.error?.message}`);
+      await new Promise((done) => setTimeout(done, 200));
+      pull.handler.push(server.handlerMs('GET', '/rest/v1/contacts'));
       const batch = contacts(userId, 'client', run).slice(0, clientBatch);
       started = performance.now();
       const up = await client.from('contacts').upsert(batch, { onConflict: 'id' });

@@ -46,9 +46,9 @@ export async function startServer() {
     url: `http://127.0.0.1:${port}`,
     dataDir,
     anonKey,
-    /** The handler time the server logged for its latest request of this method and path. */
-    handlerMs(method, path) {
-      return handled.findLast((h) => h.method === method && h.path === path)?.ms ?? NaN;
+    /** The handler time the server logged for a request of this method and path, latest first. */
+    handlerMs(method, path, back = 0) {
+      return handled.filter((h) => h.method === method && h.path === path).at(-1 - back)?.ms ?? NaN;
     },
     /** Runs an SQL file through psql as the cluster owner; returns the wall time in ms. */
     psqlFile(file) {
