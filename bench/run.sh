@@ -11,4 +11,8 @@ run xvfb-run -a -s "-screen 0 1600x1000x24" node bench/host/startup.mjs
 run xvfb-run -a -s "-screen 0 1600x1000x24" node bench/host/select.mjs
 run xvfb-run -a -s "-screen 0 1600x1000x24" node bench/e2ee/run.mjs
 [[ -f bench/graph/run.mjs ]] && run node bench/graph/run.mjs
+if [[ -x build/tenvra-server ]]; then
+  run node bench/backend/run.mjs
+  run bash bench/backend/fuzz.sh
+fi
 exit $status

@@ -62,8 +62,10 @@ class Session : public std::enable_shared_from_this<Session> {
     }
     if (ec) {
       // Oversized or malformed requests get a clear answer instead of a dropped connection.
-      int status = ec == bhttp::error::body_limit ? 413 : 400;
-      std::string reason = ec == bhttp::error::body_limit ? "request body too large" : "malformed request";
+      int status = 400;
+      std::string reason = "malformed request";
+      if (ec == bhttp::error::body_limit) status = 413, reason = "request body too large";
+      if (ec == bhttp::error::header_limit) status = 431, reason = "request headers too large";
       Response res = json_response(status, {{"code", "PGRST100"}, {"message", reason}, {"details", nullptr}, {"hint", nullptr}});
       return write(std::move(res), false);
     }
@@ -79,7 +81,14 @@ class Session : public std::enable_shared_from_this<Session> {
       Request request = to_request(req, self->client_);
       Response res;
       try {
-        res = (*self->handler_)(request);
+        if (util::json_nesting_depth(request.body) > self->limits_.max_json_depth) {
+          res = json_response(400, {{"code", "PGRST102"},
+                                    {"message", "JSON nested deeper than " + std::to_string(self->limits_.max_json_depth) + " levels"},
+                                    {"details", nullptr},
+                                    {"hint", nullptr}});
+        } else {
+          res = (*self->handler_)(request);
+        }
       } catch (const std::exception& e) {
         std::cerr << "[server] handler failed: " << e.what() << "\n";
         res = json_response(500, {{"code", "500"}, {"message", "internal server error"}});

@@ -22,6 +22,8 @@ using UpgradeHandler = std::function<void(boost::asio::ip::tcp::socket, BeastReq
 struct Limits {
   std::size_t max_body_bytes = 64 * 1024 * 1024;
   std::size_t max_header_bytes = 16 * 1024;
+  // Deeper bodies are refused up front: writing such a document back out recurses once per level.
+  std::size_t max_json_depth = 128;
 };
 
 class Server {

@@ -6,6 +6,15 @@ namespace tenvra::realtime {
 
 using nlohmann::json;
 
+namespace {
+// A field the client may leave out; any other type than a string is refused with its name.
+std::string text_field(const json& item, const char* name, const char* fallback) {
+  if (!item.contains(name)) return fallback;
+  if (!item[name].is_string()) throw std::invalid_argument(std::string(name) + " must be a string");
+  return item[name].get<std::string>();
+}
+}  // namespace
+
 std::vector<Binding> read_bindings(const json& payload, long& next_id) {
   std::vector<Binding> out;
   if (!payload.is_object() || !payload.contains("config") || !payload["config"].is_object()) return out;
@@ -16,13 +25,13 @@ std::vector<Binding> read_bindings(const json& payload, long& next_id) {
     if (!item.is_object()) throw std::invalid_argument("a postgres_changes entry must be an object");
     Binding b;
     b.id = next_id++;
-    b.event = item.value("event", "*");
-    b.schema = item.value("schema", "public");
-    b.table = item.value("table", "*");
+    b.event = text_field(item, "event", "*");
+    b.schema = text_field(item, "schema", "public");
+    b.table = text_field(item, "table", "*");
     if (b.event != "*" && b.event != "INSERT" && b.event != "UPDATE" && b.event != "DELETE")
       throw std::invalid_argument("unknown event " + b.event);
-    if (item.contains("filter") && item["filter"].is_string()) {
-      b.filter = item["filter"].get<std::string>();
+    if (item.contains("filter") && !item["filter"].is_null()) {
+      b.filter = text_field(item, "filter", "");
       auto eq = b.filter->find("=eq.");
       if (eq == std::string::npos || eq == 0) throw std::invalid_argument("unsupported filter " + *b.filter);
       b.equals = std::make_pair(b.filter->substr(0, eq), b.filter->substr(eq + 4));

@@ -125,7 +125,13 @@ Statement insert_statement(const TableSchema& table, const TableQuery& q, const 
     sql += (prefer.resolution == Preferences::Resolution::ignore || updates.empty()) ? " do nothing"
                                                                                        : " do update set " + updates;
   }
-  s.sql = wrap(sql + " returning *", projection(table, q.select));
+  if (prefer.returning == Preferences::Return::minimal) {
+    // Nobody reads the rows back: count them without turning a large push into JSON.
+    projection(table, q.select);  // still refuse unknown columns
+    s.sql = "with _rows as (" + sql + " returning 1) select '[]'::text, count(*) from _rows";
+  } else {
+    s.sql = wrap(sql + " returning *", projection(table, q.select));
+  }
   return s;
 }
 

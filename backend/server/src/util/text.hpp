@@ -12,6 +12,10 @@ namespace tenvra::util {
 // Returns nothing for a malformed escape.
 std::optional<std::string> url_decode(std::string_view in, bool plus_is_space = true);
 
+// The deepest nesting of arrays and objects in a JSON text (brackets inside strings not counted),
+// read without building anything, so a hostile body can be refused before a recursive walk.
+std::size_t json_nesting_depth(std::string_view text);
+
 std::vector<std::string> split(std::string_view in, char sep);
 std::string to_lower(std::string_view in);
 std::string trim(std::string_view in);

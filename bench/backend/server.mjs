@@ -1,0 +1,75 @@
+// Starts tenvra-server on a private PostgreSQL cluster in a temporary folder (as scripts/backend.sh
+// does for users) and offers psql on the same cluster, so both sides of a ratio share one database.
+import { spawn, spawnSync } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+
+const root = resolve(import.meta.dirname, '../..');
+
+function freePort() {
+  return new Promise((done, fail) => {
+    const probe = createServer();
+    probe.once('error', fail);
+    probe.listen(0, '127.0.0.1', () => {
+      const { port } = probe.address();
+      probe.close(() => done(port));
+    });
+  });
+}
+
+export async function startServer() {
+  const dataDir = mkdtempSync(join(tmpdir(), 'tenvra-bench-'));
+  const port = await freePort();
+  const child = spawn('bash', [join(root, 'scripts/backend.sh'), '--no-build', '--data-dir', dataDir, '--port', String(port)], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let log = '';
+  const handled = [];
+  const anonKey = await new Promise((done, fail) => {
+    child.stdout.on('data', (chunk) => {
+      log += chunk;
+      const match = /public key: (\S+)/.exec(log);
+      if (match) done(match[1]);
+    });
+    // The server logs a line per request on stderr; keep only what explains a failed start.
+    child.stderr.on('data', (chunk) => {
+      if (log.length < 20_000) log += chunk;
+      for (const m of String(chunk).matchAll(/^(GET|POST|PATCH|DELETE) (\S+) (\d{3}) (\d+)ms/gm)) handled.push({ method: m[1], path: m[2], ms: Number(m[4]) });
+      if (handled.length > 1000) handled.splice(0, handled.length - 1000);
+    });
+    child.once('exit', (code) => fail(new Error(`tenvra-server exited with ${code}:\n${log}`)));
+  });
+  const socket = join(dataDir, 'pg-socket');
+  return {
+    url: `http://127.0.0.1:${port}`,
+    dataDir,
+    anonKey,
+    /** The handler time the server logged for a request of this method and path, latest first. */
+    handlerMs(method, path, back = 0) {
+      return handled.filter((h) => h.method === method && h.path === path).at(-1 - back)?.ms ?? NaN;
+    },
+    /** Runs an SQL file through psql as the cluster owner; returns the wall time in ms. */
+    psqlFile(file) {
+      const started = performance.now();
+      const run = spawnSync('psql', ['-h', socket, '-U', 'postgres', '-d', 'tenvra', '-X', '-q', '-tA', '-v', 'ON_ERROR_STOP=1', '-o', '/dev/null', '-f', file], {
+        encoding: 'utf8',
+      });
+      const ms = performance.now() - started;
+      if (run.status !== 0) throw new Error(`psql failed: ${run.stderr}`);
+      return ms;
+    },
+    psql(statement) {
+      const run = spawnSync('psql', ['-h', socket, '-U', 'postgres', '-d', 'tenvra', '-tAqX', '-c', statement], { encoding: 'utf8' });
+      if (run.status !== 0) throw new Error(`psql failed: ${run.stderr}`);
+      return run.stdout.trim();
+    },
+    async stop() {
+      const exited = new Promise((done) => child.once('exit', done));
+      child.kill('SIGTERM');
+      await exited;
+      rmSync(dataDir, { recursive: true, force: true });
+    },
+  };
+}
