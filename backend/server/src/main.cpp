@@ -135,7 +135,19 @@ int serve(const app::Settings& settings) {
             << std::flush;
 
   std::vector<std::thread> io_threads;
-  for (int i = 0; i < 2; ++i) io_threads.emplace_back([&] { io.run(); });
+  for (int i = 0; i < 2; ++i) {
+    io_threads.emplace_back([&] {
+      // One failing connection must not take the server down with it.
+      while (true) {
+        try {
+          io.run();
+          return;
+        } catch (const std::exception& e) {
+          std::cerr << "[server] network thread: " << e.what() << "\n";
+        }
+      }
+    });
+  }
   for (auto& t : io_threads) t.join();
   workers.join();
   return 0;

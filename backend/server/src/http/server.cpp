@@ -75,6 +75,8 @@ class Session : public std::enable_shared_from_this<Session> {
       return (*upgrade_)(stream_.release_socket(), std::move(req));
     }
     bool keep_alive = req.keep_alive();
+    // The read deadline is for idle clients, not for a handler that takes its time.
+    stream_.expires_never();
     auto self = shared_from_this();
     asio::post(workers_, [self, req = std::move(req), keep_alive]() mutable {
       auto started = std::chrono::steady_clock::now();
