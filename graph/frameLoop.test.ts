@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { advanceFrame, advancePulses, catchUpRefreshes } from './camera';
+import { draw } from './draw';
 import { FrameLoop, type FrameHost } from './frameLoop';
 import { createMapState, installNodes, resizeView, type MapState } from './mapState';
 import { buildStarNodes } from './network';
@@ -121,6 +122,20 @@ describe('FrameLoop', () => {
     expect(drawn.refreshes).toBeLessThanOrEqual(600 + 18);
   });
 
+  it('still draws every two seconds when a frame costs more than the budget allows, at full speed', () => {
+    const state = settledMap(300, 'rotate');
+    const { host, env } = fakeDisplay();
+    env.drawMs = 900;
+    const { loop, drawn } = runLoop(state, host, env);
+    loop.start();
+    vi.advanceTimersByTime(4_000);
+    drawn.frames = 0;
+    drawn.refreshes = 0;
+    vi.advanceTimersByTime(10_000);
+    expect(drawn.frames).toBe(5);
+    expect(drawn.refreshes).toBe(600);
+  });
+
   it('keeps the turning at the display rate when the display refreshes faster', () => {
     const state = settledMap(60, 'rotate');
     const { host } = fakeDisplay(1000 / 120);
@@ -187,5 +202,48 @@ describe('FrameLoop', () => {
     vi.advanceTimersByTime(1_000);
     expect(drawn.frames).toBe(1);
     expect(env.requested).toBe(1);
+  });
+});
+
+/** A 2D context that logs every call and setting, with gradients made from kept caches left out. */
+function loggingContext() {
+  const log: string[] = [];
+  const gradient = { addColorStop() {} };
+  const made = new Set(['createRadialGradient', 'createLinearGradient']);
+  const ctx = new Proxy({} as Record<string, unknown>, {
+    get: (_obj, key: string) => (...args: unknown[]) => {
+      if (made.has(key)) return gradient;
+      log.push(`${key}(${args.map((a) => (typeof a === 'object' ? typeof a : String(a))).join(',')})`);
+      return key === 'measureText' ? { width: 10 } : undefined;
+    },
+    set: (_obj, key: string, value) => {
+      log.push(`${key}=${typeof value === 'object' ? 'gradient' : String(value)}`);
+      return true;
+    },
+  });
+  return { ctx: ctx as unknown as CanvasRenderingContext2D, log };
+}
+
+describe('catching up skipped refreshes', () => {
+  it.each<MotionMode>(['rotate', 'breathe', 'static'])('draws in %s mode the picture that drawing every refresh would', (mode) => {
+    const every = settledMap(40, mode);
+    const skipping = settledMap(40, mode);
+    for (const state of [every, skipping]) state.hoveredId = state.nodes[2]!.id;
+    const a = loggingContext();
+    const b = loggingContext();
+    const frame = (state: MapState, ctx: CanvasRenderingContext2D) => {
+      advanceFrame(state);
+      draw(state, ctx);
+      advancePulses(state);
+    };
+    for (let i = 0; i < 37; i++) frame(every, a.ctx);
+    catchUpRefreshes(skipping, 37);
+    a.log.length = 0;
+    frame(every, a.ctx);
+    frame(skipping, b.ctx);
+    expect(skipping.time).toBe(every.time);
+    expect(skipping.angle).toBe(every.angle);
+    expect(skipping.pulses).toEqual(every.pulses);
+    expect(b.log).toEqual(a.log);
   });
 });

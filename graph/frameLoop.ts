@@ -2,7 +2,7 @@
 // platform's frame callback, timers, focus and visibility come in through `FrameHost`, so the
 // loop runs the same under a test's fake clock.
 import type { MapState } from './mapState';
-import { planNextFrame, RefreshMeter, type FramePlan } from './frameScheduler';
+import { longestWaitMs, planNextFrame, RefreshMeter, type FramePlan } from './frameScheduler';
 
 export interface FrameHost {
   requestFrame(callback: (timestamp: number) => void): number;
@@ -18,8 +18,8 @@ export interface FrameHost {
 /** Draws one frame that is `refreshes` display refreshes after the previous one. */
 export type RenderFrame = (refreshes: number) => void;
 
-/** A long stall (a suspended machine) is not caught up: the motion simply resumes. */
-const maxCatchUp = 60;
+/** A stall longer than the longest planned wait (a suspended machine) is not caught up: the motion simply resumes. */
+const longestCatchUpMs = 2 * longestWaitMs;
 
 export class FrameLoop {
   private frame = 0;
@@ -99,8 +99,9 @@ export class FrameLoop {
       this.carry = 0;
       return 1;
     }
-    const exact = (timestamp - this.lastDrawnAt) / this.meter.intervalMs + this.carry;
-    const whole = Math.min(maxCatchUp, Math.max(1, Math.round(exact)));
+    const elapsedMs = Math.min(longestCatchUpMs, timestamp - this.lastDrawnAt);
+    const exact = elapsedMs / this.meter.intervalMs + this.carry;
+    const whole = Math.max(1, Math.round(exact));
     this.carry = Math.max(-0.5, Math.min(0.5, exact - whole));
     return whole;
   }

@@ -45,7 +45,7 @@ export interface FrameCosts {
 }
 
 /** However dear the frames, ambient motion is drawn at least every two seconds. */
-const longestWaitMs = 2000;
+export const longestWaitMs = 2000;
 
 /** Breathing swells the radius by 0.45 r on a wave advancing 5 × 0.005 radians per refresh. */
 const breathRatePerRefresh = 0.45 * 5 * 0.005;
@@ -106,7 +106,7 @@ export function ambientRefreshes(state: MapState, pace: AmbientPace, costs: Fram
   const wait = Math.min(bySpeed(pace.shapeStepPx, shapeSpeed), bySpeed(pace.dotStepPx, dotSpeedPx(state)));
   const looksSmooth = Math.min(pace.maxRefreshes, Math.max(pace.minRefreshes, wait));
   const withinBudget = Math.ceil(costs.drawMs / pace.cpuShare / costs.refreshMs);
-  const longest = Math.max(1, Math.floor(longestWaitMs / costs.refreshMs));
+  const longest = Math.max(1, Math.round(longestWaitMs / costs.refreshMs));
   return Math.min(longest, Math.max(looksSmooth, withinBudget));
 }
 
