@@ -9,5 +9,7 @@ run() {
 }
 run xvfb-run -a -s "-screen 0 1600x1000x24" node bench/host/startup.mjs
 run xvfb-run -a -s "-screen 0 1600x1000x24" node bench/host/select.mjs
+# Short windows here; `node bench/host/mapCpu.mjs --full` for the longer, repeated ones.
+run xvfb-run -a -s "-screen 0 1600x1000x24" node bench/host/mapCpu.mjs
 [[ -f bench/graph/run.mjs ]] && run node bench/graph/run.mjs
 exit $status
