@@ -34,6 +34,11 @@ export function StarMap({ contacts, catColor, categories, onSelect, onMapState }
   state.categoryFilter = settings.categoryFilter;
   state.mode = mode;
 
+  const onSelectRef = useRef(onSelect);
+  onSelectRef.current = onSelect;
+  const select = useCallback((c: Contact) => onSelectRef.current(c), []);
+  const { containerRef, canvasRef, wake } = useStarCanvas(state, select);
+
   const builtFrom = useRef<BuildInputs | null>(null);
   useLayoutEffect(() => {
     const inputs: BuildInputs = { contacts, settings };
@@ -43,21 +48,20 @@ export function StarMap({ contacts, catColor, categories, onSelect, onMapState }
     }
     builtFrom.current = inputs;
     installNodes(state, buildStarNodes(visible.visible, settings.depth, state.nodes));
-  }, [contacts, settings, visible, state]);
+    wake();
+  }, [contacts, settings, visible, state, wake]);
+
+  // The frame loop sleeps while nothing moves; these change what it draws.
+  useEffect(() => wake(), [wake, mode, catColor, settings.categoryFilter]);
 
   useEffect(() => onMapState?.(state), [onMapState, state]);
-
-  const onSelectRef = useRef(onSelect);
-  onSelectRef.current = onSelect;
-  const select = useCallback((c: Contact) => onSelectRef.current(c), []);
-  const { containerRef, canvasRef } = useStarCanvas(state, select);
 
   const updateSettings = useCallback((patch: Partial<ViewSettings>) => setSettings((s) => ({ ...s, ...patch })), []);
 
   const locateContact = useCallback((contact: Contact) => {
     select(contact);
-    locateNode(state, contact.id, performance.now());
-  }, [select, state]);
+    if (locateNode(state, contact.id, performance.now())) wake();
+  }, [select, state, wake]);
 
   return (
     <div ref={containerRef} className="star-map">
@@ -75,7 +79,10 @@ export function StarMap({ contacts, catColor, categories, onSelect, onMapState }
         mode={mode}
         onSettings={updateSettings}
         onMode={setMode}
-        onFit={() => fitCamera(state)}
+        onFit={() => {
+          fitCamera(state);
+          wake();
+        }}
       />
     </div>
   );

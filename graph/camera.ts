@@ -70,11 +70,28 @@ export function flyTargetFor(node: Pick<StarNode, 'px' | 'py'>, scale: number, a
 
 export const rotationPerFrame = 0.00045;
 
-/** Motion before drawing: clock, turning, glide, fly-to and the drag's layout step. */
-export function advanceFrame(state: MapState): void {
+/** The motion of one display refresh that goes on by itself: the clock and the turning. */
+function advanceClock(state: MapState): void {
   state.time += 0.005;
   const gesture = state.drag !== null || state.pan !== null;
   if (state.mode === 'rotate' && !gesture) state.angle += rotationPerFrame;
+}
+
+/**
+ * Runs the refreshes that passed without a frame (the loop draws slow motion on fewer of them):
+ * the clock, the turning and the light dots end up where drawing every refresh would have put them.
+ */
+export function catchUpRefreshes(state: MapState, skipped: number): void {
+  for (let i = 0; i < skipped; i++) {
+    advanceClock(state);
+    advancePulses(state);
+  }
+}
+
+/** Motion before drawing: clock, turning, glide, fly-to and the drag's layout step. */
+export function advanceFrame(state: MapState): void {
+  advanceClock(state);
+  const gesture = state.drag !== null || state.pan !== null;
   const v = state.panVelocity;
   if (!state.pan && (Math.abs(v.x) > 0.1 || Math.abs(v.y) > 0.1)) {
     state.camera.x += v.x;

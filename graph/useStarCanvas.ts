@@ -1,8 +1,9 @@
 // The canvas side of the star map: frame loop, size observer and pointer/wheel handlers.
-import { useEffect, useRef } from 'react';
+import { useCallback, useEffect, useRef } from 'react';
 import type { Contact } from '../data/records';
-import { advanceFrame, advancePulses, wheelFactor, zoomAt } from './camera';
+import { advanceFrame, advancePulses, catchUpRefreshes, wheelFactor, zoomAt } from './camera';
 import { draw } from './draw';
+import { FrameLoop, type FrameHost } from './frameLoop';
 import { resizeView, type MapState } from './mapState';
 import { pointerDown, pointerMove, pointerUp } from './pointer';
 
@@ -19,9 +20,35 @@ function sizeCanvas(canvas: HTMLCanvasElement, state: MapState): void {
   canvas.style.height = `${state.h}px`;
 }
 
+/** Calls `onChange` whenever the device pixel ratio changes (the window moved to another display). */
+function watchPixelRatio(onChange: () => void): () => void {
+  let query: MediaQueryList | undefined;
+  const listen = () => {
+    query = window.matchMedia?.(`(resolution: ${currentRatio()}dppx)`);
+    query?.addEventListener('change', changed, { once: true });
+  };
+  const changed = () => {
+    listen();
+    onChange();
+  };
+  listen();
+  return () => query?.removeEventListener('change', changed);
+}
+
+const browserFrameHost: FrameHost = {
+  requestFrame: (callback) => requestAnimationFrame(callback),
+  cancelFrame: (handle) => cancelAnimationFrame(handle),
+  setTimer: (callback, ms) => setTimeout(callback, ms),
+  clearTimer: (handle) => clearTimeout(handle),
+  hidden: () => document.hidden,
+  focused: () => document.hasFocus(),
+  now: () => performance.now(),
+};
+
 export function useStarCanvas(state: MapState, onSelect: (contact: Contact) => void) {
   const containerRef = useRef<HTMLDivElement | null>(null);
   const canvasRef = useRef<HTMLCanvasElement | null>(null);
+  const loopRef = useRef<FrameLoop | null>(null);
 
   useEffect(() => {
     const container = containerRef.current;
@@ -29,52 +56,59 @@ export function useStarCanvas(state: MapState, onSelect: (contact: Contact) => v
     const ctx = canvas?.getContext('2d');
     if (!container || !canvas || !ctx) return;
 
+    const loop = new FrameLoop(browserFrameHost, state, (refreshes) => {
+      // Moving the window to a display of another density resizes the buffer, not the view.
+      if (currentRatio() !== state.dpr) sizeCanvas(canvas, state);
+      state.clockMs = performance.now();
+      catchUpRefreshes(state, refreshes - 1);
+      advanceFrame(state);
+      draw(state, ctx);
+      advancePulses(state);
+    });
+    loopRef.current = loop;
+
+    loop.start();
     const measure = () => {
       const box = container.getBoundingClientRect();
       if (box.width <= 0 || box.height <= 0) return;
       resizeView(state, box.width, box.height);
       sizeCanvas(canvas, state);
+      // A new buffer is blank: fill it before this refresh is shown.
+      loop.drawNow(performance.now());
     };
     measure();
     const observer = new ResizeObserver(measure);
     observer.observe(container);
 
-    let frame = 0;
-    const tick = () => {
-      // Moving the window to a display of another density resizes the buffer, not the view.
-      if (currentRatio() !== state.dpr) sizeCanvas(canvas, state);
-      state.clockMs = performance.now();
-      advanceFrame(state);
-      draw(state, ctx);
-      advancePulses(state);
-      frame = requestAnimationFrame(tick);
-    };
-    const start = () => {
-      if (frame === 0 && !document.hidden) frame = requestAnimationFrame(tick);
-    };
-    const stop = () => {
-      cancelAnimationFrame(frame);
-      frame = 0;
-    };
-    const onVisibility = () => (document.hidden ? stop() : start());
+    // What changes the picture without touching the map: focus sets the pace, fonts and density the look.
+    const wake = () => loop.wake();
+    const onVisibility = () => loop.visibilityChanged();
     document.addEventListener('visibilitychange', onVisibility);
-    start();
+    window.addEventListener('focus', wake);
+    window.addEventListener('blur', wake);
+    document.fonts?.addEventListener('loadingdone', wake);
+    const unwatchRatio = watchPixelRatio(wake);
 
     const local = (e: PointerEvent | WheelEvent) => {
       const box = canvas.getBoundingClientRect();
       return { x: e.clientX - box.left, y: e.clientY - box.top };
     };
     const onDown = (e: PointerEvent) => {
+      loop.wake();
       canvas.setPointerCapture(e.pointerId);
       const p = local(e);
       pointerDown(state, p.x, p.y);
     };
     const onMove = (e: PointerEvent) => {
+      loop.setPointerInside(true);
+      loop.wake();
       const p = local(e);
       const cursor = pointerMove(state, p.x, p.y);
       if (cursor) canvas.style.cursor = cursor;
     };
     const onUp = (e: PointerEvent) => {
+      if (e.type === 'pointerleave') loop.setPointerInside(false);
+      loop.wake();
       if (!state.drag && !state.pan) return;
       const p = local(e);
       const opened = pointerUp(state, p.x, p.y);
@@ -88,6 +122,7 @@ export function useStarCanvas(state: MapState, onSelect: (contact: Contact) => v
     };
     const onWheel = (e: WheelEvent) => {
       e.preventDefault();
+      loop.wake();
       const p = local(e);
       zoomAt(state, p.x, p.y, wheelFactor(e.deltaY));
     };
@@ -99,8 +134,13 @@ export function useStarCanvas(state: MapState, onSelect: (contact: Contact) => v
     canvas.addEventListener('wheel', onWheel, { passive: false });
 
     return () => {
-      stop();
+      loop.stop();
+      loopRef.current = null;
       document.removeEventListener('visibilitychange', onVisibility);
+      window.removeEventListener('focus', wake);
+      window.removeEventListener('blur', wake);
+      document.fonts?.removeEventListener('loadingdone', wake);
+      unwatchRatio();
       observer.disconnect();
       canvas.removeEventListener('pointerdown', onDown);
       canvas.removeEventListener('pointermove', onMove);
@@ -111,5 +151,7 @@ export function useStarCanvas(state: MapState, onSelect: (contact: Contact) => v
     };
   }, [state, onSelect]);
 
-  return { containerRef, canvasRef };
+  // For changes made outside the canvas: new data, mode, colours, a fit or a search.
+  const wake = useCallback(() => loopRef.current?.wake(), []);
+  return { containerRef, canvasRef, wake };
 }
