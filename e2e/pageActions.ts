@@ -184,3 +184,17 @@ export async function fillField(app: AppSession, selector: string, text: string)
     text,
   );
 }
+
+/** Signs in through the account menu's entry and waits until the account shows in the user block. */
+export async function signInFromMenu(app: AppSession, email: string, password: string): Promise<void> {
+  await app.$('.user-button').click();
+  await app.$("//button[@role='menuitem'][normalize-space(.)='登录 / 注册']").click();
+  await fillField(app, 'input[placeholder="邮箱"]', email);
+  await fillField(app, 'input[placeholder="密码"]', password);
+  await app.$('input[placeholder="密码"]').click();
+  await app.keys(['Enter']);
+  await app.waitUntil(async () => (await pageText(app, '.user-block')).includes(email), {
+    timeout: 20_000,
+    timeoutMsg: 'the sign-in did not complete',
+  });
+}

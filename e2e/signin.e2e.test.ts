@@ -6,7 +6,7 @@ import { goodPassword, newEmail, startServer, type TestServer } from '../backend
 import { readAppDb } from './appDb';
 import { AppDriver } from './harness';
 import { startKeyring, type PrivateBus } from './keyring';
-import { chineseLocale, fillField, openWithContacts, pageText, waitForShell } from './pageActions';
+import { chineseLocale, openWithContacts, pageText, signInFromMenu, waitForShell } from './pageActions';
 
 let server: TestServer;
 let bus: PrivateBus;
@@ -36,14 +36,8 @@ test('sign in from the account menu, claim, restart signed in, sign out to local
   expect(owner).toMatch(/^dev-/);
   expect(await pageText(app, '.user-block')).toContain('本地模式');
 
-  await app.$('.user-button').click();
-  await app.$("//button[@role='menuitem'][normalize-space(.)='登录 / 注册']").click();
-  await fillField(app, 'input[placeholder="邮箱"]', email);
-  await fillField(app, 'input[placeholder="密码"]', goodPassword);
-  await app.$('input[placeholder="密码"]').click();
-  await app.keys(['Enter']);
   // The overlay closes by itself and the account's name takes the user block.
-  await app.waitUntil(async () => (await pageText(app, '.user-block')).includes(email), { timeout: 20_000 });
+  await signInFromMenu(app, email, goodPassword);
   await app.waitUntil(async () => (await app.$$('.signin-heading').length) === 0);
   await app.waitUntil(async () => owners().join() === accountId, { timeout: 10_000, timeoutMsg: 'rows were not claimed' });
   await driver.close(app);
