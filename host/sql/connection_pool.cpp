@@ -30,6 +30,15 @@ std::string journalModeAfter(sqlite3* connection, const char* pragma) {
   return mode != nullptr ? mode : "";
 }
 
+// Statements may reach only the pool's own file: ATTACH (and VACUUM INTO, which
+// attaches its target) would create or open any file the process can reach.
+// VACUUM itself attaches a nameless temporary copy, which is allowed.
+int allowOnlyOwnFile(void*, int action, const char* first, const char*, const char*, const char*) {
+  if (action == SQLITE_ATTACH) return first != nullptr && first[0] == '\0' ? SQLITE_OK : SQLITE_DENY;
+  if (action == SQLITE_DETACH) return SQLITE_DENY;
+  return SQLITE_OK;
+}
+
 }  // namespace
 
 ConnectionPool::ConnectionPool(std::filesystem::path file, std::size_t capacity)
@@ -56,6 +65,7 @@ ConnectionHandle ConnectionPool::open() const {
   }
   sqlite3_extended_result_codes(raw, 1);
   sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+  sqlite3_set_authorizer(raw, allowOnlyOwnFile, nullptr);
   // With WAL, NORMAL syncs at checkpoints instead of on every commit: the file
   // stays consistent after any crash, and only a power loss can drop the last
   // commits. Syncing every single-statement write would make bulk work crawl.
