@@ -159,16 +159,19 @@ const presetLabels: Record<string, string> = {
 
 export function categoryDisplayName(category: Pick<Category, 'name' | 'preset_key'>): string {
   if (category.name) return category.name;
-  const preset = category.preset_key ? presetLabels[category.preset_key] : undefined;
-  return preset ?? '未命名';
+  // Own keys only: a key such as "constructor" must not find what every object inherits.
+  const key = category.preset_key;
+  return key && Object.hasOwn(presetLabels, key) ? presetLabels[key] : '未命名';
 }
 
 const dayMs = 86_400_000;
 
-/** Whole days from the instant to now; −1 when there is no instant. */
+/** Whole days from the instant to now; −1 when there is no readable instant. */
 export function daysSince(stamp: string | null | undefined, nowMs: number = Date.now()): number {
-  if (!stamp) return -1;
-  return Math.floor((nowMs - new Date(stamp).getTime()) / dayMs);
+  const at = stamp ? new Date(stamp).getTime() : NaN;
+  // A time that does not parse counts as no record, never as NaN days.
+  if (Number.isNaN(at)) return -1;
+  return Math.floor((nowMs - at) / dayMs);
 }
 
 export function strengthColor(strength: number): string {
