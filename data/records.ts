@@ -137,6 +137,8 @@ export interface DataSource {
   subscribe(owner: string, onChange: () => void): () => void;
 
   supportsLocalSync?: boolean;
+  /** True when the store can only be read: every change is refused with a clear text. */
+  isReadOnly?(): boolean;
   claimAccount?(fromOwner: string, toOwner: string): Promise<void>;
   pendingCount?(owner: string): Promise<number>;
   getSyncMode?(): SyncMode;

@@ -2,6 +2,8 @@ import type { Category, CatColor, Contact } from '../data/records';
 import type { ChangeHandlers } from './handlers';
 import { useI18n } from './i18n';
 import { ContactsTable, InsightsView, StarMap } from './mounts';
+import { OpenFailure } from './OpenFailure';
+import type { LocalOpenFailure } from './services';
 import type { ShellView } from './useShortcuts';
 
 interface MainAreaProps {
@@ -15,9 +17,13 @@ interface MainAreaProps {
   onSelect(contact: Contact): void;
   onNewContact(): void;
   onRefresh(): void;
+  openFailure: LocalOpenFailure | null;
+  onRetryOpen(): void;
 }
 
-export function MainArea({ loading, syncing, view, contacts, categories, catColor, handlers, onSelect, onNewContact, onRefresh }: MainAreaProps) {
+export function MainArea({
+  loading, syncing, view, contacts, categories, catColor, handlers, onSelect, onNewContact, onRefresh, openFailure, onRetryOpen,
+}: MainAreaProps) {
   const { t } = useI18n();
 
   if (loading) {
@@ -28,6 +34,8 @@ export function MainArea({ loading, syncing, view, contacts, categories, catColo
       </div>
     );
   }
+
+  if (openFailure) return <OpenFailure failure={openFailure} onRetry={onRetryOpen} />;
 
   if (contacts.length === 0) {
     return (
