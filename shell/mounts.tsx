@@ -7,7 +7,7 @@ import type {
 import type { ReactNode } from 'react';
 import { noBackendMessage } from '../data/backend';
 import type { ContactDraft } from './handlers';
-import { useI18n } from './i18n';
+import { langTag, useI18n } from './i18n';
 
 export { StarMap } from '../graph/StarMap';
 export { ContactsTable } from '../contacts/ContactsTable';
@@ -107,9 +107,9 @@ export function SyncSettingsPanel({ mode, pending, onClose }: SyncSettingsPanelP
 
 /** Without a configured backend there is nothing to sign in to. */
 export function SignInScreen({ onBack }: SignInScreenProps) {
-  const { t } = useI18n();
+  const { t, lang } = useI18n();
   return (
-    <div className="center-screen app-bg mount-signin">
+    <div className="center-screen app-bg mount-signin" lang={langTag(lang)}>
       <div className="glass-strong mount-card" role="dialog" aria-label={t('login.title')}>
         <strong>{t('login.title')}</strong>
         <span>{noBackendMessage}，暂时无法登录。</span>
