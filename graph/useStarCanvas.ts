@@ -3,6 +3,7 @@ import { useEffect, useRef } from 'react';
 import type { Contact } from '../data/records';
 import { advanceFrame, advancePulses, wheelFactor, zoomAt } from './camera';
 import { draw } from './draw';
+import { onGlyphsArrived } from './glyphLoading';
 import { resizeView, type MapState } from './mapState';
 import { pointerDown, pointerMove, pointerUp } from './pointer';
 
@@ -59,6 +60,8 @@ export function useStarCanvas(state: MapState, onSelect: (contact: Contact) => v
     const onVisibility = () => (document.hidden ? stop() : start());
     document.addEventListener('visibilitychange', onVisibility);
     start();
+    // Glyphs that arrive after a text was first drawn need the map drawn again.
+    const stopGlyphs = onGlyphsArrived(start);
 
     const local = (e: PointerEvent | WheelEvent) => {
       const box = canvas.getBoundingClientRect();
@@ -100,6 +103,7 @@ export function useStarCanvas(state: MapState, onSelect: (contact: Contact) => v
 
     return () => {
       stop();
+      stopGlyphs();
       document.removeEventListener('visibilitychange', onVisibility);
       observer.disconnect();
       canvas.removeEventListener('pointerdown', onDown);
