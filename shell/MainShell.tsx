@@ -121,7 +121,7 @@ export function MainShell({ session }: { session: Session | null }) {
         onSignOut={signOut}
       />
 
-      <main className="shell-main">
+      <main className={selected && !loading ? 'shell-main has-detail' : 'shell-main'}>
         <ViewBoundary resetKey={view}>
           <MainArea loading={loading} syncing={syncing} view={view} contacts={contacts} categories={categories}
             catColor={catColor} handlers={handlers} onSelect={select}
