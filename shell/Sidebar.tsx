@@ -74,10 +74,13 @@ export function Sidebar(props: SidebarProps) {
           <span>{t('shell.managecats')}</span>
         </button>
         {props.showSyncSettings ? (
-          <button type="button" className="sidebar-item" onClick={props.onSyncSettings}>
+          <button type="button" className="sidebar-item is-sync" onClick={props.onSyncSettings}>
             <span className="glyph-box" aria-hidden="true">{syncMode === 'local' ? '🔒' : '☁️'}</span>
-            <span className="grow">{t('shell.syncsettings')}</span>
-            <span className="sidebar-mode text-xs">{syncMode === 'local' ? t('sync.mode.local') : t('sync.mode.cloud')}</span>
+            {/* The mode goes under the label: side by side they do not fit in most languages. */}
+            <span className="sidebar-lines grow">
+              <span>{t('shell.syncsettings')}</span>
+              <span className="sidebar-mode">{syncMode === 'local' ? t('sync.mode.local') : t('sync.mode.cloud')}</span>
+            </span>
           </button>
         ) : null}
       </div>
