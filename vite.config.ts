@@ -2,10 +2,10 @@ import { defineConfig, type Plugin } from 'vite';
 import react from '@vitejs/plugin-react';
 import { resolve } from 'node:path';
 
-// The web view reads WOFF2, so the WOFF copies of the per-language faces would only
+// The web view reads WOFF2, so the WOFF copies of the faces added later would only
 // swell the executable: their style sheets name the WOFF2 files alone.
 function woff2Only(): Plugin {
-  const languageFaces = /@fontsource\/noto-sans-(jp|kr|tc)\/\d+\.css$/;
+  const languageFaces = /@fontsource\/noto-sans-(jp|kr|tc|symbols-2)\/[a-z-]*\d+\.css$/;
   return {
     name: 'tenvra-woff2-only',
     enforce: 'pre',

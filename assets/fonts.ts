@@ -13,3 +13,5 @@ import '@fontsource/noto-sans-kr/400.css';
 import '@fontsource/noto-sans-kr/700.css';
 import '@fontsource/noto-sans-tc/400.css';
 import '@fontsource/noto-sans-tc/700.css';
+// Only its technical-symbols subset: the plain ⏸ of the map toolbar, which no other face has.
+import '@fontsource/noto-sans-symbols-2/symbols-400.css';

@@ -79,3 +79,34 @@ export async function boxedCharacters(app: AppSession, font: string, text: strin
     text,
   );
 }
+
+/** How `font` draws `text` (one glyph, with any selector) in white: as the missing box, in colour, or neither. */
+export async function glyphLook(app: AppSession, font: string, text: string): Promise<{ boxed: boolean; coloured: boolean }> {
+  return app.executeAsync(
+    (f: string, t: string, done: (look: { boxed: boolean; coloured: boolean }) => void) => {
+      const canvas = document.createElement('canvas');
+      canvas.width = 96;
+      canvas.height = 96;
+      const ctx = canvas.getContext('2d', { willReadFrequently: true })!;
+      const picture = (s: string) => {
+        ctx.clearRect(0, 0, 96, 96);
+        ctx.font = f;
+        ctx.textBaseline = 'middle';
+        ctx.fillStyle = '#fff';
+        ctx.fillText(s, 8, 48);
+        return ctx.getImageData(0, 0, 96, 96).data;
+      };
+      void document.fonts.load(f, t).then(() => {
+        const missing = picture('\u{10FFFD}').join(',');
+        const drawn = picture(t);
+        let coloured = false;
+        for (let i = 0; i < drawn.length; i += 4) {
+          if (drawn[i + 3] > 0 && (Math.abs(drawn[i] - drawn[i + 1]) > 24 || Math.abs(drawn[i + 1] - drawn[i + 2]) > 24)) coloured = true;
+        }
+        done({ boxed: drawn.join(',') === missing, coloured });
+      });
+    },
+    font,
+    text,
+  );
+}
