@@ -47,13 +47,22 @@ function flush(): void {
   }
 }
 
+// Called for every text of every frame: the last font's entry is kept at hand.
+let lastFont = '';
+let lastKey = '';
+let lastTexts: Set<string> | null = null;
+
 /** Makes sure the glyphs of `text` in `font` are loaded; cheap for a text seen before. */
 export function requestGlyphs(font: string, text: string): void {
-  if (!fontSet()) return;
-  const key = loadKey(font);
-  const texts = entry(askedTexts, key);
-  if (texts.has(text)) return;
-  texts.add(text);
+  if (font !== lastFont || !lastTexts) {
+    if (!fontSet()) return;
+    lastFont = font;
+    lastKey = loadKey(font);
+    lastTexts = entry(askedTexts, lastKey);
+  }
+  if (lastTexts.has(text)) return;
+  lastTexts.add(text);
+  const key = lastKey;
   const chars = entry(askedChars, key);
   let fresh = '';
   for (const ch of text) {
