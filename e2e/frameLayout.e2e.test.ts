@@ -49,6 +49,11 @@ describe.each([940, 1280])('the sidebar at a %i px window', (width) => {
     await showLanguage(lang);
     await screenshot(app, `frame-${width}-${lang}`);
     expect(await frameTextProblems(app, '.sidebar')).toEqual([]);
+    // The account menu opens upwards inside the sidebar.
+    await app.$('.user-button').click();
+    await app.$('.user-menu').waitForDisplayed({ timeout: 5_000 });
+    expect(await frameTextProblems(app, '.sidebar')).toEqual([]);
+    await app.$('.user-button').click();
   });
 });
 

@@ -15,7 +15,7 @@ export const es: Dictionary = {
   'shell.signedin': 'Sesión iniciada',
   'shell.localmode': 'Modo local',
   'shell.loading': 'Iluminando tu constelación…',
-  'shell.signin': 'Iniciar sesión / Registrarse',
+  'shell.signin': 'Entrar / Registrarse',
   'empty.title': 'Aún no hay contactos',
   'empty.desc': 'Añade tu primer contacto o sincroniza desde la app móvil de Tenvra / la nube.',
   'empty.new': '＋ Nuevo contacto',

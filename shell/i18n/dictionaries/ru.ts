@@ -16,7 +16,7 @@ export const ru: Dictionary = {
   'shell.signedin': 'Вход выполнен',
   'shell.localmode': 'Локальный режим',
   'shell.loading': 'Зажигаем ваше созвездие…',
-  'shell.signin': 'Войти / Зарегистрироваться',
+  'shell.signin': 'Вход / Регистрация',
   'empty.title': 'Контактов пока нет',
   'empty.desc': 'Добавьте первый контакт или синхронизируйте данные из мобильного приложения Tenvra / облака.',
   'empty.new': '＋ Новый контакт',
