@@ -1,12 +1,12 @@
-import { daysSince, type Contact } from '../data/records';
-import { isOverdue, lastContactText } from './detailRules';
+import type { Contact } from '../data/records';
+import { isOverdue, lastContactDays, lastContactText } from './detailRules';
 
 interface RelationshipTilesProps {
   contact: Contact;
 }
 
 export function RelationshipTiles({ contact }: RelationshipTilesProps) {
-  const days = daysSince(contact.last_contact_at);
+  const days = lastContactDays(contact.last_contact_at);
   const tiles: { label: string; value: string | number; warn?: boolean }[] = [
     { label: '联系次数', value: contact.interaction_count ?? 0 },
     { label: '强度分数', value: contact.strength },

@@ -1,11 +1,11 @@
 import { describe, expect, it } from 'vitest';
-import { daysSince } from '../data/records';
 import {
   accentColor,
   classifyArgs,
   fillPatch,
   frequencyChoices,
   isOverdue,
+  lastContactDays,
   lastContactText,
   namePatch,
   profileFieldPatch,
@@ -45,11 +45,14 @@ describe('last contact tile', () => {
 
   it.each([
     ['no record', null, '无记录', false],
+    ['an unreadable time', 'yesterday-ish', '无记录', false],
     ['23 hours ago', ago(23), '今天', false],
+    ['3 hours ahead (another clock)', ago(-3), '今天', false],
+    ['2 days ahead', ago(-48), '今天', false],
     ['89 days ago', ago(89 * 24), '89 天前', false],
     ['90 days ago', ago(90 * 24), '90 天前', true],
   ])('%s', (_case, stamp, text, red) => {
-    const days = daysSince(stamp, nowMs);
+    const days = lastContactDays(stamp, nowMs);
     expect(lastContactText(days)).toBe(text);
     expect(isOverdue(days)).toBe(red);
   });

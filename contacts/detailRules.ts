@@ -1,5 +1,5 @@
 import type { AiReason } from '../insights/aiClient';
-import type { CatColor, Contact, ContactPatch, ReminderSetting } from '../data/records';
+import { daysSince, type CatColor, type Contact, type ContactPatch, type ReminderSetting } from '../data/records';
 
 /** Fields edited one line each in the profile section (notes has its own area). */
 export type ProfileFieldName =
@@ -30,15 +30,25 @@ export function isCalendarDate(value: string | null | undefined): boolean {
 
 export const overdueDays = 90;
 
-/** The "最近联系" tile: days since the last logged interaction. */
-export function lastContactText(days: number): string {
-  if (days < 0) return '无记录';
+/**
+ * Whole days since the last logged interaction, null when none is recorded (or its time
+ * is unreadable). A time slightly ahead, from another device's clock, counts as today,
+ * as it does on the star map.
+ */
+export function lastContactDays(stamp: string | null | undefined, nowMs = Date.now()): number | null {
+  if (!stamp || Number.isNaN(Date.parse(stamp))) return null;
+  return Math.max(0, daysSince(stamp, nowMs));
+}
+
+/** The "最近联系" tile. */
+export function lastContactText(days: number | null): string {
+  if (days === null) return '无记录';
   if (days === 0) return '今天';
   return `${days} 天前`;
 }
 
-export function isOverdue(days: number): boolean {
-  return days >= overdueDays;
+export function isOverdue(days: number | null): boolean {
+  return days !== null && days >= overdueDays;
 }
 
 export const reminderFrequencies = [7, 14, 30, 60, 90] as const;

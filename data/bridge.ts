@@ -25,6 +25,8 @@ export interface SqlBridge {
   /** A handle for a connection that is already loaded; does not call the host. */
   get(connection: string): BridgeHandle;
   close(connection: string): Promise<void>;
+  /** The full path of the file behind a connection string; creates nothing. */
+  locate(connection: string): Promise<string>;
 }
 
 // Looked up at call time so the page never caches a missing marker.
@@ -98,6 +100,10 @@ export function createBridge(invoke: InvokeFn = defaultInvoke): SqlBridge {
     get: handle,
     async close(connection) {
       await call('plugin:sql|close', { db: connection });
+    },
+    async locate(connection) {
+      const path = await call('plugin:sql|locate', { db: connection });
+      return typeof path === 'string' ? path : '';
     },
   };
 }

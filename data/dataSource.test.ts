@@ -44,6 +44,19 @@ describe('chooseDataSource', () => {
     expect(error).toHaveBeenCalledWith('[dataSource] 本地模式初始化失败，回退到云端：', expect.any(Error));
   });
 
+  it('names the file it could not open, without changing it', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const { writeFileSync, readFileSync } = await import('node:fs');
+    const file = join(host.dir, 'tenvra.db');
+    const junk = 'this is no database, just some text long enough for a header';
+    writeFileSync(file, junk);
+    globals.__TENVRA__ = { invoke: host.invoke };
+    const { chooseDataSource, localOpenFailure } = await freshModule();
+    expect((await chooseDataSource()).supportsLocalSync).toBeUndefined();
+    expect(localOpenFailure()).toEqual({ reason: expect.stringContaining('file is not a database'), file });
+    expect(readFileSync(file, 'utf8')).toBe(junk);
+  });
+
   it.each([
     ['no marker', undefined],
     ['a marker without an invoke function', { invoke: 'nope' }],

@@ -7,11 +7,22 @@ import { hostInvoke } from './hostMarker';
 import type { DataSource } from './records';
 import { createUnavailableSource } from './unavailableSource';
 
-let initError: string | null = null;
+/** Why the local database could not be opened, and where its file is (empty when unknown). */
+export interface LocalOpenFailure {
+  reason: string;
+  file: string;
+}
+
+let failure: LocalOpenFailure | null = null;
 
 /** Why the local store could not start in this run, or null. */
 export function localInitError(): string | null {
-  return initError;
+  return failure?.reason ?? null;
+}
+
+/** The failure of the last attempt to open the local database, or null when it opened. */
+export function localOpenFailure(): LocalOpenFailure | null {
+  return failure;
 }
 
 /** True inside the desktop host, whose invoke bridge marks the page. */
@@ -20,15 +31,21 @@ export function isDesktopHost(): boolean {
 }
 
 export async function chooseDataSource(): Promise<DataSource> {
+  failure = null;
   if (isDesktopHost()) {
+    // Loaded on demand: outside the host neither the store nor its bridge client is needed.
+    const [{ LocalDataSource, localConnection }, { createBridge }] = await Promise.all([
+      import('./localStore'),
+      import('./bridge'),
+    ]);
+    const bridge = createBridge();
     try {
-      // Loaded on demand: outside the host neither the store nor its bridge client is needed.
-      const { LocalDataSource } = await import('./localStore');
-      const store = new LocalDataSource();
+      const store = new LocalDataSource(bridge);
       await store.init();
       return store;
     } catch (err) {
-      initError = messageOf(err);
+      const file = await bridge.locate(localConnection).catch(() => '');
+      failure = { reason: messageOf(err), file };
       console.error('[dataSource] 本地模式初始化失败，回退到云端：', err);
     }
   }

@@ -3,6 +3,7 @@ import type Database from 'better-sqlite3';
 import { createSqliteInvoke, type SqliteInvoke } from '../test/sqliteBridge';
 import { createBridge, type InvokeFn } from './bridge';
 import { LocalDataSource, localConnection } from './localStore';
+import { readOnlyMessage } from './readOnlyStore';
 import { SyncEngine } from './sync';
 import type { ContactPatch } from './records';
 
@@ -89,6 +90,32 @@ describe('opening the database', () => {
     expect((await openStore()).getSyncMode()).toBe('local');
     await store.setSyncMode(owner, 'cloud');
     expect((await openStore()).getSyncMode()).toBe('cloud');
+  });
+
+  it('on a database the host could open only for reading, shows the rows and refuses every change before trying it', async () => {
+    seedContact('c1');
+    // The host sets query_only on such a database; here it is set as soon as it is loaded.
+    const readOnlyHost: InvokeFn = async (cmd, args) => {
+      const reply = await host.invoke(cmd, args);
+      if (cmd === 'plugin:sql|load') host.raw(localConnection).pragma('query_only = 1');
+      return reply;
+    };
+    const reader = await openStore(readOnlyHost);
+    expect(reader.isReadOnly()).toBe(true);
+    expect(store.isReadOnly()).toBe(false);
+    expect((await reader.load(owner)).contacts.map((c) => c.id)).toEqual(['c1']);
+    const sentBefore = host.calls.length;
+    const writes = [
+      reader.createContact(owner, { id: 'n', name: 'N' }),
+      reader.updateContact(owner, 'c1', { name: 'B' }),
+      reader.bulkAssignCategory(owner, ['c1'], null),
+      reader.createCategory(owner, { id: 'k', name: 'K', color: '#000000', sort: 1 }),
+      reader.deleteCategory(owner, 'k'),
+      reader.setReminder(owner, 'c1', { frequency_days: 30, enabled: 1 }),
+      reader.setSyncMode(owner, 'local'),
+    ];
+    for (const write of writes) await expect(write).rejects.toThrow(readOnlyMessage);
+    expect(host.calls.length).toBe(sentBefore);
   });
 
   it('fails with the bridge text when the database cannot be opened', async () => {

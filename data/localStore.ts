@@ -4,6 +4,7 @@ import { createBridge, type BridgeHandle, type SqlBridge } from './bridge';
 import { messageOf } from './errorText';
 import { countPending, readLocal } from './localRead';
 import { prepareSchema } from './localSchema';
+import { ReadOnlyStoreError } from './readOnlyStore';
 import {
   assignCategory,
   insertCategory,
@@ -47,6 +48,7 @@ export class LocalDataSource implements DataSource, SyncTarget {
   private handle: BridgeHandle | null = null;
   private mode: SyncMode = 'cloud';
   private _lastErr: string | null = null;
+  private _readOnly = false;
   private readonly engine = new SyncEngine(this);
   readonly e2ee: E2EEController;
   private readonly backend: () => BackendClient;
@@ -121,14 +123,29 @@ export class LocalDataSource implements DataSource, SyncTarget {
   /** Opens the database, creates missing tables and reads the stored sync mode. */
   async init(): Promise<void> {
     const db = await this.bridge.load(localConnection);
+    // The host opens a database it may not write with query_only set.
+    const [flag] = await db.select<{ query_only?: unknown }>('PRAGMA query_only');
+    this._readOnly = Number(flag?.query_only) === 1;
+    // On a read-only file this only checks that the tables exist.
     await prepareSchema(db);
     this.mode = (await cursor(db, 'sync_mode')) === 'local' ? 'local' : 'cloud';
     this.handle = db;
   }
 
+  /** True when the database could be opened for reading only; every change is then refused. */
+  isReadOnly(): boolean {
+    return this._readOnly;
+  }
+
   private get dbHandle(): BridgeHandle {
     if (!this.handle) throw new Error('the local database is not open yet');
     return this.handle;
+  }
+
+  /** The database for a change; refuses at once when it can only be read. */
+  private get writableDb(): BridgeHandle {
+    if (this._readOnly) throw new ReadOnlyStoreError();
+    return this.dbHandle;
   }
 
   async load(owner: string): Promise<LoadResult> {
@@ -150,41 +167,41 @@ export class LocalDataSource implements DataSource, SyncTarget {
   // Each write finishes its own statements first, then starts a background
   // synchronisation that it does not wait for.
   async createContact(owner: string, contact: NewContact): Promise<void> {
-    await insertContact(this.dbHandle, owner, contact);
+    await insertContact(this.writableDb, owner, contact);
     this.written(owner);
   }
 
   async updateContact(owner: string, id: string, patch: ContactPatch): Promise<void> {
-    await writeContact(this.dbHandle, owner, id, patch);
+    await writeContact(this.writableDb, owner, id, patch);
     this.written(owner);
   }
 
   async bulkAssignCategory(owner: string, ids: string[], categoryId: string | null): Promise<void> {
-    await assignCategory(this.dbHandle, owner, ids, categoryId);
+    await assignCategory(this.writableDb, owner, ids, categoryId);
     this.written(owner);
   }
 
   async createCategory(owner: string, category: NewCategory): Promise<void> {
-    await insertCategory(this.dbHandle, owner, category);
+    await insertCategory(this.writableDb, owner, category);
     this.written(owner);
   }
 
   async updateCategory(owner: string, id: string, patch: CategoryPatch): Promise<void> {
-    if (await writeCategory(this.dbHandle, owner, id, patch)) this.written(owner);
+    if (await writeCategory(this.writableDb, owner, id, patch)) this.written(owner);
   }
 
   async deleteCategory(owner: string, id: string): Promise<void> {
-    await removeCategory(this.dbHandle, owner, id);
+    await removeCategory(this.writableDb, owner, id);
     this.written(owner);
   }
 
   async setReminder(owner: string, contactId: string, setting: ReminderSetting): Promise<void> {
-    await upsertReminder(this.dbHandle, owner, contactId, setting);
+    await upsertReminder(this.writableDb, owner, contactId, setting);
     this.written(owner);
   }
 
   async claimAccount(fromOwner: string, toOwner: string): Promise<void> {
-    await moveOwner(this.dbHandle, fromOwner, toOwner);
+    await moveOwner(this.writableDb, fromOwner, toOwner);
     this.publish(toOwner);
   }
 
@@ -201,7 +218,7 @@ export class LocalDataSource implements DataSource, SyncTarget {
   }
 
   async setSyncMode(owner: string, mode: SyncMode): Promise<void> {
-    await setCursor(this.dbHandle, 'sync_mode', mode);
+    await setCursor(this.writableDb, 'sync_mode', mode);
     this.mode = mode;
     this.publish(owner);
     if (mode !== 'cloud') return;

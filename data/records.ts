@@ -146,6 +146,8 @@ export interface DataSource {
   subscribe(owner: string, onChange: () => void): () => void;
 
   supportsLocalSync?: boolean;
+  /** True when the store can only be read: every change is refused with a clear text. */
+  isReadOnly?(): boolean;
   claimAccount?(fromOwner: string, toOwner: string): Promise<void>;
   pendingCount?(owner: string): Promise<number>;
   getSyncMode?(): SyncMode;
@@ -171,16 +173,19 @@ const presetLabels: Record<string, string> = {
 
 export function categoryDisplayName(category: Pick<Category, 'name' | 'preset_key'>): string {
   if (category.name) return category.name;
-  const preset = category.preset_key ? presetLabels[category.preset_key] : undefined;
-  return preset ?? '未命名';
+  // Own keys only: a key such as "constructor" must not find what every object inherits.
+  const key = category.preset_key;
+  return key && Object.hasOwn(presetLabels, key) ? presetLabels[key] : '未命名';
 }
 
 const dayMs = 86_400_000;
 
-/** Whole days from the instant to now; −1 when there is no instant. */
+/** Whole days from the instant to now; −1 when there is no readable instant. */
 export function daysSince(stamp: string | null | undefined, nowMs: number = Date.now()): number {
-  if (!stamp) return -1;
-  return Math.floor((nowMs - new Date(stamp).getTime()) / dayMs);
+  const at = stamp ? new Date(stamp).getTime() : NaN;
+  // A time that does not parse counts as no record, never as NaN days.
+  if (Number.isNaN(at)) return -1;
+  return Math.floor((nowMs - at) / dayMs);
 }
 
 export function strengthColor(strength: number): string {

@@ -84,7 +84,7 @@ describe('the graph view', () => {
     const within = "//div[contains(@class,'star-toolbar')]";
     await clickButton(app, '⟳ 旋转', within);
     await clickButton(app, '◉ 呼吸', within);
-    expect(await pageText(app, toolbar)).toContain('⏸ 静止');
+    expect(await pageText(app, toolbar)).toContain('⏸\uFE0E 静止');
   });
 });
 

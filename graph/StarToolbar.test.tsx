@@ -65,7 +65,7 @@ describe('StarToolbar in the map', () => {
     const { user } = renderMap(many(3));
     await user.click(screen.getByRole('button', { name: '⟳ 旋转' }));
     await user.click(screen.getByRole('button', { name: '◉ 呼吸' }));
-    await user.click(screen.getByRole('button', { name: '⏸ 静止' }));
+    await user.click(screen.getByRole('button', { name: '⏸\uFE0E 静止' }));
     expect(screen.getByRole('button', { name: '⟳ 旋转' })).toBeInTheDocument();
   });
 

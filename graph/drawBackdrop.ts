@@ -1,6 +1,6 @@
 // Everything behind and around the nodes: sky, glow, constellation, rings, the user's disc.
 import { buildFadeGradient, cachedGradient } from './gradientCache';
-import { drawLabel, setFont } from './drawText';
+import { drawLabel, fillCanvasText, fontFamily, setFont } from './drawText';
 import { mapMatrix } from './mapFrame';
 import type { MapState } from './mapState';
 import { palette, withAlpha } from './palette';
@@ -163,9 +163,9 @@ export function drawVignette(ctx: CanvasRenderingContext2D, state: MapState): vo
 }
 
 export function drawZoomReadout(ctx: CanvasRenderingContext2D, state: MapState): void {
-  setFont(ctx, '10px -apple-system, system-ui, sans-serif');
+  setFont(ctx, `10px ${fontFamily}`);
   ctx.textAlign = 'right';
   ctx.textBaseline = 'top';
   ctx.fillStyle = withAlpha(palette.gold, 0.35);
-  ctx.fillText(`${Math.round(100 * state.camera.s)}%`, state.w - 12, 12);
+  fillCanvasText(ctx, `${Math.round(100 * state.camera.s)}%`, state.w - 12, 12);
 }

@@ -1,8 +1,11 @@
 // Text on the turning map: anchored in map space, letters kept level on screen.
 import type { MapState } from './mapState';
+import { requestGlyphs } from './glyphLoading';
 import { enterUprightFrame, setMatrix, type Matrix } from './mapFrame';
 
-export const fontFamily = '-apple-system, "PingFang SC", system-ui, sans-serif';
+// The bundled faces first: a machine without a system CJK font would draw names as boxes.
+// The Korean face loads only when a Hangul name is drawn.
+export const fontFamily = 'Inter, "Noto Sans SC", "Noto Sans KR", -apple-system, "PingFang SC", system-ui, sans-serif';
 const outlineColor = 'rgba(5,7,13,0.92)';
 
 export interface LabelStyle {
@@ -39,6 +42,13 @@ export function drawLabel(ctx: CanvasRenderingContext2D, state: MapState, m: Mat
   setMatrix(ctx, m);
 }
 
+/** Fills `text` in the font in use, asking for its glyphs the first time it is drawn. */
+export function fillCanvasText(ctx: CanvasRenderingContext2D, text: string, x: number, y: number): void {
+  // The memo spares reading ctx.font, which builds a new text on every call.
+  requestGlyphs(fontInUse.ctx === ctx ? fontInUse.font : ctx.font, text);
+  ctx.fillText(text, x, y);
+}
+
 /** Writes `text` at (x, y) of the current frame. */
 export function writeText(ctx: CanvasRenderingContext2D, text: string, x: number, y: number, style: LabelStyle): void {
   setFont(ctx, mapFont(style.size, style.bold));
@@ -52,5 +62,5 @@ export function writeText(ctx: CanvasRenderingContext2D, text: string, x: number
     ctx.strokeText(text, x, y);
   }
   ctx.fillStyle = style.color;
-  ctx.fillText(text, x, y);
+  fillCanvasText(ctx, text, x, y);
 }

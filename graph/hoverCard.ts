@@ -1,6 +1,6 @@
 // The small card above a hovered node: activity and trend, or what a sample node stands for.
 import { worldToScreen } from './camera';
-import { fontFamily, setFont } from './drawText';
+import { fillCanvasText, fontFamily, setFont } from './drawText';
 import type { MapState } from './mapState';
 import { degreeColor, degreeLabel, palette, trendColor, withAlpha } from './palette';
 import type { StarNode } from './types';
@@ -83,6 +83,6 @@ export function drawHoverCard(ctx: CanvasRenderingContext2D, state: MapState): v
   ctx.textBaseline = 'top';
   lines.forEach((line, row) => {
     ctx.fillStyle = row === 0 ? firstColor : palette.slate;
-    ctx.fillText(line, box.left + box.width / 2, box.top + 9 + 21.5 * row);
+    fillCanvasText(ctx, line, box.left + box.width / 2, box.top + 9 + 21.5 * row);
   });
 }

@@ -40,7 +40,7 @@ async function open(query = '', deviceScaleFactor = 1): Promise<Page> {
 async function holdStill(page: Page) {
   await page.getByRole('button', { name: '⟳ 旋转' }).click();
   await page.getByRole('button', { name: '◉ 呼吸' }).click();
-  await page.getByRole('button', { name: '⏸ 静止' }).waitFor();
+  await page.getByRole('button', { name: '⏸\uFE0E 静止' }).waitFor();
 }
 
 async function nodeAt(page: Page, id: string) {

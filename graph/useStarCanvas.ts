@@ -4,6 +4,7 @@ import type { Contact } from '../data/records';
 import { advanceFrame, advancePulses, catchUpRefreshes, wheelFactor, zoomAt } from './camera';
 import { draw } from './draw';
 import { FrameLoop, type FrameHost } from './frameLoop';
+import { onGlyphsArrived } from './glyphLoading';
 import { resizeView, type MapState } from './mapState';
 import { pointerDown, pointerMove, pointerUp } from './pointer';
 
@@ -88,6 +89,8 @@ export function useStarCanvas(state: MapState, onSelect: (contact: Contact) => v
     window.addEventListener('blur', wake);
     document.fonts?.addEventListener('loadingdone', wake);
     const unwatchRatio = watchPixelRatio(wake);
+    // Glyphs that arrive after a text was first drawn need the map drawn again.
+    const stopGlyphs = onGlyphsArrived(wake);
 
     const local = (e: PointerEvent | WheelEvent) => {
       const box = canvas.getBoundingClientRect();
@@ -136,6 +139,7 @@ export function useStarCanvas(state: MapState, onSelect: (contact: Contact) => v
     return () => {
       loop.stop();
       loopRef.current = null;
+      stopGlyphs();
       document.removeEventListener('visibilitychange', onVisibility);
       window.removeEventListener('focus', wake);
       window.removeEventListener('blur', wake);

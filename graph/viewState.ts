@@ -23,7 +23,8 @@ export function nextMode(mode: MotionMode): MotionMode {
 export const modeLabels: Record<MotionMode, string> = {
   rotate: '⟳ 旋转',
   breathe: '◉ 呼吸',
-  static: '⏸ 静止',
+  // U+FE0E asks for the plain text glyph: ⏸ alone may be drawn as a colour emoji.
+  static: '⏸\uFE0E 静止',
 };
 
 /** "‹": back one batch, or from the first page round to the last. */

@@ -1,7 +1,9 @@
 import type { Category, CatColor, Contact } from '../data/records';
 import type { ChangeHandlers } from './handlers';
-import { useI18n } from './i18n';
+import { langTag, useI18n } from './i18n';
 import { ContactsTable, InsightsView, StarMap } from './mounts';
+import { OpenFailure } from './OpenFailure';
+import type { LocalOpenFailure } from './services';
 import type { ShellView } from './useShortcuts';
 
 interface MainAreaProps {
@@ -15,23 +17,29 @@ interface MainAreaProps {
   onSelect(contact: Contact): void;
   onNewContact(): void;
   onRefresh(): void;
+  openFailure: LocalOpenFailure | null;
+  onRetryOpen(): void;
 }
 
-export function MainArea({ loading, syncing, view, contacts, categories, catColor, handlers, onSelect, onNewContact, onRefresh }: MainAreaProps) {
-  const { t } = useI18n();
+export function MainArea({
+  loading, syncing, view, contacts, categories, catColor, handlers, onSelect, onNewContact, onRefresh, openFailure, onRetryOpen,
+}: MainAreaProps) {
+  const { t, lang } = useI18n();
 
   if (loading) {
     return (
-      <div className="main-center">
+      <div className="main-center" lang={langTag(lang)}>
         <div className="spinner" />
         <div className="main-loading-text">{t('shell.loading')}</div>
       </div>
     );
   }
 
+  if (openFailure) return <OpenFailure failure={openFailure} onRetry={onRetryOpen} />;
+
   if (contacts.length === 0) {
     return (
-      <div className="main-center empty-state fade-up">
+      <div className="main-center empty-state fade-up" lang={langTag(lang)}>
         <div className="empty-tile" aria-hidden="true">✦</div>
         <h2 className="empty-title">{t('empty.title')}</h2>
         <p className="empty-desc">{t('empty.desc')}</p>

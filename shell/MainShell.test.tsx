@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { SyncMode } from '../data/records';
 import { contact, fakeSource } from './test-support/fakeDataSource';
 import { env } from './test-support/fakeServices';
+import { ReadOnlyStoreError, readOnlyMessage } from '../data/readOnlyStore';
 import { advance, renderShell } from './test-support/renderShell';
 
 vi.mock('./services', () => import('./test-support/fakeServices'));
@@ -101,6 +102,45 @@ describe('start of the shell', () => {
     await renderShell();
     expect(toastText()).toBe(text);
     expect(screen.queryByText('同步设置')).not.toBeInTheDocument();
+  });
+
+  it('keeps a failed open of the local database on screen instead of an empty network, and retries', async () => {
+    env.initError = 'error returned from database: file is not a database';
+    env.openFailure = { reason: env.initError, file: '/home/u/.config/tenvra/tenvra.db' };
+    env.source = fakeSource({ contacts: [] });
+    await renderShell();
+    await advance(5_000); // well past the toast
+    const panel = screen.getByRole('alert');
+    expect(panel).toHaveTextContent('无法打开本地数据库');
+    expect(panel).toHaveTextContent('/home/u/.config/tenvra/tenvra.db');
+    expect(panel).toHaveTextContent('file is not a database');
+    expect(panel).toHaveTextContent('数据库文件未作任何改动');
+    expect(screen.queryByText('还没有联系人')).not.toBeInTheDocument();
+
+    env.initError = null;
+    env.openFailure = null;
+    env.source = fakeSource({ contacts: [contact({ id: 'a', name: '阿青' })] }, { supportsLocalSync: true });
+    fireEvent.click(screen.getByRole('button', { name: '重试' }));
+    await advance();
+    expect(screen.queryByRole('alert')).not.toBeInTheDocument();
+    expect(screen.getByText('select 阿青')).toBeInTheDocument();
+  });
+
+  it('on a read-only database it says so, and a refused edit names the reason', async () => {
+    env.source = fakeSource(
+      { contacts: [contact({ id: 'a', name: '阿青' })] },
+      {
+        supportsLocalSync: true,
+        isReadOnly: () => true,
+        updateContact: () => Promise.reject(new ReadOnlyStoreError()),
+      },
+    );
+    await renderShell();
+    expect(document.querySelector('.shell-readonly')).toHaveTextContent('只读');
+    fireEvent.click(screen.getByText('select 阿青'));
+    fireEvent.click(screen.getByRole('button', { name: 'log' }));
+    await advance();
+    expect(toastText()).toBe('⚠ ' + readOnlyMessage);
   });
 
   it('reports the sync failure met by the first load', async () => {

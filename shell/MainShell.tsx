@@ -20,6 +20,8 @@ import { useToast } from './useToast';
 import { ViewBoundary } from './ViewBoundary';
 import './shell.css';
 
+const readOnlyNotice = '只读：数据库所在文件夹或文件不可写，修改不会保存';
+
 const captions: Partial<Record<ShellView, string>> = { contacts: '人脉', insights: '数据洞察' };
 
 export function MainShell({ session }: { session: Session | null }) {
@@ -119,13 +121,15 @@ export function MainShell({ session }: { session: Session | null }) {
         onSignOut={signOut}
       />
 
-      <main className="shell-main">
+      <main className={selected && !loading ? 'shell-main has-detail' : 'shell-main'}>
         <ViewBoundary resetKey={view}>
           <MainArea loading={loading} syncing={syncing} view={view} contacts={contacts} categories={categories}
             catColor={catColor} handlers={handlers} onSelect={select}
-            onNewContact={() => setNewContactOpen(true)} onRefresh={refreshWithToast} />
+            onNewContact={() => setNewContactOpen(true)} onRefresh={refreshWithToast}
+            openFailure={shell.openFailure} onRetryOpen={shell.retryOpen} />
         </ViewBoundary>
         {caption ? <div className="shell-caption">{caption}</div> : null}
+        {shell.readOnly ? <div className="shell-readonly">{readOnlyNotice}</div> : null}
         {!loading ? (
           <ContactDetailPanel contact={selected} onClose={clearSelection} catColor={catColor} categories={categories}
             onAssign={handlers.assignCategory} onCreate={handlers.createCategory} onLog={handlers.logContact}

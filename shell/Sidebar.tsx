@@ -1,7 +1,7 @@
 import type { ReactNode } from 'react';
 import type { SyncMode } from '../data/records';
 import { ChartGlyph, GearGlyph, GraphGlyph, PeopleGlyph, PlusGlyph, RefreshGlyph, SearchGlyph } from './glyphs';
-import { useI18n } from './i18n';
+import { langTag, useI18n } from './i18n';
 import type { ShellView } from './useShortcuts';
 import { UserBlock } from './UserMenu';
 import './Sidebar.css';
@@ -33,10 +33,10 @@ export interface SidebarProps {
 }
 
 export function Sidebar(props: SidebarProps) {
-  const { t } = useI18n();
+  const { t, lang } = useI18n();
   const { view, syncing, syncMode } = props;
   return (
-    <nav className="sidebar glass">
+    <nav className="sidebar glass" lang={langTag(lang)}>
       <div className="sidebar-brand" data-drag-region="">
         <div className="brand-tile" aria-hidden="true">T</div>
         <div>
@@ -74,10 +74,13 @@ export function Sidebar(props: SidebarProps) {
           <span>{t('shell.managecats')}</span>
         </button>
         {props.showSyncSettings ? (
-          <button type="button" className="sidebar-item" onClick={props.onSyncSettings}>
+          <button type="button" className="sidebar-item is-sync" onClick={props.onSyncSettings}>
             <span className="glyph-box" aria-hidden="true">{syncMode === 'local' ? '🔒' : '☁️'}</span>
-            <span className="grow">{t('shell.syncsettings')}</span>
-            <span className="sidebar-mode text-xs">{syncMode === 'local' ? t('sync.mode.local') : t('sync.mode.cloud')}</span>
+            {/* The mode goes under the label: side by side they do not fit in most languages. */}
+            <span className="sidebar-lines grow">
+              <span>{t('shell.syncsettings')}</span>
+              <span className="sidebar-mode">{syncMode === 'local' ? t('sync.mode.local') : t('sync.mode.cloud')}</span>
+            </span>
           </button>
         ) : null}
       </div>

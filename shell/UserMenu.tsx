@@ -1,6 +1,6 @@
 import { useEffect, useRef } from 'react';
 import { ChevronGlyph } from './glyphs';
-import { LANGS, useI18n } from './i18n';
+import { LANGS, langTag, useI18n } from './i18n';
 
 interface UserBlockProps {
   localMode: boolean;
@@ -57,7 +57,7 @@ export function UserBlock({ localMode, email, menuOpen, onToggleMenu, onCloseMen
           <label className="user-menu-heading" htmlFor="shell-lang">{t('lang.label')}</label>
           <select id="shell-lang" className="user-menu-lang" value={lang} onChange={(e) => setLang(e.target.value)}>
             {LANGS.map((l) => (
-              <option key={l.id} value={l.id}>{l.label}</option>
+              <option key={l.id} value={l.id} lang={langTag(l.id)}>{l.label}</option>
             ))}
           </select>
           <div className="user-menu-divider" />

@@ -14,6 +14,7 @@ import {
   newId,
   now,
 } from '../data/records';
+import { isReadOnlyStoreError } from '../data/readOnlyStore';
 
 /** One piece of shell state: read the current value, or replace it from the current value. */
 export interface Cell<T> {
@@ -149,7 +150,8 @@ export function createChangeHandlers(deps: HandlerDeps): ChangeHandlers {
     } catch (error) {
       console.warn(`[${tag}]`, error);
       undo();
-      showToast(failure(error), 'err');
+      // A read-only store says why in one text; the handler's own text would hide it.
+      showToast(isReadOnlyStoreError(error) ? error.message : failure(error), 'err');
       return false;
     }
   }

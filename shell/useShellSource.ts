@@ -4,7 +4,7 @@
 import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from 'react';
 import type { DataSource, E2EEState, LoadResult, SyncMode, SyncStatus } from '../data/records';
 import { type ShellCells, type ShowToast, errorMessage } from './handlers';
-import { chooseDataSource, isDesktopHost, localInitError } from './services';
+import { chooseDataSource, isDesktopHost, localInitError, localOpenFailure, type LocalOpenFailure } from './services';
 
 export const changeDebounceMs = 800;
 export const focusRefreshAfterMs = 15_000;
@@ -25,6 +25,12 @@ export interface ShellSource {
   pending: number;
   e2ee: E2EEState;
   e2eeBusy: boolean;
+  /** Why the local database could not be opened; shown where the network would be. */
+  openFailure: LocalOpenFailure | null;
+  /** The local database opened for reading only. */
+  readOnly: boolean;
+  /** Tries to open the local database again. */
+  retryOpen(): void;
   refresh(silent: boolean): Promise<void>;
   refreshPending(): Promise<void>;
   setSyncing(on: boolean): void;
@@ -43,6 +49,8 @@ export function useShellSource({ hasSession, ownerId, deviceId, cells, showToast
   const [pending, setPending] = useState(0);
   const [e2ee, setE2ee] = useState<E2EEState>({ enabled: false, unlocked: false });
   const [e2eeBusy, setE2eeBusy] = useState(false);
+  const [openFailure, setOpenFailure] = useState<LocalOpenFailure | null>(null);
+  const [openAttempt, setOpenAttempt] = useState(0);
   const lastRefreshAt = useRef(Date.now());
   const current = useRef({ source, ownerId, hasSession }).current;
   current.source = source;
@@ -90,7 +98,12 @@ export function useShellSource({ hasSession, ownerId, deviceId, cells, showToast
     }
   }, [current]);
 
-  // Choose the data source once per shell.
+  const retryOpen = useCallback(() => {
+    setLoading(true);
+    setOpenAttempt((n) => n + 1);
+  }, []);
+
+  // Choose the data source once per shell, and again on each retry after a failed open.
   useEffect(() => {
     let live = true;
     chooseDataSource().then(
@@ -105,12 +118,14 @@ export function useShellSource({ hasSession, ownerId, deviceId, cells, showToast
     return () => {
       live = false;
     };
-  }, [showToast]);
+  }, [showToast, openAttempt]);
 
   useEffect(() => {
-    if (source && isDesktopHost() && !source.supportsLocalSync) {
-      showToast('⚠️ 本地模式未启用，已回退云端。原因：' + (localInitError() || '未知'), 'err');
-    }
+    if (!source) return;
+    const fellBack = isDesktopHost() && !source.supportsLocalSync;
+    // The failure stays on screen: an empty network would look like lost data.
+    setOpenFailure(fellBack ? localOpenFailure() : null);
+    if (fellBack) showToast('⚠️ 本地模式未启用，已回退云端。原因：' + (localInitError() || '未知'), 'err');
   }, [source, showToast]);
 
   // The first load, again for every new owner.
@@ -185,6 +200,9 @@ export function useShellSource({ hasSession, ownerId, deviceId, cells, showToast
     pending: status?.pending ?? pending,
     e2ee: status?.e2ee ?? e2ee,
     e2eeBusy,
+    openFailure,
+    readOnly: Boolean(source?.isReadOnly?.()),
+    retryOpen,
     refresh, refreshPending, setSyncing, setSyncMode, setE2ee, setE2eeBusy, current,
   };
 }

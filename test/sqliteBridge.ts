@@ -104,6 +104,8 @@ export function createSqliteInvoke(dir: string = mkdtempSync(join(tmpdir(), 'ten
             .map((cells) => Object.fromEntries((cells as unknown[]).map((cell, i) => [names[i], decodeValue(cell)])));
         });
       }
+      case 'plugin:sql|locate':
+        return connectionPath(dir, args.db);
       case 'plugin:sql|close': {
         database(args.db).close();
         open.delete(String(args.db));

@@ -22,6 +22,7 @@ void registerSqlCommands(bridge::CommandRouter& router, sql::SqlBridge& sql) {
     return sql.select(stringArg(a, "db"), stringArg(a, "query"), bridge::listArg(a, "values"));
   });
   router.add("plugin:sql|close", Execution::Worker, [&sql](const json& a) { return sql.close(stringArg(a, "db")); });
+  router.add("plugin:sql|locate", Execution::Worker, [&sql](const json& a) { return sql.locate(stringArg(a, "db")); });
 }
 
 void registerAppCommands(bridge::CommandRouter& router, const std::filesystem::path& configDirectory) {

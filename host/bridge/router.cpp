@@ -1,5 +1,7 @@
 #include "bridge/router.hpp"
 
+#include "bridge/envelope_text.hpp"
+
 namespace tenvra::bridge {
 
 CommandRouter::CommandRouter(std::string allowedWindow, std::string allowedOrigin, WorkerPool& pool)
@@ -22,6 +24,9 @@ std::string CommandRouter::refusalFor(const Caller& caller) const {
 void CommandRouter::invoke(const Caller& caller, std::string_view message, ReplyFn reply) const {
   if (auto refusal = refusalFor(caller); !refusal.empty()) return reply(false, refusal);
 
+  auto check = checkEnvelopeText(message);
+  if (!check.refusal.empty()) return reply(false, check.refusal);
+  if (check.mended) message = *check.mended;
   const auto envelope = nlohmann::ordered_json::parse(message, nullptr, false);
   if (envelope.is_discarded() || !envelope.is_object() || !envelope.contains("cmd") || !envelope["cmd"].is_string())
     return reply(false, "malformed bridge message");

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "sql/sqlite_handles.hpp"
@@ -45,8 +46,13 @@ class ConnectionPool {
   // Waits while every connection is in use; opens another one while below capacity.
   Lease acquire();
 
+  // True when the file could only be opened for reading (its folder or the file itself
+  // is not writable); every connection then refuses writes and has query_only set.
+  bool readOnly() const noexcept { return !readOnlyUri_.empty(); }
+
  private:
   ConnectionHandle open() const;
+  void openReadOnly();
   void giveBack(ConnectionHandle connection) noexcept;
 
   std::filesystem::path file_;
@@ -56,6 +62,7 @@ class ConnectionPool {
   std::vector<ConnectionHandle> idle_;
   std::size_t opened_ = 0;
   bool walJournal_ = false;
+  std::string readOnlyUri_;  // the URI read-only connections open, empty when writable
 };
 
 }  // namespace tenvra::sql

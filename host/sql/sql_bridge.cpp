@@ -19,7 +19,7 @@ SqlBridge::SqlBridge(std::filesystem::path configDirectory)
 
 SqlBridge::~SqlBridge() = default;
 
-std::filesystem::path SqlBridge::ensureConfigDirectory() const {
+std::filesystem::path SqlBridge::findConfigDirectory() const {
   std::filesystem::path directory;
   try {
     if (configDirectory_) directory = configDirectory_();
@@ -27,6 +27,11 @@ std::filesystem::path SqlBridge::ensureConfigDirectory() const {
     throw SqlError(std::string("the configuration directory cannot be found: ") + error.what());
   }
   if (directory.empty()) throw SqlError("the configuration directory cannot be found");
+  return directory;
+}
+
+std::filesystem::path SqlBridge::ensureConfigDirectory() const {
+  const std::filesystem::path directory = findConfigDirectory();
   std::error_code error;
   std::filesystem::create_directories(directory, error);
   if (error || !std::filesystem::is_directory(directory)) {
@@ -54,6 +59,12 @@ std::string SqlBridge::load(const std::string& db) {
   }
   // `replaced` closes here, outside the lock, once its running calls are done.
   return jsonText([&](JsonBuffer& reply) { reply.appendString(db); });
+}
+
+std::string SqlBridge::locate(const std::string& db) const {
+  const std::filesystem::path relativeFile = databaseFileOf(db);
+  const std::string path = (findConfigDirectory() / relativeFile).lexically_normal().string();
+  return jsonText([&](JsonBuffer& reply) { reply.appendString(path); });
 }
 
 std::shared_ptr<ConnectionPool> SqlBridge::poolOf(const std::string& db) const {

@@ -43,11 +43,16 @@ class SqlBridge {
   // Runs one statement; replies with its rows as a JSON array of objects.
   std::string select(const std::string& db, const std::string& query, const nlohmann::ordered_json& values);
 
+  // The full path of the file behind "sqlite:<file>", as a JSON string, so the page can
+  // tell the user where it is; creates nothing.
+  std::string locate(const std::string& db) const;
+
   // Forgets the database; replies "true" when it was loaded, else "false".
   // Calls already running on it still finish; its connections close after them.
   std::string close(const std::string& db);
 
  private:
+  std::filesystem::path findConfigDirectory() const;
   std::filesystem::path ensureConfigDirectory() const;
   std::shared_ptr<ConnectionPool> poolOf(const std::string& db) const;
 

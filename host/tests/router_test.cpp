@@ -103,3 +103,44 @@ TEST_F(RouterTest, RefusesCallersAndCommandsOutsideTheGrant) {
     EXPECT_EQ(r.text, c.text);
   }
 }
+
+namespace {
+
+std::string nestedValues(std::size_t depth) {
+  return R"({"cmd":"echo","args":{"values":)" + std::string(depth, '[') + std::string(depth, ']') + "}}";
+}
+
+}  // namespace
+
+TEST_F(RouterTest, RefusesDeeplyNestedArgumentsWithATextInsteadOfCrashing) {
+  const auto deep = call(kApp, nestedValues(100'000));
+  EXPECT_FALSE(deep.ok);
+  EXPECT_EQ(deep.text, "the bridge message is nested deeper than 256 levels");
+  // Brackets inside texts are no nesting, and a depth within the limit passes.
+  const std::string brackets(100'000, '[');
+  const auto inText = call(kApp, R"({"cmd":"echo","args":{"v":")" + brackets + R"("}})");
+  EXPECT_TRUE(inText.ok);
+  const auto sane = call(kApp, nestedValues(200));
+  EXPECT_TRUE(sane.ok) << sane.text;
+}
+
+TEST_F(RouterTest, LoneSurrogatesInTextsBecomeReplacementCharacters) {
+  struct Case {
+    std::string sent;      // the text value as escaped JSON
+    std::string received;  // what the command sees, re-dumped
+  };
+  const std::vector<Case> cases{
+      {R"(a\ud800b)", "\"a\xEF\xBF\xBD" "b\""},
+      {R"(\udc00)", "\"\xEF\xBF\xBD\""},
+      {R"(end\uD83D)", "\"end\xEF\xBF\xBD\""},
+      {R"(\ud83d\ud83d\ude00)", "\"\xEF\xBF\xBD\xF0\x9F\x98\x80\""},
+      {R"(\ud83d\ude00)", "\"\xF0\x9F\x98\x80\""},          // a valid pair is kept
+      {R"(\\ud800)", R"("\\ud800")"},                         // an escaped backslash, no escape
+      {R"(q\"\ud800)", "\"q\\\"\xEF\xBF\xBD\""},
+  };
+  for (const auto& c : cases) {
+    const auto r = call(kApp, R"({"cmd":"echo","args":{"v":")" + c.sent + R"("}})");
+    ASSERT_TRUE(r.ok) << c.sent << ": " << r.text;
+    EXPECT_EQ(r.text, R"({"v":)" + c.received + "}") << c.sent;
+  }
+}

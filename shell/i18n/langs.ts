@@ -19,3 +19,8 @@ const langIds: ReadonlySet<string> = new Set(LANGS.map((l) => l.id));
 export function isLang(value: unknown): value is Lang {
   return typeof value === 'string' && langIds.has(value);
 }
+
+/** The language tag for a `lang` attribute: frame text in Chinese, Japanese or Korean takes its own face. */
+export function langTag(lang: string): string {
+  return lang === 'zh' ? 'zh-CN' : lang;
+}

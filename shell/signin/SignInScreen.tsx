@@ -1,6 +1,6 @@
 // The sign-in card: sign in, create an account or reset a forgotten password. Inside the host it
 // is an overlay with a way back to local use; outside the host it is the whole page.
-import { useI18n } from '../i18n';
+import { langTag, useI18n } from '../i18n';
 import { getBackend } from '../services';
 import { NoServerNotice } from './NoServerNotice';
 import { SignInForm } from './SignInForm';
@@ -25,10 +25,11 @@ function BrandRow() {
 }
 
 export function SignInScreen({ onBack }: SignInScreenProps) {
-  const { t } = useI18n();
+  const { t, lang } = useI18n();
   const backend = getBackend();
   return (
-    <div className="signin-screen app-bg">
+    // The language tag picks the face that draws this language's characters.
+    <div className="signin-screen app-bg" lang={langTag(lang)}>
       {/* Over the shell it is a modal layer; outside the host it is the page itself. */}
       <section className="signin-card glass-strong fade-up" aria-label={t('login.title')} role={onBack ? 'dialog' : 'main'}
         aria-modal={onBack ? true : undefined}>

@@ -4,12 +4,14 @@
 import { vi } from 'vitest';
 import type { DataSource } from '../../data/records';
 import type { AuthActions, BackendClient, Session } from '../../data/backend';
+import type { LocalOpenFailure } from '../../data/dataSource';
 
 type AuthListener = (event: string, session: Session | null) => void;
 
 export const env = {
   desktop: true,
   initError: null as string | null,
+  openFailure: null as LocalOpenFailure | null,
   source: null as DataSource | null,
   chooseError: null as Error | null,
   listeners: new Set<AuthListener>(),
@@ -20,6 +22,7 @@ export const env = {
   reset() {
     env.desktop = true;
     env.initError = null;
+    env.openFailure = null;
     env.source = null;
     env.chooseError = null;
     env.listeners.clear();
@@ -53,6 +56,7 @@ export async function chooseDataSource(): Promise<DataSource> {
 
 export const isDesktopHost = () => env.desktop;
 export const localInitError = () => env.initError;
+export const localOpenFailure = () => env.openFailure;
 
 export function getBackend(): BackendClient {
   return {

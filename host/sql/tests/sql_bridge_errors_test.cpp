@@ -82,6 +82,24 @@ TEST_F(SqlBridgeErrors, ATransactionLeftOpenIsRolledBackAndReported) {
   EXPECT_EQ(bridge.select(db, "SELECT COUNT(*) AS n FROM t", json::array()), R"([{"n":2}])");
 }
 
+TEST_F(SqlBridgeErrors, StatementsCannotReachFilesOutsideTheirOwnDatabase) {
+  const auto outside = dir.path() / "outside.db";
+  const auto none = json::array();
+  for (const std::string& query :
+       {"ATTACH DATABASE '" + outside.string() + "' AS a", std::string("ATTACH DATABASE ? AS a"),
+        "VACUUM INTO '" + outside.string() + "'", std::string("DETACH DATABASE main")}) {
+    const json values = query.find('?') != std::string::npos ? json::array({outside.string()}) : none;
+    // SQLite words it "not authorized" when preparing, "authorization denied" when VACUUM runs.
+    const std::string message = messageOf([&] { bridge.execute(db, query, values); });
+    EXPECT_EQ(message.rfind("error returned from database: ", 0), 0u) << query;
+    EXPECT_NE(message.find("authoriz"), std::string::npos) << query << ": " << message;
+    EXPECT_FALSE(std::filesystem::exists(outside)) << query;
+  }
+  // Compacting the file in place still works.
+  EXPECT_EQ(bridge.execute(db, "VACUUM", none), "[0,0]");
+  EXPECT_EQ(bridge.select(db, "SELECT name FROM t", none), R"([{"name":"taken"}])");
+}
+
 TEST(SqlBridgeLoadErrors, InvalidConnectionStringsAreRefusedBeforeAnythingIsCreated) {
   testing::TempDirectory dir;
   SqlBridge bridge(dir.path() / "config");

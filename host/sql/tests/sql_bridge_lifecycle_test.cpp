@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sql/sql_bridge.hpp"
+#include "read_only_folder.hpp"
 #include "temp_directory.hpp"
 
 namespace tenvra::sql {
@@ -25,6 +26,38 @@ TEST(SqlBridgeLifecycle, LoadCreatesMissingDirectoriesAndTheFile) {
   EXPECT_TRUE(std::filesystem::is_regular_file(config / "tenvra.db"));
   EXPECT_EQ(bridge.load("sqlite:nested/more/other.db"), R"("sqlite:nested/more/other.db")");
   EXPECT_TRUE(std::filesystem::is_regular_file(config / "nested" / "more" / "other.db"));
+}
+
+TEST(SqlBridgeLifecycle, LocateNamesTheFileWithoutCreatingIt) {
+  testing::TempDirectory dir;
+  SqlBridge bridge(dir.path() / "config");
+  EXPECT_EQ(bridge.locate("sqlite:tenvra.db"), json((dir.path() / "config" / "tenvra.db").string()).dump());
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "config"));
+  EXPECT_THROW(bridge.locate("sqlite:../x.db"), SqlError);
+}
+
+// A database in a folder the app may not write is shown, not refused: in either journal mode.
+TEST(SqlBridgeLifecycle, AnExistingDatabaseInAReadOnlyFolderOpensForReading) {
+  for (const char* journal : {"WAL", "DELETE"}) {
+    testing::TempDirectory dir;
+    const auto config = dir.path() / "config";
+    {
+      SqlBridge writer(config);
+      writer.load("sqlite:tenvra.db");
+      writer.execute("sqlite:tenvra.db", std::string("PRAGMA journal_mode=") + journal, json::array());
+      writer.execute("sqlite:tenvra.db", "CREATE TABLE t (s TEXT)", json::array());
+      writer.execute("sqlite:tenvra.db", "INSERT INTO t VALUES ('kept')", json::array());
+    }
+    testing::ReadOnlyFolder readOnly(config);
+    if (!readOnly.holds()) GTEST_SKIP() << "no way to make a folder read-only here";
+    SqlBridge reader(config);
+    ASSERT_NO_THROW(reader.load("sqlite:tenvra.db")) << journal;
+    EXPECT_EQ(reader.select("sqlite:tenvra.db", "SELECT s FROM t", json::array()), R"([{"s":"kept"}])") << journal;
+    EXPECT_EQ(reader.select("sqlite:tenvra.db", "PRAGMA query_only", json::array()), R"([{"query_only":1}])");
+    EXPECT_THROW(reader.execute("sqlite:tenvra.db", "INSERT INTO t VALUES ('x')", json::array()), SqlError);
+    // A missing file still cannot be created there.
+    EXPECT_THROW(reader.load("sqlite:other.db"), SqlError);
+  }
 }
 
 TEST(SqlBridgeLifecycle, DataOutlivesTheBridgeAndJournalIsWal) {

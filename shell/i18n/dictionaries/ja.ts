@@ -22,7 +22,7 @@ export const ja: Dictionary = {
   'empty.refresh': '更新',
   'sync.title': '同期設定',
   'sync.mode.cloud': 'クラウド同期',
-  'sync.mode.local': 'ローカルのみ（プライベート）',
+  'sync.mode.local': 'ローカルのみ（非公開）',
   'sync.cloud.desc': 'ローカル優先で、クラウドと双方向に同期します。複数のデバイスで共有できます。',
   'sync.local.desc': 'データはこのデバイスにのみ保存され、アップロードされることはありません。同期はすべてオフです。',
   'sync.pending': '未同期の変更',

@@ -1,0 +1,67 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+
+// A font set whose faces arrive when the test says so.
+function fakeFontSet(loaded = false) {
+  const arrivals: (() => void)[] = [];
+  return {
+    loads: [] as [string, string][],
+    check: vi.fn(() => loaded),
+    load(font: string, text: string) {
+      this.loads.push([font, text]);
+      return new Promise<unknown[]>((resolve) => arrivals.push(() => resolve([{}])));
+    },
+    arrive() {
+      arrivals.splice(0).forEach((done) => done());
+    },
+  };
+}
+
+const globals = globalThis as Record<string, unknown>;
+
+async function freshModule(fonts: ReturnType<typeof fakeFontSet>) {
+  vi.resetModules();
+  globals.document = { fonts };
+  return import('./glyphLoading');
+}
+
+const tick = () => new Promise((r) => setTimeout(r, 0));
+
+afterEach(() => {
+  delete globals.document;
+});
+
+describe('glyphs for canvas text', () => {
+  it('asks once per new character and weight, and calls back when they arrive', async () => {
+    const fonts = fakeFontSet();
+    const { requestGlyphs, onGlyphsArrived } = await freshModule(fonts);
+    const arrived = vi.fn();
+    onGlyphsArrived(arrived);
+    requestGlyphs('11px Inter, "Noto Sans SC"', '林一');
+    requestGlyphs('11px Inter, "Noto Sans SC"', '林一'); // drawn again next frame
+    requestGlyphs('9px Inter, "Noto Sans SC"', '林二'); // another size, same faces
+    requestGlyphs('bold 11px Inter, "Noto Sans SC"', '林一'); // bold is another face
+    await tick();
+    expect(fonts.loads).toEqual([
+      ['16px Inter, "Noto Sans SC"', '林一二'],
+      ['bold 16px Inter, "Noto Sans SC"', '林一'],
+    ]);
+    expect(arrived).not.toHaveBeenCalled();
+    fonts.arrive();
+    await tick();
+    expect(arrived).toHaveBeenCalledTimes(2);
+  });
+
+  it('loads nothing for glyphs already there, and does nothing outside a page', async () => {
+    const fonts = fakeFontSet(true);
+    const { requestGlyphs } = await freshModule(fonts);
+    requestGlyphs('11px Inter', 'abc');
+    await tick();
+    expect(fonts.check).toHaveBeenCalledWith('16px Inter', 'abc');
+    expect(fonts.loads).toEqual([]);
+
+    vi.resetModules();
+    delete globals.document;
+    const { requestGlyphs: outside } = await import('./glyphLoading');
+    expect(() => outside('11px Inter', 'abc')).not.toThrow();
+  });
+});
