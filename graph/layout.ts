@@ -9,9 +9,16 @@ export interface EdgePulse {
   speed: number;
 }
 
-function pinnedFlags(nodes: readonly StarNode[], pinnedId: string | null): Uint8Array | null {
-  if (pinnedId === null) return null;
-  return Uint8Array.from(nodes, (n) => (n.id === pinnedId ? 1 : 0));
+// A drag runs one step per frame on the same list: its buffers are kept and only refreshed.
+let lastBuffers: LayoutBuffers | null = null;
+
+function buffersFor(nodes: readonly StarNode[]): LayoutBuffers {
+  if (lastBuffers?.holds(nodes)) {
+    lastBuffers.reload(nodes);
+    return lastBuffers;
+  }
+  lastBuffers = new LayoutBuffers(nodes);
+  return lastBuffers;
 }
 
 /**
@@ -19,8 +26,8 @@ function pinnedFlags(nodes: readonly StarNode[], pinnedId: string | null): Uint8
  * earlier in the same step. The pinned node stays put but still pushes the others.
  */
 export function stepLayout(nodes: StarNode[], pinnedId: string | null): void {
-  const buffers = new LayoutBuffers(nodes);
-  buffers.step(pinnedFlags(nodes, pinnedId));
+  const buffers = buffersFor(nodes);
+  buffers.step(pinnedId === null ? -1 : nodes.findIndex((n) => n.id === pinnedId));
   buffers.writeBack(nodes);
 }
 
@@ -50,7 +57,7 @@ export const warmUpSteps = 220;
 /** Settles a freshly built list and stops it. */
 export function warmUp(nodes: StarNode[]): void {
   const buffers = new LayoutBuffers(nodes);
-  for (let i = 0; i < warmUpSteps; i++) buffers.step(null);
+  for (let i = 0; i < warmUpSteps; i++) buffers.step();
   buffers.writeBack(nodes);
   for (const n of nodes) {
     n.vx = 0;
