@@ -200,7 +200,7 @@ describe('categories for many at once', () => {
     await app.$(bar).waitForDisplayed({ timeout: 5_000 });
     expect(await pageText(app, '.ct-batch')).toMatch(/已选\s*2\s*人/);
     await app.$(`${bar}//button[contains(@class,'cat-chip')]`).click();
-    await clickButton(app, '客户', bar);
+    await clickButton(app, '客户', "//div[contains(@class,'cat-menu')]");
     await waitForToast(app, '已归类 2 人');
     expect(await app.$('.ct-batch').isExisting()).toBe(false);
     expect([categoryOf('张三'), categoryOf('李四'), categoryOf('赵六')]).toEqual(['客户', '客户', null]);
