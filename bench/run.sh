@@ -9,5 +9,7 @@ run() {
 }
 run xvfb-run -a -s "-screen 0 1600x1000x24" node bench/host/startup.mjs
 run xvfb-run -a -s "-screen 0 1600x1000x24" node bench/host/select.mjs
+# 1 000 contacts by default; TENVRA_BENCH_FULL=1 adds 10 000 and 50 000 (several minutes).
+run xvfb-run -a -s "-screen 0 1600x1000x24" node bench/host/network.mjs
 [[ -f bench/graph/run.mjs ]] && run node bench/graph/run.mjs
 exit $status
