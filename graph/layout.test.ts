@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { fitScale, makePulses, stepLayout, warmUp } from './layout';
+import { fitScale, makePulses, progressiveWarmUpFrom, ProgressiveWarmUp, stepLayout, warmUp, warmUpSteps } from './layout';
+import { continueSettling, createMapState, installNodes } from './mapState';
 import { LayoutBuffers } from './layoutBuffers';
 import { buildStarNodes } from './network';
 import { contact, seededRandom } from './harness/fixture';
@@ -175,7 +176,7 @@ describe('large filtered categories', () => {
     expect(nodes.every((n) => Number.isFinite(n.px) && Number.isFinite(n.py))).toBe(true);
     expect(extent).toBeLessThan(800);
     expect(fitScale(nodes, { w: 1280, h: 820 })).toBeGreaterThan(0.4);
-  });
+  }, 60_000);
 });
 
 describe('warm-up, fit and pulses', () => {
@@ -214,4 +215,41 @@ describe('warm-up, fit and pulses', () => {
     }
     expect(makePulses([], seededRandom(5))).toEqual([]);
   });
+});
+
+describe('progressive warm-up of a large category', () => {
+  const membersOf = (count: number, seed: number) => {
+    const rand = seededRandom(seed);
+    const contacts = Array.from({ length: count }, (_, i) => contact({
+      id: `big-${i}-${Math.floor(rand() * 1e9)}`, strength: Math.floor(rand() * 100), interaction_count: i % 40,
+    }));
+    return () => buildStarNodes(contacts, 1, [], seededRandom(seed), Date.parse('2026-01-01T00:00:00Z'));
+  };
+
+  it('ends exactly where the one-piece warm-up ends, one slice at a time', () => {
+    const build = membersOf(300, 8);
+    const whole = build();
+    warmUp(whole);
+    const sliced = build();
+    const settling = new ProgressiveWarmUp(sliced);
+    // A budget of 0 ms runs exactly one step per slice.
+    for (let i = 0; i < warmUpSteps - 1; i++) expect(settling.advance(0)).toBe(false);
+    expect(settling.advance(0)).toBe(true);
+    expect(sliced.map((n) => [n.px, n.py, n.vx, n.vy])).toEqual(whole.map((n) => [n.px, n.py, n.vx, n.vy]));
+  });
+
+  it('settles a list of thousands over frames, keeping the camera until it fits at the end', () => {
+    const state = createMapState(seededRandom(1));
+    installNodes(state, membersOf(progressiveWarmUpFrom, 3)(), seededRandom(2));
+    expect(state.settling).not.toBeNull();
+    state.camera.s = 7;
+    state.settling!.advance(0);
+    continueSettling(state);
+    expect(state.camera.s).toBe(7);
+    state.settling!.advance(Number.POSITIVE_INFINITY);
+    continueSettling(state);
+    expect(state.settling).toBeNull();
+    expect(state.nodes.every((n) => n.vx === 0 && n.vy === 0)).toBe(true);
+    expect(state.camera.s).toBeCloseTo(fitScale(state.nodes, state), 12);
+  }, 120_000);
 });

@@ -54,13 +54,44 @@ export function makePulses(nodes: readonly StarNode[], rand: Rand): EdgePulse[] 
 
 export const warmUpSteps = 220;
 
+function stop(nodes: StarNode[]): void {
+  for (const n of nodes) {
+    n.vx = 0;
+    n.vy = 0;
+  }
+}
+
 /** Settles a freshly built list and stops it. */
 export function warmUp(nodes: StarNode[]): void {
   const buffers = new LayoutBuffers(nodes);
   for (let i = 0; i < warmUpSteps; i++) buffers.step();
   buffers.writeBack(nodes);
-  for (const n of nodes) {
-    n.vx = 0;
-    n.vy = 0;
+  stop(nodes);
+}
+
+/** From this many nodes on, the warm-up is spread over frames so the window never freezes. */
+export const progressiveWarmUpFrom = 1500;
+
+/** The same warm-up as `warmUp`, run a slice at a time; the nodes show each slice's result. */
+export class ProgressiveWarmUp {
+  private readonly buffers: LayoutBuffers;
+  private stepsDone = 0;
+
+  constructor(private readonly nodes: StarNode[]) {
+    this.buffers = new LayoutBuffers(nodes);
+  }
+
+  /** Runs steps until `budgetMs` has passed (at least one); true once all are done and the nodes stopped. */
+  advance(budgetMs: number, clock: () => number = () => performance.now()): boolean {
+    if (this.stepsDone >= warmUpSteps) return true;
+    const end = clock() + budgetMs;
+    do {
+      this.buffers.step();
+      this.stepsDone++;
+    } while (this.stepsDone < warmUpSteps && clock() < end);
+    this.buffers.writeBack(this.nodes);
+    if (this.stepsDone < warmUpSteps) return false;
+    stop(this.nodes);
+    return true;
   }
 }
