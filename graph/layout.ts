@@ -69,8 +69,12 @@ export function warmUp(nodes: StarNode[]): void {
   stop(nodes);
 }
 
-/** From this many nodes on, the warm-up is spread over frames so the window never freezes. */
-export const progressiveWarmUpFrom = 1500;
+/**
+ * From this many nodes on (only a category filter shows so many; a page holds at most 328), the
+ * warm-up is spread over frames: its 220 steps take about a second at 1 000 members, which would
+ * freeze the window after the click.
+ */
+export const progressiveWarmUpFrom = 600;
 
 /** The same warm-up as `warmUp`, run a slice at a time; the nodes show each slice's result. */
 export class ProgressiveWarmUp {
