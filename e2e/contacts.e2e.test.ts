@@ -89,8 +89,9 @@ describe('a new contact, day one', () => {
 
   test('a category created from the picker is assigned at once', async () => {
     await app.$(`${panel} .cat-chip`).click();
-    await clickButton(app, '＋ 新建分类', `//aside[contains(@class,'dp-card')]`);
-    const name = app.$(`${panel} input[aria-label="分类名"]`);
+    // The menu opens beside the page, placed against the window.
+    await clickButton(app, '＋ 新建分类', "//div[contains(@class,'cat-menu')]");
+    const name = app.$('.cat-menu input[aria-label="分类名"]');
     await name.waitForDisplayed({ timeout: 5_000 });
     await name.addValue('客户');
     await app.keys(['Enter']);
