@@ -23,6 +23,10 @@ interface VirtualRowsProps {
   onCreate?: CreateCategory;
 }
 
+const estimateSize = () => estimatedRowHeight;
+// A row that lays out to nothing (no layout engine, a hidden view) keeps its estimate.
+const measureRow = (row: Element) => row.getBoundingClientRect().height || estimatedRowHeight;
+
 function Spacer({ height }: { height: number }) {
   if (height <= 0) return null;
   return (
@@ -36,10 +40,10 @@ export function VirtualRows({ scrollElement, rows, ticked, categories, catColor,
   const virtualizer = useVirtualizer({
     count: rows.length,
     getScrollElement: () => scrollElement,
-    // A row that lays out to nothing (no layout engine, a hidden view) keeps its estimate.
-    measureElement: (row) => row.getBoundingClientRect().height || estimatedRowHeight,
-    estimateSize: () => estimatedRowHeight,
-    getItemKey: (index) => rows[index]!.id,
+    // Stable options and the default index keys (all rows are equally tall): an edit that makes a
+    // new row list then does not make the virtualiser lay out every row again.
+    measureElement: measureRow,
+    estimateSize,
     paddingStart: headingHeight,
     overscan: 12,
   });
@@ -56,7 +60,7 @@ export function VirtualRows({ scrollElement, rows, ticked, categories, catColor,
         const contact = rows[item.index]!;
         return (
           <ContactRow
-            key={item.key}
+            key={contact.id}
             index={item.index}
             measureRef={virtualizer.measureElement}
             contact={contact}
