@@ -66,19 +66,24 @@ export function typeAndFrame(selector, text, done) {
  */
 export function clickUntilStored(selector, text, done) {
   let updateId = null;
+  let sentAt = 0;
   const t0 = performance.now();
   const onInvoke = (event) => {
     const detail = String(event.detail);
     const colon = detail.indexOf(':');
     const message = JSON.parse(detail.slice(colon + 1));
-    if (message.cmd === 'plugin:sql|execute' && /^\s*UPDATE contacts/i.test(message.args.query ?? '')) updateId = detail.slice(0, colon);
+    if (message.cmd === 'plugin:sql|execute' && /^\s*UPDATE contacts/i.test(message.args.query ?? '')) {
+      updateId = detail.slice(0, colon);
+      sentAt = performance.now();
+    }
   };
   const onReply = (event) => {
     const detail = String(event.detail);
     if (updateId === null || detail.slice(0, detail.indexOf(':')) !== updateId) return;
     document.removeEventListener('tenvra:invoke', onInvoke);
     document.removeEventListener('tenvra:reply', onReply);
-    done(performance.now() - t0);
+    const now = performance.now();
+    done({ total: now - t0, toRequest: sentAt - t0, toReply: now - sentAt });
   };
   document.addEventListener('tenvra:invoke', onInvoke);
   document.addEventListener('tenvra:reply', onReply);
