@@ -6,6 +6,9 @@ import { strengthBarPercent } from './tableModel';
 import { TickBox } from './TickBox';
 
 interface ContactRowProps {
+  /** Position in the visible rows, read by the measuring callback. */
+  index: number;
+  measureRef: (row: HTMLTableRowElement | null) => void;
   contact: Contact;
   ticked: boolean;
   categories: readonly Category[];
@@ -16,11 +19,16 @@ interface ContactRowProps {
   onCreate?: CreateCategory;
 }
 
-function ContactRowView({ contact, ticked, categories, catColor, onToggle, onSelect, onAssign, onCreate }: ContactRowProps) {
+function ContactRowView({ index, measureRef, contact, ticked, categories, catColor, onToggle, onSelect, onAssign, onCreate }: ContactRowProps) {
   const color = contactColor(contact, catColor);
   const barColor = strengthColor(contact.strength);
   return (
-    <tr className={`ct-row${ticked ? ' ct-row-ticked' : ''}`} onClick={() => onSelect(contact)}>
+    <tr
+      ref={measureRef}
+      data-index={index}
+      className={`ct-row${ticked ? ' ct-row-ticked' : ''}`}
+      onClick={() => onSelect(contact)}
+    >
       <td className="ct-tick-cell" onClick={(e) => {
           e.stopPropagation();
           onToggle(contact.id);

@@ -100,8 +100,8 @@ describe('ContactsTable', () => {
     expect(bar).toHaveTextContent('已选 2 人');
 
     await user.click(within(bar).getByRole('button', { name: '＋ 归类' }));
-    expect(within(bar).queryByText('✕ 取消分类')).not.toBeInTheDocument();
-    await user.click(within(bar).getByRole('menuitem', { name: '客户' }));
+    expect(screen.queryByText('✕ 取消分类')).not.toBeInTheDocument();
+    await user.click(screen.getByRole('menuitem', { name: '客户' }));
     expect(onAssignBulk).toHaveBeenCalledWith(['a', 'b'], 'k1');
     expect(screen.queryByRole('toolbar')).not.toBeInTheDocument();
   });
@@ -112,5 +112,39 @@ describe('ContactsTable', () => {
     await user.click(within(screen.getByRole('toolbar')).getByRole('button', { name: '取消' }));
     expect(screen.queryByRole('toolbar')).not.toBeInTheDocument();
     expect(onAssignBulk).not.toHaveBeenCalled();
+  });
+
+  describe('with thousands of contacts', () => {
+    const many = Array.from({ length: 2000 }, (_, i) =>
+      makeContact({ id: `m${i}`, name: `联系人${i}`, company: i === 1999 ? 'Zeta Labs' : 'Acme', strength: 100 - (i % 100) }),
+    );
+
+    function setupMany() {
+      const handlers = { onSelect: vi.fn(), onAssign: vi.fn(), onAssignBulk: vi.fn(), onCreate: vi.fn() };
+      const user = userEvent.setup();
+      render(<ContactsTable contacts={many} categories={categories} catColor={catColor} {...handlers} />);
+      return { user, ...handlers };
+    }
+
+    it('mounts only a window of rows, yet counts, finds, ticks and opens any contact', async () => {
+      const { user, onSelect, onAssign } = setupMany();
+      expect(screen.getByText('共 2000 位联系人')).toBeInTheDocument();
+      expect(screen.getAllByRole('row').length).toBeLessThan(100);
+
+      await user.type(search(), 'zeta');
+      expect(names()).toEqual(['联系人1999']);
+      await user.click(screen.getByRole('checkbox', { name: '选择 联系人1999' }));
+      expect(screen.getByRole('toolbar')).toHaveTextContent('已选 1 人');
+      await user.click(within(rowOf('联系人1999')).getByRole('button', { name: '＋ 归类' }));
+      await user.click(screen.getByRole('menuitem', { name: '客户' }));
+      expect(onAssign).toHaveBeenCalledWith('m1999', 'k1');
+      await user.click(screen.getByText('联系人1999'));
+      expect(onSelect).toHaveBeenCalledWith(many[1999]);
+
+      await user.clear(search());
+      expect(screen.getAllByRole('row').length).toBeLessThan(100);
+      await user.click(screen.getByRole('checkbox', { name: '全选' }));
+      expect(screen.getByRole('toolbar')).toHaveTextContent('已选 2000 人');
+    });
   });
 });

@@ -1,9 +1,9 @@
 import { useCallback, useMemo, useState } from 'react';
 import type { CatColor, Category, Contact } from '../data/records';
 import { CategoryPicker, type CreateCategory } from '../graph/CategoryPicker';
-import { ContactRow } from './ContactRow';
 import { TickBox } from './TickBox';
 import { allVisibleTicked, countLine, headingTick, tickedInList, toggleTick, visibleContacts } from './tableModel';
+import { VirtualRows } from './VirtualRows';
 import './ContactsTable.css';
 
 export interface ContactsTableProps {
@@ -19,6 +19,8 @@ export interface ContactsTableProps {
 export function ContactsTable({ contacts, categories, catColor, onSelect, onAssign, onAssignBulk, onCreate }: ContactsTableProps) {
   const [query, setQuery] = useState('');
   const [ticked, setTicked] = useState<ReadonlySet<string>>(() => new Set());
+  // Held as state: the rows need the card once it exists, and a ref would not re-render them.
+  const [card, setCard] = useState<HTMLDivElement | null>(null);
 
   const visible = useMemo(() => visibleContacts(contacts, query), [contacts, query]);
   const batchIds = useMemo(() => tickedInList(contacts, ticked), [contacts, ticked]);
@@ -53,7 +55,7 @@ export function ContactsTable({ contacts, categories, catColor, onSelect, onAssi
         </label>
       </div>
 
-      <div className="ct-card glass">
+      <div className="ct-card glass" ref={setCard}>
         <table className="ct-table">
           <thead>
             <tr>
@@ -72,21 +74,17 @@ export function ContactsTable({ contacts, categories, catColor, onSelect, onAssi
               <th>强度</th>
             </tr>
           </thead>
-          <tbody>
-            {visible.map((contact) => (
-              <ContactRow
-                key={contact.id}
-                contact={contact}
-                ticked={ticked.has(contact.id)}
-                categories={categories}
-                catColor={catColor}
-                onToggle={toggleRow}
-                onSelect={onSelect}
-                onAssign={onAssign}
-                onCreate={onCreate}
-              />
-            ))}
-          </tbody>
+          <VirtualRows
+            scrollElement={card}
+            rows={visible}
+            ticked={ticked}
+            categories={categories}
+            catColor={catColor}
+            onToggle={toggleRow}
+            onSelect={onSelect}
+            onAssign={onAssign}
+            onCreate={onCreate}
+          />
         </table>
         {visible.length === 0 && <div className="ct-none">没有匹配的联系人</div>}
       </div>

@@ -1,4 +1,5 @@
 import type { Contact } from '../data/records';
+import { byStrength } from '../graph/network';
 
 const searchFields = ['name', 'role', 'company', 'industry', 'city', 'resource_tags'] as const;
 
@@ -11,12 +12,22 @@ export function contactSearchText(contact: Pick<Contact, (typeof searchFields)[n
     .toLowerCase();
 }
 
+// Records are replaced, never changed in place, so a record's search text can be kept with it.
+const searchTextCache = new WeakMap<Contact, string>();
+
+function cachedSearchText(contact: Contact): string {
+  let text = searchTextCache.get(contact);
+  if (text === undefined) {
+    text = contactSearchText(contact);
+    searchTextCache.set(contact, text);
+  }
+  return text;
+}
+
 /** Contacts matching the query, strongest first; equal strengths keep the list's order. */
 export function visibleContacts(contacts: readonly Contact[], query: string): Contact[] {
   const q = query.trim().toLowerCase();
-  const kept = q ? contacts.filter((c) => contactSearchText(c).includes(q)) : [...contacts];
-  // Array.prototype.sort is stable, so ties keep their list order.
-  return kept.sort((a, b) => b.strength - a.strength);
+  return byStrength(q ? contacts.filter((c) => cachedSearchText(c).includes(q)) : contacts);
 }
 
 export function countLine(total: number, visible: number): string {
@@ -48,6 +59,7 @@ export function toggleTick(ticked: ReadonlySet<string>, id: string): Set<string>
  * ids of contacts that have left the list do not, so the bar never counts or assigns people who are gone.
  */
 export function tickedInList(contacts: readonly Pick<Contact, 'id'>[], ticked: ReadonlySet<string>): string[] {
+  if (ticked.size === 0) return [];
   return contacts.filter((c) => ticked.has(c.id)).map((c) => c.id);
 }
 

@@ -1,5 +1,7 @@
 // The local database's tables. Existing tables are left exactly as they are: there is
-// no migration, so a column change here needs its own upgrade step.
+// no migration, so a column change here needs its own upgrade step. The indexes serve the
+// start-up reads (an owner's live rows, strongest first); IF NOT EXISTS adds them to files
+// made before they existed.
 import type { BridgeHandle } from './bridge';
 
 export const localSchema = `
@@ -53,6 +55,9 @@ CREATE TABLE IF NOT EXISTS sync_meta (
   key TEXT PRIMARY KEY,
   value TEXT
 );
+CREATE INDEX IF NOT EXISTS contacts_owner_live_strength ON contacts (user_id, deleted_at, strength DESC);
+CREATE INDEX IF NOT EXISTS rel_categories_owner_live ON rel_categories (user_id, deleted_at, sort);
+CREATE INDEX IF NOT EXISTS reminders_owner_live ON reminders (user_id, deleted_at, enabled);
 `;
 
 /** Runs the schema one statement per call: the bridge executes a single statement at a time. */

@@ -73,6 +73,23 @@ describe('opening the database', () => {
     expect(contactRow('c1')).toMatchObject({ name: 'c1', synced: 1 });
   });
 
+  it('adds the start-up indexes to a file made without them, and the owner\'s reads use them', async () => {
+    const indexes = () => sql.prepare("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name").pluck().all();
+    for (const name of indexes()) sql.exec(`DROP INDEX ${String(name)}`);
+    seedContact('c1');
+    await openStore();
+    sql = host.raw(localConnection);
+    expect(indexes()).toEqual(['contacts_owner_live_strength', 'rel_categories_owner_live', 'reminders_owner_live']);
+    expect(contactRow('c1')).toMatchObject({ name: 'c1' });
+
+    const plan = (query: string) => sql.prepare(`EXPLAIN QUERY PLAN ${query}`).all([owner]).map((r) => (r as { detail: string }).detail).join('; ');
+    const contactsPlan = plan('SELECT id FROM contacts WHERE user_id = ? AND deleted_at IS NULL ORDER BY strength DESC, rowid');
+    expect(contactsPlan).toContain('USING INDEX contacts_owner_live_strength');
+    // The index already gives the strength order: no separate sort step.
+    expect(contactsPlan).not.toContain('TEMP B-TREE');
+    expect(plan('SELECT contact_id FROM reminders WHERE user_id = ? AND deleted_at IS NULL AND enabled = 1')).toContain('reminders_owner_live');
+  });
+
   it.each([
     ['local', 'local'],
     ['cloud', 'cloud'],

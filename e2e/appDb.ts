@@ -70,7 +70,8 @@ export function seedContacts(
          interaction_count, category_id, created_at, updated_at, synced)
        VALUES (@id, @owner, @name, @company, @role, @industry, @strength, @last, @count, @category, @now, @now, 0)`,
     );
-    return contacts.map((c) => {
+    // One transaction: thousands of rows would otherwise each wait for their own commit.
+    return db.transaction(() => contacts.map((c) => {
       const id = randomUUID();
       insert.run({
         id,
@@ -86,7 +87,7 @@ export function seedContacts(
         now,
       });
       return id;
-    });
+    }))();
   } finally {
     db.close();
   }

@@ -89,8 +89,9 @@ describe('a new contact, day one', () => {
 
   test('a category created from the picker is assigned at once', async () => {
     await app.$(`${panel} .cat-chip`).click();
-    await clickButton(app, '＋ 新建分类', `//aside[contains(@class,'dp-card')]`);
-    const name = app.$(`${panel} input[aria-label="分类名"]`);
+    // The menu opens beside the page, placed against the window.
+    await clickButton(app, '＋ 新建分类', "//div[contains(@class,'cat-menu')]");
+    const name = app.$('.cat-menu input[aria-label="分类名"]');
     await name.waitForDisplayed({ timeout: 5_000 });
     await name.addValue('客户');
     await app.keys(['Enter']);
@@ -200,7 +201,7 @@ describe('categories for many at once', () => {
     await app.$(bar).waitForDisplayed({ timeout: 5_000 });
     expect(await pageText(app, '.ct-batch')).toMatch(/已选\s*2\s*人/);
     await app.$(`${bar}//button[contains(@class,'cat-chip')]`).click();
-    await clickButton(app, '客户', bar);
+    await clickButton(app, '客户', "//div[contains(@class,'cat-menu')]");
     await waitForToast(app, '已归类 2 人');
     expect(await app.$('.ct-batch').isExisting()).toBe(false);
     expect([categoryOf('张三'), categoryOf('李四'), categoryOf('赵六')]).toEqual(['客户', '客户', null]);

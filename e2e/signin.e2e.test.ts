@@ -32,7 +32,9 @@ afterAll(async () => {
 const owners = () => readAppDb(driver, (db) => db.prepare('SELECT DISTINCT user_id FROM contacts').all().map((r) => (r as { user_id: string }).user_id));
 
 test('sign in from the account menu, claim, restart signed in, sign out to local mode', async () => {
-  let { app, owner } = await openWithContacts(driver, [{ name: '本地甲', strength: 70 }, { name: '本地乙', strength: 40 }]);
+  const opened = await openWithContacts(driver, [{ name: '本地甲', strength: 70 }, { name: '本地乙', strength: 40 }]);
+  let app = opened.app;
+  const owner = opened.owner;
   expect(owner).toMatch(/^dev-/);
   expect(await pageText(app, '.user-block')).toContain('本地模式');
 

@@ -1,4 +1,5 @@
-import { useEffect, useRef, useState, type KeyboardEvent, type MouseEvent } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent, type MouseEvent } from 'react';
+import { createPortal } from 'react-dom';
 import {
   categoryDisplayName,
   categoryPalette,
@@ -6,6 +7,7 @@ import {
   type CatColor,
   type Category,
 } from '../data/records';
+import { menuPlace, type MenuPlace } from './menuPlacement';
 import './CategoryPicker.css';
 
 /** Creates a category; resolves to the new category, or null/undefined when it failed. */
@@ -29,17 +31,46 @@ export function CategoryPicker({ value, categories, catColor, onChange, onCreate
   // The ref guards against a second Enter arriving before the busy state re-renders.
   const busyRef = useRef(false);
   const rootRef = useRef<HTMLDivElement>(null);
+  const menuRef = useRef<HTMLDivElement>(null);
+  const [place, setPlace] = useState<MenuPlace | null>(null);
 
   useEffect(() => {
     if (!open) return;
-    const onPress = (e: globalThis.MouseEvent) => {
-      if (rootRef.current && e.target instanceof Node && rootRef.current.contains(e.target)) return;
+    const inside = (target: EventTarget | null) =>
+      target instanceof Node && (!!rootRef.current?.contains(target) || !!menuRef.current?.contains(target));
+    const close = () => {
       setOpen(false);
       setFormShown(false);
     };
+    const onPress = (e: globalThis.MouseEvent) => {
+      if (!inside(e.target)) close();
+    };
+    // The menu stays where it opened on screen; when the list under it scrolls it would point
+    // at another row, so it closes.
+    const onScroll = (e: Event) => {
+      if (!inside(e.target)) close();
+    };
     document.addEventListener('mousedown', onPress);
-    return () => document.removeEventListener('mousedown', onPress);
+    document.addEventListener('scroll', onScroll, true);
+    window.addEventListener('resize', close);
+    return () => {
+      document.removeEventListener('mousedown', onPress);
+      document.removeEventListener('scroll', onScroll, true);
+      window.removeEventListener('resize', close);
+    };
   }, [open]);
+
+  // Placed against the window, outside any scrolling card, so the last rows' menus are not cut off.
+  useLayoutEffect(() => {
+    const root = rootRef.current;
+    const menu = menuRef.current;
+    if (!open || !root || !menu) {
+      setPlace(null);
+      return;
+    }
+    const box = root.getBoundingClientRect();
+    setPlace(menuPlace(box, { width: menu.offsetWidth, height: menu.offsetHeight }, { width: window.innerWidth, height: window.innerHeight }));
+  }, [open, formShown, categories.length, value]);
 
   const choose = (id: string | null) => {
     onChange(id);
@@ -108,8 +139,13 @@ export function CategoryPicker({ value, categories, catColor, onChange, onCreate
           '＋ 归类'
         )}
       </button>
-      {open && (
-        <div className="cat-menu glass-strong fade-up" role="menu">
+      {open && createPortal(
+        <div
+          ref={menuRef}
+          className="cat-menu glass-strong fade-up"
+          role="menu"
+          style={place ? { left: place.left, top: place.top } : { left: 0, top: 0, visibility: 'hidden' }}
+        >
           {categories.map((c) => (
             <button
               key={c.id}
@@ -173,7 +209,8 @@ export function CategoryPicker({ value, categories, catColor, onChange, onCreate
               </button>
             </div>
           )}
-        </div>
+        </div>,
+        document.body,
       )}
     </div>
   );

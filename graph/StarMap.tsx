@@ -4,7 +4,7 @@ import { CategoryLegend } from './CategoryLegend';
 import { SearchBox } from './SearchBox';
 import { StarToolbar } from './StarToolbar';
 import { createMapState, fitCamera, installNodes, type MapState } from './mapState';
-import { buildStarNodes, computeVisible } from './network';
+import { buildStarNodes, computeVisible, refreshNodeData, sameVisibleIds } from './network';
 import { locateNode } from './pointer';
 import type { MotionMode } from './types';
 import { initialViewSettings, needsRebuild, type BuildInputs, type ViewSettings } from './viewState';
@@ -46,7 +46,13 @@ export function StarMap({ contacts, catColor, categories, onSelect, onMapState }
       builtFrom.current = inputs;
       return;
     }
+    const onlyDataChanged = builtFrom.current?.settings === settings;
     builtFrom.current = inputs;
+    // An edit or a refresh that leaves the same people on the map keeps the layout and camera.
+    if (onlyDataChanged && sameVisibleIds(state.nodes, visible.visible)) {
+      refreshNodeData(state.nodes, visible.visible);
+      return;
+    }
     installNodes(state, buildStarNodes(visible.visible, settings.depth, state.nodes));
     wake();
   }, [contacts, settings, visible, state, wake]);

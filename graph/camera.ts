@@ -1,6 +1,6 @@
 // Map ↔ screen arithmetic and the per-frame camera motion.
 import { stepLayout } from './layout';
-import type { Camera, MapState } from './mapState';
+import { continueSettling, type Camera, type MapState } from './mapState';
 import type { StarNode } from './types';
 
 export interface Point {
@@ -110,7 +110,8 @@ export function advanceFrame(state: MapState): void {
       if (Math.hypot(t.x - c.x, t.y - c.y) < 1.5) state.flyTo = null;
     }
   }
-  if (state.drag) stepLayout(state.nodes, state.drag.id);
+  if (state.settling) continueSettling(state);
+  else if (state.drag) stepLayout(state.nodes, state.drag.id);
 }
 
 /** Moves the light dots along their edges after a frame is drawn. */

@@ -1,5 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { fitScale, makePulses, stepLayout, warmUp } from './layout';
+import { fitScale, makePulses, progressiveWarmUpFrom, ProgressiveWarmUp, stepLayout, warmUp, warmUpSteps } from './layout';
+import { continueSettling, createMapState, installNodes } from './mapState';
+import { LayoutBuffers } from './layoutBuffers';
 import { buildStarNodes } from './network';
 import { contact, seededRandom } from './harness/fixture';
 import type { StarNode } from './types';
@@ -15,6 +17,8 @@ function node(id: string, degree: number, px: number, py: number, extra: Partial
 function referenceStep(nodes: StarNode[], pinned: string | null): void {
   const len = (x: number, y: number) => Math.hypot(x, y) || 1;
   const dist = (x: number, y: number) => Math.sqrt(x * x + y * y);
+  // Pairs closer than half their summed radii push as if they were that far apart.
+  const push = (strength: number, L: number, radii: number) => strength / Math.max(L, radii / 2) ** 2;
   for (const n of nodes) {
     if (n.id === pinned) continue;
     if (n.degree >= 2) {
@@ -29,8 +33,8 @@ function referenceStep(nodes: StarNode[], pinned: string | null): void {
         if (m === n || m.degree !== n.degree) continue;
         const ex = n.px - m.px, ey = n.py - m.py, L = dist(ex, ey);
         if (L > 0 && L < (n.r + m.r) * 6) {
-          n.vx += (ex / L) * 4000 / (L * L);
-          n.vy += (ey / L) * 4000 / (L * L);
+          n.vx += (ex / L) * push(4000, L, n.r + m.r);
+          n.vy += (ey / L) * push(4000, L, n.r + m.r);
         }
       }
       n.px += n.vx * 0.75;
@@ -43,8 +47,8 @@ function referenceStep(nodes: StarNode[], pinned: string | null): void {
         if (m === n || m.degree !== 1) continue;
         const ex = n.px - m.px, ey = n.py - m.py, L2 = dist(ex, ey);
         if (L2 > 0 && L2 < (n.r + m.r) * 3) {
-          fx += (ex / L2) * 7000 / (L2 * L2);
-          fy += (ey / L2) * 7000 / (L2 * L2);
+          fx += (ex / L2) * push(7000, L2, n.r + m.r);
+          fy += (ey / L2) * push(7000, L2, n.r + m.r);
         }
       }
       n.vx = (n.vx + fx) * 0.83;
@@ -67,8 +71,7 @@ describe('stepLayout', () => {
     [null, 60],
     ['c3', 60],
     ['d2_c0_1', 60],
-    [null, 300],
-    ['c7', 300],
+    [null, 150],
   ] as const)('matches the plain pairwise rules step by step (pinned %s, %i contacts)', (pinned, contacts) => {
     const fast = network(4, contacts);
     const plain = structuredClone(fast);
@@ -77,6 +80,51 @@ describe('stepLayout', () => {
       referenceStep(plain, pinned);
     }
     expect(fast.map((n) => [n.px, n.py, n.vx, n.vy])).toEqual(plain.map((n) => [n.px, n.py, n.vx, n.vy]));
+  });
+
+  it.each([
+    [null, 300, 4],
+    ['c7', 300, 4],
+    [null, 1000, 9],
+  ] as const)('finds the same peers through the grid as the plain scan (pinned %s, %i contacts)', (pinned, contacts, seed) => {
+    // Only the order of summing differs, so the two agree to rounding over a few steps.
+    const gridded = network(seed, contacts);
+    const plain = structuredClone(gridded);
+    for (let i = 0; i < 3; i++) {
+      stepLayout(gridded, pinned);
+      referenceStep(plain, pinned);
+    }
+    gridded.forEach((n, i) => {
+      expect(n.px).toBeCloseTo(plain[i]!.px, 6);
+      expect(n.py).toBeCloseTo(plain[i]!.py, 6);
+    });
+  });
+
+  it('gives the grid and the scan the same step on a crowd with coincident nodes', () => {
+    const crowd = Array.from({ length: 400 }, (_, i) => node(`n${i}`, 1, 150 + (i % 20) * 3, Math.floor(i / 20) * 3, { r: 12 + (i % 16) }));
+    crowd.push(node('twin', 1, 150, 0));
+    const viaGrid = new LayoutBuffers(crowd, { useGrid: true });
+    const viaScan = new LayoutBuffers(crowd, { useGrid: false });
+    viaGrid.step();
+    viaScan.step();
+    const a = structuredClone(crowd);
+    const b = structuredClone(crowd);
+    viaGrid.writeBack(a);
+    viaScan.writeBack(b);
+    a.forEach((n, i) => expect(n.px).toBeCloseTo(b[i]!.px, 9));
+  });
+
+  it('keeps its buffers across drag steps but follows the dragged node', () => {
+    const nodes = network(3, 40);
+    const plain = structuredClone(nodes);
+    for (let i = 0; i < 5; i++) {
+      // The pointer moves the pinned node between steps.
+      nodes[2]!.px += 7;
+      plain[2]!.px += 7;
+      stepLayout(nodes, 'c2');
+      referenceStep(plain, 'c2');
+    }
+    expect(nodes.map((n) => [n.px, n.py])).toEqual(plain.map((n) => [n.px, n.py]));
   });
 
   it('keeps the pinned node still while its neighbours give way', () => {
@@ -110,6 +158,25 @@ describe('stepLayout', () => {
     stepLayout([node('a', 1, 100, 0, { targetDist: 160 }), bAlone].reverse(), null);
     expect(b.px).not.toBe(bAlone.px);
   });
+});
+
+describe('large filtered categories', () => {
+  // Crowded rings used to throw near-coincident nodes thousands of units out, and the fit fell
+  // to its floor. Every member must stay near the rings and the fit well above the floor.
+  it.each([
+    [330, 1], [330, 2], [390, 1], [390, 2], [390, 3], [1000, 1], [1000, 2],
+  ] as const)('stays bounded with %i members (seed %i)', (members, seed) => {
+    const rand = seededRandom(seed);
+    const contacts = Array.from({ length: members }, (_, i) => contact({
+      id: `m${seed}-${i}-${Math.floor(rand() * 1e9)}`, strength: Math.floor(rand() * 100), interaction_count: Math.floor(rand() * 50),
+    }));
+    const nodes = buildStarNodes(contacts, 1, [], seededRandom(seed), Date.parse('2026-01-01T00:00:00Z'));
+    warmUp(nodes);
+    const extent = Math.max(...nodes.map((n) => Math.hypot(n.px, n.py)));
+    expect(nodes.every((n) => Number.isFinite(n.px) && Number.isFinite(n.py))).toBe(true);
+    expect(extent).toBeLessThan(800);
+    expect(fitScale(nodes, { w: 1280, h: 820 })).toBeGreaterThan(0.4);
+  }, 60_000);
 });
 
 describe('warm-up, fit and pulses', () => {
@@ -148,4 +215,41 @@ describe('warm-up, fit and pulses', () => {
     }
     expect(makePulses([], seededRandom(5))).toEqual([]);
   });
+});
+
+describe('progressive warm-up of a large category', () => {
+  const membersOf = (count: number, seed: number) => {
+    const rand = seededRandom(seed);
+    const contacts = Array.from({ length: count }, (_, i) => contact({
+      id: `big-${i}-${Math.floor(rand() * 1e9)}`, strength: Math.floor(rand() * 100), interaction_count: i % 40,
+    }));
+    return () => buildStarNodes(contacts, 1, [], seededRandom(seed), Date.parse('2026-01-01T00:00:00Z'));
+  };
+
+  it('ends exactly where the one-piece warm-up ends, one slice at a time', () => {
+    const build = membersOf(300, 8);
+    const whole = build();
+    warmUp(whole);
+    const sliced = build();
+    const settling = new ProgressiveWarmUp(sliced);
+    // A budget of 0 ms runs exactly one step per slice.
+    for (let i = 0; i < warmUpSteps - 1; i++) expect(settling.advance(0)).toBe(false);
+    expect(settling.advance(0)).toBe(true);
+    expect(sliced.map((n) => [n.px, n.py, n.vx, n.vy])).toEqual(whole.map((n) => [n.px, n.py, n.vx, n.vy]));
+  });
+
+  it('settles a list of thousands over frames, keeping the camera until it fits at the end', () => {
+    const state = createMapState(seededRandom(1));
+    installNodes(state, membersOf(progressiveWarmUpFrom, 3)(), seededRandom(2));
+    expect(state.settling).not.toBeNull();
+    state.camera.s = 7;
+    state.settling!.advance(0);
+    continueSettling(state);
+    expect(state.camera.s).toBe(7);
+    state.settling!.advance(Number.POSITIVE_INFINITY);
+    continueSettling(state);
+    expect(state.settling).toBeNull();
+    expect(state.nodes.every((n) => n.vx === 0 && n.vy === 0)).toBe(true);
+    expect(state.camera.s).toBeCloseTo(fitScale(state.nodes, state), 12);
+  }, 120_000);
 });

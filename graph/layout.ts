@@ -9,9 +9,16 @@ export interface EdgePulse {
   speed: number;
 }
 
-function pinnedFlags(nodes: readonly StarNode[], pinnedId: string | null): Uint8Array | null {
-  if (pinnedId === null) return null;
-  return Uint8Array.from(nodes, (n) => (n.id === pinnedId ? 1 : 0));
+// A drag runs one step per frame on the same list: its buffers are kept and only refreshed.
+let lastBuffers: LayoutBuffers | null = null;
+
+function buffersFor(nodes: readonly StarNode[]): LayoutBuffers {
+  if (lastBuffers?.holds(nodes)) {
+    lastBuffers.reload(nodes);
+    return lastBuffers;
+  }
+  lastBuffers = new LayoutBuffers(nodes);
+  return lastBuffers;
 }
 
 /**
@@ -19,8 +26,8 @@ function pinnedFlags(nodes: readonly StarNode[], pinnedId: string | null): Uint8
  * earlier in the same step. The pinned node stays put but still pushes the others.
  */
 export function stepLayout(nodes: StarNode[], pinnedId: string | null): void {
-  const buffers = new LayoutBuffers(nodes);
-  buffers.step(pinnedFlags(nodes, pinnedId));
+  const buffers = buffersFor(nodes);
+  buffers.step(pinnedId === null ? -1 : nodes.findIndex((n) => n.id === pinnedId));
   buffers.writeBack(nodes);
 }
 
@@ -47,13 +54,48 @@ export function makePulses(nodes: readonly StarNode[], rand: Rand): EdgePulse[] 
 
 export const warmUpSteps = 220;
 
-/** Settles a freshly built list and stops it. */
-export function warmUp(nodes: StarNode[]): void {
-  const buffers = new LayoutBuffers(nodes);
-  for (let i = 0; i < warmUpSteps; i++) buffers.step(null);
-  buffers.writeBack(nodes);
+function stop(nodes: StarNode[]): void {
   for (const n of nodes) {
     n.vx = 0;
     n.vy = 0;
+  }
+}
+
+/** Settles a freshly built list and stops it. */
+export function warmUp(nodes: StarNode[]): void {
+  const buffers = new LayoutBuffers(nodes);
+  for (let i = 0; i < warmUpSteps; i++) buffers.step();
+  buffers.writeBack(nodes);
+  stop(nodes);
+}
+
+/**
+ * From this many nodes on (only a category filter shows so many; a page holds at most 328), the
+ * warm-up is spread over frames: its 220 steps take about a second at 1 000 members, which would
+ * freeze the window after the click.
+ */
+export const progressiveWarmUpFrom = 600;
+
+/** The same warm-up as `warmUp`, run a slice at a time; the nodes show each slice's result. */
+export class ProgressiveWarmUp {
+  private readonly buffers: LayoutBuffers;
+  private stepsDone = 0;
+
+  constructor(private readonly nodes: StarNode[]) {
+    this.buffers = new LayoutBuffers(nodes);
+  }
+
+  /** Runs steps until `budgetMs` has passed (at least one); true once all are done and the nodes stopped. */
+  advance(budgetMs: number, clock: () => number = () => performance.now()): boolean {
+    if (this.stepsDone >= warmUpSteps) return true;
+    const end = clock() + budgetMs;
+    do {
+      this.buffers.step();
+      this.stepsDone++;
+    } while (this.stepsDone < warmUpSteps && clock() < end);
+    this.buffers.writeBack(this.nodes);
+    if (this.stepsDone < warmUpSteps) return false;
+    stop(this.nodes);
+    return true;
   }
 }

@@ -1,11 +1,11 @@
 // The layout's working copy of a node list: positions and velocities in flat arrays, each node's
 // parent and repulsion group resolved once, so that a run of steps allocates nothing.
-import { RepulsionGroup } from './repulsion';
+import { RepulsionGroup, type RepulsionOptions } from './repulsion';
 import type { StarNode } from './types';
 
 // First-degree nodes push within 3 × the sum of radii, sample nodes within 6 ×.
-const makeGroup = (degree: number, count: number) =>
-  degree >= 2 ? new RepulsionGroup(count, 6, 4000) : new RepulsionGroup(count, 3, 7000);
+const makeGroup = (degree: number, count: number, options: RepulsionOptions) =>
+  degree >= 2 ? new RepulsionGroup(count, 6, 4000, options) : new RepulsionGroup(count, 3, 7000, options);
 
 export class LayoutBuffers {
   private readonly px: Float64Array;
@@ -18,8 +18,10 @@ export class LayoutBuffers {
   private readonly parent: Int32Array;
   private readonly slot: Int32Array;
   private readonly groupOf: RepulsionGroup[];
+  private readonly source: readonly StarNode[];
 
-  constructor(nodes: readonly StarNode[]) {
+  constructor(nodes: readonly StarNode[], options: RepulsionOptions = {}) {
+    this.source = nodes.slice();
     const n = nodes.length;
     this.px = new Float64Array(n);
     this.py = new Float64Array(n);
@@ -35,7 +37,7 @@ export class LayoutBuffers {
     const counts = new Map<number, number>();
     for (const node of nodes) counts.set(node.degree, (counts.get(node.degree) ?? 0) + 1);
     const byDegree = new Map<number, RepulsionGroup>();
-    for (const [degree, count] of counts) byDegree.set(degree, makeGroup(degree, count));
+    for (const [degree, count] of counts) byDegree.set(degree, makeGroup(degree, count, options));
     const filled = new Map<number, number>();
 
     this.groupOf = nodes.map((node, i) => {
@@ -55,16 +57,38 @@ export class LayoutBuffers {
       this.slot[i] = k;
       return group;
     });
+    for (const group of byDegree.values()) group.seal();
+  }
+
+  /** Whether these buffers were made for exactly this list of nodes. */
+  holds(nodes: readonly StarNode[]): boolean {
+    const own = this.source;
+    if (own.length !== nodes.length) return false;
+    for (let i = 0; i < own.length; i++) if (own[i] !== nodes[i]) return false;
+    return true;
+  }
+
+  /** Takes the nodes' current positions and velocities again (a drag moves a node between steps). */
+  reload(nodes: readonly StarNode[]): void {
+    const { px, py, vx, vy, slot, groupOf } = this;
+    for (let i = 0; i < nodes.length; i++) {
+      const node = nodes[i]!;
+      px[i] = node.px;
+      py[i] = node.py;
+      vx[i] = node.vx;
+      vy[i] = node.vy;
+      groupOf[i]!.move(slot[i]!, node.px, node.py);
+    }
   }
 
   /**
    * One step, in list order: a node visited later already sees the moves made earlier in the
-   * same step. A pinned node stays put but still pushes the others.
+   * same step. The pinned node (an index, -1 for none) stays put but still pushes the others.
    */
-  step(pinned: Uint8Array | null): void {
+  step(pinned = -1): void {
     const { px, py, vx, vy, degree, parent, slot, groupOf, targetDist } = this;
     for (let i = 0; i < px.length; i++) {
-      if (pinned && pinned[i]) continue;
+      if (i === pinned) continue;
       const group = groupOf[i]!;
       const k = slot[i]!;
       const g = degree[i]!;

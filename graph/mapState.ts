@@ -1,6 +1,6 @@
 // Everything one frame of the star map reads: camera, clock, nodes and pointer marks.
 import type { CatColor } from '../data/records';
-import { fitScale, makePulses, warmUp, type EdgePulse } from './layout';
+import { fitScale, makePulses, progressiveWarmUpFrom, ProgressiveWarmUp, warmUp, type EdgePulse } from './layout';
 import type { MotionMode, Rand, StarNode } from './types';
 
 export interface BackgroundStar {
@@ -63,6 +63,8 @@ export interface MapState {
   clockMs: number;
   /** Reuse gradients and pre-rendered pictures between frames; off only to measure what that saves. */
   cacheDrawing: boolean;
+  /** A large node list still settling, a slice per frame; fitted again when it is done. */
+  settling: ProgressiveWarmUp | null;
 }
 
 export function makeStars(rand: Rand, count = 160): BackgroundStar[] {
@@ -101,6 +103,7 @@ export function createMapState(rand: Rand = Math.random): MapState {
     ripple: null,
     clockMs: 0,
     cacheDrawing: true,
+    settling: null,
   };
 }
 
@@ -115,10 +118,24 @@ export function fitCamera(state: MapState): void {
 
 /** Installs a freshly built node list: settle it, fit it, and start new edge pulses. */
 export function installNodes(state: MapState, nodes: StarNode[], rand: Rand = Math.random): void {
-  warmUp(nodes);
+  state.settling = null;
+  // A large category would freeze the window for its whole warm-up; it settles over frames instead.
+  if (nodes.length >= progressiveWarmUpFrom) state.settling = new ProgressiveWarmUp(nodes);
+  else warmUp(nodes);
   state.nodes = nodes;
   fitCamera(state);
   state.pulses = makePulses(nodes, rand);
+}
+
+/** Slice of a frame given to a settling layout. */
+const settleBudgetMs = 10;
+
+/** Runs the next slice of a settling layout; fits the camera once it has come to rest. */
+export function continueSettling(state: MapState): void {
+  if (state.settling?.advance(settleBudgetMs)) {
+    state.settling = null;
+    fitCamera(state);
+  }
 }
 
 /** A new container size; the first measurement refits, later ones keep the camera. */

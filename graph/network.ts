@@ -17,9 +17,17 @@ export interface VisibleSet {
   visible: Contact[];
 }
 
+/** The contacts by strength, highest first; equal strengths keep the list's order. */
+export function byStrength<T extends { strength: number }>(list: readonly T[]): T[] {
+  // The shell's list usually comes strongest first already: then a scan replaces the sort.
+  let ordered = true;
+  for (let i = 1; i < list.length && ordered; i++) ordered = list[i - 1]!.strength >= list[i]!.strength;
+  // Array sort is stable, so equal strengths keep their order.
+  return ordered ? list.slice() : [...list].sort((a, b) => b.strength - a.strength);
+}
+
 export function computeVisible(contacts: readonly Contact[], view: ViewFilter): VisibleSet {
-  // Array sort is stable, so equal strengths keep the shell's order.
-  const sorted = [...contacts].sort((a, b) => b.strength - a.strength);
+  const sorted = byStrength(contacts);
   const total = sorted.length;
   const pagingOn = total > view.batchSize;
   const effectiveStart = pagingOn ? Math.min(view.pageStart, Math.max(0, total - 1)) : 0;
@@ -219,4 +227,36 @@ export function buildStarNodes(
     parents = ring;
   }
   return nodes;
+}
+
+/**
+ * Whether the nodes were built from exactly these contacts, in this order: then an edit only
+ * changed what the nodes show, and they can take it in place without a new layout.
+ */
+export function sameVisibleIds(nodes: readonly StarNode[], visible: readonly Contact[]): boolean {
+  let i = 0;
+  for (const node of nodes) {
+    if (node.degree !== 1) continue;
+    if (i >= visible.length || visible[i]!.id !== node.id) return false;
+    i++;
+  }
+  return i === visible.length;
+}
+
+/**
+ * Gives each first-degree node its contact's current figures (strength, count, colour source)
+ * while keeping its place and motion; sample nodes are left as they are.
+ */
+export function refreshNodeData(nodes: StarNode[], visible: readonly Contact[], nowMs = Date.now()): void {
+  const none = new Map<string, StarNode>();
+  let i = 0;
+  for (const node of nodes) {
+    if (node.degree !== 1) continue;
+    const contact = visible[i]!;
+    if (node.contact !== contact) {
+      const fresh = firstDegreeNode(contact, i, visible.length, none, nowMs);
+      Object.assign(node, fresh, { px: node.px, py: node.py, vx: node.vx, vy: node.vy });
+    }
+    i++;
+  }
 }

@@ -15,6 +15,8 @@ import {
   now,
 } from '../data/records';
 import { isReadOnlyStoreError } from '../data/readOnlyStore';
+import { changeContacts, changeOneContact, pick, revertFields, type Undo } from './contactChanges';
+import { findContact } from './contactIndex';
 
 /** One piece of shell state: read the current value, or replace it from the current value. */
 export interface Cell<T> {
@@ -83,62 +85,6 @@ export function buildNewContact(draft: ContactDraft, ownerId: string, id: string
   };
 }
 
-type Undo = () => void;
-
-/** Restores each field to its old value where it still holds the value this change set. */
-function revertFields<T extends object>(current: T, before: Partial<T>, after: Partial<T>): T {
-  let next: T | null = null;
-  for (const key of Object.keys(after) as (keyof T)[]) {
-    if (current[key] === after[key]) {
-      next ??= { ...current };
-      next[key] = before[key] as T[keyof T];
-    }
-  }
-  return next ?? current;
-}
-
-function pick<T extends object>(record: T, keys: (keyof T)[]): Partial<T> {
-  const out: Partial<T> = {};
-  for (const key of keys) out[key] = record[key];
-  return out;
-}
-
-/**
- * Applies per-contact field changes to the list and to the selected copy, and
- * returns the operation that reverts exactly those changes.
- */
-function changeContacts(cells: ShellCells, changeFor: (c: Contact) => Partial<Contact> | null): Undo {
-  const listBefore = new Map<string, { before: Partial<Contact>; after: Partial<Contact> }>();
-  cells.contacts.update((list) =>
-    list.map((c) => {
-      const after = changeFor(c);
-      if (!after) return c;
-      listBefore.set(c.id, { before: pick(c, Object.keys(after) as (keyof Contact)[]), after });
-      return { ...c, ...after };
-    }),
-  );
-  let selectedUndo: { id: string; before: Partial<Contact>; after: Partial<Contact> } | null = null;
-  cells.selected.update((sel) => {
-    if (!sel) return sel;
-    const after = changeFor(sel);
-    if (!after) return sel;
-    selectedUndo = { id: sel.id, before: pick(sel, Object.keys(after) as (keyof Contact)[]), after };
-    return { ...sel, ...after };
-  });
-  return () => {
-    cells.contacts.update((list) =>
-      list.map((c) => {
-        const noted = listBefore.get(c.id);
-        return noted ? revertFields(c, noted.before, noted.after) : c;
-      }),
-    );
-    const noted = selectedUndo as { id: string; before: Partial<Contact>; after: Partial<Contact> } | null;
-    if (noted) {
-      cells.selected.update((sel) => (sel && sel.id === noted.id ? revertFields(sel, noted.before, noted.after) : sel));
-    }
-  };
-}
-
 export function createChangeHandlers(deps: HandlerDeps): ChangeHandlers {
   const { showToast } = deps;
 
@@ -159,7 +105,7 @@ export function createChangeHandlers(deps: HandlerDeps): ChangeHandlers {
   async function assignCategory(contactId: string, categoryId: string | null) {
     const source = deps.source();
     if (!source) return;
-    const undo = changeContacts(deps, (c) => (c.id === contactId ? { category_id: categoryId } : null));
+    const undo = changeOneContact(deps, contactId, { category_id: categoryId });
     const ok = await store(
       'assignCategory',
       () => source.updateContact(deps.ownerId(), contactId, { category_id: categoryId }),
@@ -186,10 +132,10 @@ export function createChangeHandlers(deps: HandlerDeps): ChangeHandlers {
   async function logContact(contactId: string) {
     const source = deps.source();
     if (!source) return;
-    const contact = deps.contacts.get().find((c) => c.id === contactId);
+    const contact = findContact(deps.contacts.get(), contactId);
     if (!contact) return;
     const fields = { last_contact_at: now(), interaction_count: (contact.interaction_count ?? 0) + 1 };
-    const undo = changeContacts(deps, (c) => (c.id === contactId ? fields : null));
+    const undo = changeOneContact(deps, contactId, fields);
     const ok = await store(
       'logContact',
       () => source.updateContact(deps.ownerId(), contactId, { ...fields }),
@@ -222,14 +168,14 @@ export function createChangeHandlers(deps: HandlerDeps): ChangeHandlers {
     );
     if (!ok) return;
     showToast(`已创建「${draft.name}」`);
-    const shown = deps.contacts.get().find((c) => c.id === record.id) ?? record;
+    const shown = findContact(deps.contacts.get(), record.id) ?? record;
     deps.selected.update(() => ({ ...shown }));
   }
 
   async function updateContact(contactId: string, fields: ContactPatch) {
     const source = deps.source();
     if (!source) return;
-    const undo = changeContacts(deps, (c) => (c.id === contactId ? { ...fields } : null));
+    const undo = changeOneContact(deps, contactId, { ...fields });
     const ok = await store(
       'updateContact',
       () => source.updateContact(deps.ownerId(), contactId, fields),

@@ -1,0 +1,99 @@
+// Large networks in the real app (the built host under Xvfb, driven through WebKitWebDriver):
+// start, star map frame rate, category filter, contacts table, search, logging an interaction
+// and memory, at 1 000 contacts by default and 1 000 / 10 000 / 50 000 with TENVRA_BENCH_FULL=1.
+// Each figure is printed beside the one measured before this work and the goal; nothing is asserted.
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { cpus, loadavg, tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fmt, openApp, startDriver, treePssMiB } from './common.mjs';
+import { categoryNames, seedNetwork } from './seedNetwork.mjs';
+import * as page from './networkPage.mjs';
+
+// TENVRA_BENCH_SIZES (e.g. "10000") picks sizes by hand.
+const sizes = process.env.TENVRA_BENCH_SIZES
+  ? process.env.TENVRA_BENCH_SIZES.split(',').map(Number)
+  : process.env.TENVRA_BENCH_FULL === '1' ? [1000, 10_000, 50_000] : [1000];
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Measured in the same way before this work (the issue's table); '—' where none was taken.
+const before = {
+  start: { 1000: '0.6 s', 10000: '1.0 s', 50000: '1.45 s' },
+  table: { 1000: '0.9 s', 10000: '8.5 s', 50000: '37 s' },
+  clear: { 1000: '0.5 s', 10000: '5.3 s', 50000: '—' },
+  filter: { 1000: '—', 10000: '0.6 s, then 13 fps', 50000: '~20 s of layout' },
+  log: { 1000: '40 ms', 10000: '99 ms', 50000: '106 ms' },
+  map: { 1000: '25 fps', 10000: '19 fps', 50000: '25 fps' },
+};
+
+function shellReadMs(file, owner) {
+  const reads = [
+    `SELECT * FROM contacts WHERE user_id = '${owner}' AND deleted_at IS NULL ORDER BY strength DESC, rowid`,
+    `SELECT * FROM rel_categories WHERE user_id = '${owner}' AND deleted_at IS NULL ORDER BY sort`,
+    `SELECT contact_id, frequency_days, enabled FROM reminders WHERE user_id = '${owner}' AND deleted_at IS NULL AND enabled = 1`,
+  ];
+  const t0 = process.hrtime.bigint();
+  execFileSync('sqlite3', ['-json', file, reads.join(';')], { maxBuffer: 1 << 30 });
+  return Number(process.hrtime.bigint() - t0) / 1e6;
+}
+
+async function benchSize(count) {
+  const configDir = mkdtempSync(join(tmpdir(), 'tenvra-net-'));
+  const { port, driver } = await startDriver(configDir);
+  try {
+    // A first start makes the database and the device id; the rows are seeded while the app is closed.
+    let app = await openApp(port);
+    await app.setTimeout({ script: 60_000 });
+    await app.executeAsync(page.waitForShell);
+    const owner = await app.execute(() => {
+      // The interface in Chinese, as its users see it (and as the clicks below find it).
+      localStorage.setItem('tenvra_lang', 'zh');
+      return localStorage.getItem('tenvra_device_id');
+    });
+    await app.deleteSession();
+    await sleep(500);
+    const file = join(configDir, 'tenvra.db');
+    seedNetwork(file, owner, count);
+    const shellMs = shellReadMs(file, owner);
+
+    const t0 = Date.now();
+    app = await openApp(port);
+    await app.setTimeout({ script: 600_000 });
+    const shown = await app.executeAsync(page.waitForShell);
+    const startWall = Date.now() - t0;
+    await sleep(1500);
+
+    const map = await app.executeAsync(page.frameRate, 3000);
+    const mapPss = treePssMiB(driver.pid);
+    const filter = await app.executeAsync(page.clickAndFrame, '.star-legend-row', categoryNames[0], null);
+    const members = Math.ceil(count / 10);
+    const filtered = await app.executeAsync(page.frameRate, 2000);
+    await app.executeAsync(page.clickAndFrame, '.star-legend-row', categoryNames[0], null);
+
+    const table = await app.executeAsync(page.clickAndFrame, '.nav-button', '人脉', '.ct-row');
+    await sleep(1500);
+    const tablePss = treePssMiB(driver.pid);
+    const keystroke = await app.executeAsync(page.typeAndFrame, '.ct-search input', '王');
+    const clear = await app.executeAsync(page.typeAndFrame, '.ct-search input', '');
+    await app.executeAsync(page.clickAndFrame, '.ct-name-text', '', '.dp-card');
+    const log = await app.executeAsync(page.clickUntilStored, '.dp-card button', '✓ 记一次联系');
+    await app.deleteSession();
+
+    const n = count;
+    // The build machine is shared: its load changes every figure several times over.
+    console.log(`\n${n} contacts (realistic Chinese data; 客户 holds ${members} members; load average ${fmt(loadavg()[0])} on ${cpus().length} cores)`);
+    console.log(`  start → data shown: page ${fmt(shown, 0)} ms after navigation, ${fmt(startWall, 0)} ms from the session request; sqlite3 shell reads the same in ${fmt(shellMs, 0)} ms; ratio ${fmt(shown / shellMs, 2)}× (goal ≤ 2×; before ${before.start[n]})`);
+    console.log(`  star map, 100 per page: ${fmt(map.fps)} fps, ${fmt(map.scriptMs)} ms of frame script (goal ≥ 55 fps, ≤ 8 ms; before ${before.map[n]})`);
+    console.log(`  category filter, ${members} members: click → second frame ${fmt(filter, 0)} ms, then ${fmt(filtered.fps)} fps (goal ≤ 100 ms at 1 000 members; before ${before.filter[n]})`);
+    console.log(`  open the contacts table: ${fmt(table, 0)} ms (goal ≤ 150 ms; before ${before.table[n]})`);
+    console.log(`  one keystroke of search: ${fmt(keystroke, 0)} ms; clearing it: ${fmt(clear, 0)} ms (goal ≤ 50 ms at 10 000; before ${before.clear[n]} to clear)`);
+    console.log(`  log one interaction, click → row stored: ${fmt(log.total, 0)} ms (click → request sent ${fmt(log.toRequest, 0)} ms, then → reply ${fmt(log.toReply, 0)} ms; goal ≤ 30 ms at 50 000; before ${before.log[n]})`);
+    console.log(`  memory, PSS of the process tree: map alone ${fmt(mapPss)} MiB, table open ${fmt(tablePss)} MiB; ratio ${fmt(tablePss / mapPss, 2)}× (goal ≤ 1.3×; before 4.1 GB with the table at 50 000)`);
+  } finally {
+    driver.kill();
+    rmSync(configDir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  }
+}
+
+for (const count of sizes) await benchSize(count);
+if (sizes.length === 1) console.log('\n(full sizes 1 000 / 10 000 / 50 000: TENVRA_BENCH_FULL=1)');

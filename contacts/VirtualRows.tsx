@@ -1,0 +1,80 @@
+// The table's body: only the rows near the scrolled window are mounted; spacer rows above and
+// below keep the scroll height, so the sticky heading and the table's own layout stay as they are.
+import { useVirtualizer } from '@tanstack/react-virtual';
+import type { CatColor, Category, Contact } from '../data/records';
+import type { CreateCategory } from '../graph/CategoryPicker';
+import { ContactRow } from './ContactRow';
+
+/** A row's height before it is measured: 28 px avatar, 2 × 10 px padding and the 1 px rule. */
+export const estimatedRowHeight = 49;
+/** Height of the sticky heading line above the first row. */
+const headingHeight = 37;
+
+interface VirtualRowsProps {
+  /** The scrolling card; none until it is mounted. */
+  scrollElement: HTMLDivElement | null;
+  rows: readonly Contact[];
+  ticked: ReadonlySet<string>;
+  categories: readonly Category[];
+  catColor: CatColor;
+  onToggle: (contactId: string) => void;
+  onSelect: (contact: Contact) => void;
+  onAssign: (contactId: string, categoryId: string | null) => void;
+  onCreate?: CreateCategory;
+}
+
+const estimateSize = () => estimatedRowHeight;
+// A row that lays out to nothing (no layout engine, a hidden view) keeps its estimate.
+const measureRow = (row: Element) => row.getBoundingClientRect().height || estimatedRowHeight;
+
+function Spacer({ height }: { height: number }) {
+  if (height <= 0) return null;
+  return (
+    <tr role="presentation" aria-hidden="true" className="ct-spacer">
+      <td colSpan={7} style={{ height, padding: 0 }} />
+    </tr>
+  );
+}
+
+export function VirtualRows({ scrollElement, rows, ticked, categories, catColor, onToggle, onSelect, onAssign, onCreate }: VirtualRowsProps) {
+  const virtualizer = useVirtualizer({
+    count: rows.length,
+    getScrollElement: () => scrollElement,
+    // Stable options and the default index keys (all rows are equally tall): an edit that makes a
+    // new row list then does not make the virtualiser lay out every row again.
+    measureElement: measureRow,
+    estimateSize,
+    paddingStart: headingHeight,
+    overscan: 12,
+  });
+  const items = virtualizer.getVirtualItems();
+  const first = items[0];
+  const last = items[items.length - 1];
+  const above = first ? first.start - headingHeight : 0;
+  const below = last ? virtualizer.getTotalSize() - last.end : 0;
+
+  return (
+    <tbody>
+      <Spacer height={above} />
+      {items.map((item) => {
+        const contact = rows[item.index]!;
+        return (
+          <ContactRow
+            key={contact.id}
+            index={item.index}
+            measureRef={virtualizer.measureElement}
+            contact={contact}
+            ticked={ticked.has(contact.id)}
+            categories={categories}
+            catColor={catColor}
+            onToggle={onToggle}
+            onSelect={onSelect}
+            onAssign={onAssign}
+            onCreate={onCreate}
+          />
+        );
+      })}
+      <Spacer height={below} />
+    </tbody>
+  );
+}
