@@ -36,12 +36,18 @@ afterAll(async () => {
 const sidebar = "//nav[contains(@class,'sidebar')]";
 
 async function openPanel(app: AppSession) {
-  await clickButton(app, '同步设置', sidebar);
+  // The sidebar entry also shows the current mode beside its label.
+  const entry = app.$(`${sidebar}//button[contains(normalize-space(.),'同步设置')]`);
+  await entry.waitForClickable({ timeout: 10_000 });
+  await entry.click();
   await app.$('//*[normalize-space(.)="同步设置" and not(self::button)]').waitForDisplayed({ timeout: 10_000 });
 }
 
 async function closePanel(app: AppSession) {
-  await clickButton(app, '✕');
+  const close = app.$('.sp-close');
+  await close.waitForClickable({ timeout: 10_000 });
+  await close.click();
+  await close.waitForExist({ reverse: true, timeout: 10_000 });
 }
 
 /** Signed in, switched to cloud sync, on the contacts table. */
