@@ -89,7 +89,7 @@ function renderStillMap(contacts: Contact[] = makeContacts(60, 3, NOW)) {
   const modeButton = () => screen.getByRole('button', { name: /旋转|呼吸|静止/ });
   fireEvent.click(modeButton());
   fireEvent.click(modeButton());
-  expect(modeButton()).toHaveTextContent('⏸ 静止');
+  expect(modeButton()).toHaveTextContent('⏸\uFE0E 静止');
   framesDuring(1_000);
   return {
     ...view,

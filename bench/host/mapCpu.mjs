@@ -152,7 +152,7 @@ try {
   await click(app, navButton(1));
   await app.$('canvas.star-canvas').waitForDisplayed({ timeout: 10_000 });
   await showAllContactsOnTheMap(app);
-  for (const [mode, next] of [['⟳ 旋转', '◉ 呼吸'], ['◉ 呼吸', '⏸ 静止'], ['⏸ 静止', '⟳ 旋转']]) {
+  for (const [mode, next] of [['⟳ 旋转', '◉ 呼吸'], ['◉ 呼吸', '⏸\uFE0E 静止'], ['⏸\uFE0E 静止', '⟳ 旋转']]) {
     await measure(app, appPid, `${mode}, focused`, results);
     await setFocus(app, appPid, false);
     await measure(app, appPid, `${mode}, unfocused`, results);
