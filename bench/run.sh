@@ -10,5 +10,6 @@ run() {
 run xvfb-run -a -s "-screen 0 1600x1000x24" node bench/host/startup.mjs
 run xvfb-run -a -s "-screen 0 1600x1000x24" node bench/host/select.mjs
 run xvfb-run -a -s "-screen 0 1600x1000x24" node bench/e2ee/run.mjs
+run node bench/sync/run.mjs
 [[ -f bench/graph/run.mjs ]] && run node bench/graph/run.mjs
 exit $status
