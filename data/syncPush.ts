@@ -18,6 +18,16 @@ type Row = Record<string, unknown>;
 /** Seals a table's rows for the push; null when this device may not push the table now. */
 export type Sealer = (table: SyncedTable, rows: Row[]) => Promise<Row[] | null>;
 
+/**
+ * The rows as one JSON array body. Handed a plain array, the client first collects every row's
+ * keys by concatenating lists, which grows with the square of the row count (about 2 s at 2 000
+ * contacts, most of a minute at 10 000). Every row of a push has the same columns, so the server
+ * can take them from the body itself; the JSON sent is the same array.
+ */
+export function asOneBody(rows: Row[]): Row {
+  return { toJSON: () => rows };
+}
+
 async function markInStep(db: BridgeHandle, table: string, key: string, owner: string, sent: Row[]): Promise<void> {
   const columns = Object.keys(sent[0]);
   const picks = columns.map((c) => `value ->> '$.${c}' AS ${c}`).join(', ');
@@ -37,7 +47,7 @@ export async function pushTable(db: BridgeHandle, remote: Remote, owner: string,
   if (rows.length === 0) return;
   const outgoing = await seal(table, rows);
   if (!outgoing) return;
-  const { error } = await remote.from(table).upsert(outgoing, { onConflict: 'id' });
+  const { error } = await remote.from(table).upsert(asOneBody(outgoing), { onConflict: 'id' });
   if (error) throw new Error(`push ${table}: ${error.message}`);
   await markInStep(db, table, 'id', owner, rows);
 }
@@ -49,7 +59,7 @@ export async function pushReminders(db: BridgeHandle, remote: Remote, owner: str
   );
   if (rows.length === 0) return;
   const outgoing = rows.map((r) => ({ user_id: owner, ...r }));
-  const { error } = await remote.from('reminders').upsert(outgoing, { onConflict: 'user_id,contact_id' });
+  const { error } = await remote.from('reminders').upsert(asOneBody(outgoing), { onConflict: 'user_id,contact_id' });
   if (error) throw new Error(`push reminders: ${error.message}`);
   await markInStep(db, 'reminders', 'contact_id', owner, rows);
 }

@@ -3,8 +3,8 @@
 // against tenvra-server on loopback, beside psql moving the same rows on the same cluster.
 // Quick by default (2 000 rows); SYNC_BENCH_ROWS=10000 (or 50000) for the full sizes by hand.
 // Usage: node bench/sync/run.mjs   (needs build/tenvra-server: cmake --build build --target tenvra-server)
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
-import { cpus, loadavg, tmpdir } from 'node:os';
+import { existsSync, rmSync } from 'node:fs';
+import { cpus, loadavg } from 'node:os';
 import { join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { build } from 'vite';
@@ -43,7 +43,8 @@ if (!existsSync(join(root, 'build/tenvra-server'))) {
   console.log('sync: skipped, no build/tenvra-server (cmake --build build --target tenvra-server)');
   process.exit(0);
 }
-const outDir = mkdtempSync(join(tmpdir(), 'sync-bench-'));
+// Inside the repository, so the bundle finds node_modules.
+const outDir = join(root, 'bench/out/sync-bundle');
 let status = 0;
 try {
   const { runSyncBench } = await import(pathToFileURL(await bundle(outDir)).href);
@@ -56,6 +57,6 @@ try {
   console.error(err);
   status = 1;
 } finally {
-  rmSync(outDir, { recursive: true, force: true });
+  if (!process.env.SYNC_BENCH_KEEP) rmSync(outDir, { recursive: true, force: true });
 }
 process.exit(status);
