@@ -136,7 +136,7 @@ export async function runSyncBench(rows: number): Promise<SyncFigures> {
     const sealedPull = await measure(server, c, `pull ${rows} sealed contacts into an empty store and open them`, () => c.store.syncNow(c.owner));
     const opened = (c.sql.prepare("SELECT count(*) AS n FROM contacts WHERE user_id = ? AND name LIKE '联系人 %'").get(c.owner) as { n: number }).n;
     if (opened !== rows) throw new Error(`sealed pull opened ${opened} of ${rows} rows`);
-    sealedPull.peer = pull.peer;
+    sealedPull.peer = { name: 'psql \\copy (select … sealed rows) to file', ms: psql(server, `\\copy (select ${columnList}, changed_at from contacts where user_id = '${a.owner}' order by changed_at) to '${outFile}' with (format csv)`) };
     return { rows, deriveMs, phases: [push, pull, sealedPush, unlock, sealedPull] };
   } finally {
     for (const d of devices) d.dispose();
