@@ -15,21 +15,18 @@ export const tableColumns: Record<SyncedTable, readonly string[]> = {
 
 type Row = Record<string, unknown>;
 
-/**
- * Rows per upsert request. One request per table would be ideal, but supabase-js gathers the
- * column names of a list in time that grows with the square of its length (10 000 contacts
- * took over a minute); a thousand rows per request keep that under a few milliseconds each.
- */
-export const pushBatchRows = 1000;
-
-function batches<T>(rows: T[]): T[][] {
-  const out: T[][] = [];
-  for (let i = 0; i < rows.length; i += pushBatchRows) out.push(rows.slice(i, i + pushBatchRows));
-  return out;
-}
-
 /** Seals a table's rows for the push; null when this device may not push the table now. */
 export type Sealer = (table: SyncedTable, rows: Row[]) => Promise<Row[] | null>;
+
+/**
+ * The rows as one JSON array body. Handed a plain array, the client first collects every row's
+ * keys by concatenating lists, which grows with the square of the row count (about 2 s at 2 000
+ * contacts, most of a minute at 10 000). Every row of a push has the same columns, so the server
+ * can take them from the body itself; the JSON sent is the same array.
+ */
+export function asOneBody(rows: Row[]): Row {
+  return { toJSON: () => rows };
+}
 
 async function markInStep(db: BridgeHandle, table: string, key: string, owner: string, sent: Row[]): Promise<void> {
   const columns = Object.keys(sent[0]);
@@ -50,13 +47,9 @@ export async function pushTable(db: BridgeHandle, remote: Remote, owner: string,
   if (rows.length === 0) return;
   const outgoing = await seal(table, rows);
   if (!outgoing) return;
-  const sent = batches(rows);
-  const sealed = batches(outgoing);
-  for (let i = 0; i < sealed.length; i++) {
-    const { error } = await remote.from(table).upsert(sealed[i], { onConflict: 'id' });
-    if (error) throw new Error(`push ${table}: ${error.message}`);
-    await markInStep(db, table, 'id', owner, sent[i]);
-  }
+  const { error } = await remote.from(table).upsert(asOneBody(outgoing), { onConflict: 'id' });
+  if (error) throw new Error(`push ${table}: ${error.message}`);
+  await markInStep(db, table, 'id', owner, rows);
 }
 
 export async function pushReminders(db: BridgeHandle, remote: Remote, owner: string): Promise<void> {
@@ -65,10 +58,8 @@ export async function pushReminders(db: BridgeHandle, remote: Remote, owner: str
     [owner],
   );
   if (rows.length === 0) return;
-  for (const batch of batches(rows)) {
-    const outgoing = batch.map((r) => ({ user_id: owner, ...r }));
-    const { error } = await remote.from('reminders').upsert(outgoing, { onConflict: 'user_id,contact_id' });
-    if (error) throw new Error(`push reminders: ${error.message}`);
-    await markInStep(db, 'reminders', 'contact_id', owner, batch);
-  }
+  const outgoing = rows.map((r) => ({ user_id: owner, ...r }));
+  const { error } = await remote.from('reminders').upsert(asOneBody(outgoing), { onConflict: 'user_id,contact_id' });
+  if (error) throw new Error(`push reminders: ${error.message}`);
+  await markInStep(db, 'reminders', 'contact_id', owner, rows);
 }

@@ -20,6 +20,8 @@ export interface TestServer {
   /** The mails the server wrote to its outbox, oldest first. */
   outbox(): { to: string; subject: string; text: string }[];
   client(): SupabaseClient;
+  /** Everything the server and its start script wrote so far (one line per request, with its time). */
+  log(): string;
   stop(): Promise<void>;
 }
 
@@ -89,6 +91,7 @@ export async function startServer(options: ServerOptions = {}): Promise<TestServ
         realtime: { transport: WebSocket as never },
       });
     },
+    log: () => log,
     async stop() {
       const exited = new Promise((done) => child.once('exit', done));
       child.kill('SIGTERM');

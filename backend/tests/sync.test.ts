@@ -155,4 +155,25 @@ describe('sync', () => {
     await sync(b);
     expect((await b.store.readLocal(b.owner)).contacts[0]).toMatchObject({ city: '新值', role: '先前的改动 2' });
   });
+
+  it('pushes a long offline session in one request per table, every row whole, and the other device gets them all', async () => {
+    const [a, b] = await pair();
+    await sync(a);
+    const rows = 3000;
+    const insert = a.sql.prepare(
+      "INSERT INTO contacts (id, user_id, name, notes, strength, created_at, updated_at, synced) VALUES (?, ?, ?, ?, ?, ?, ?, 0)",
+    );
+    const ids = Array.from({ length: rows }, () => crypto.randomUUID());
+    a.sql.transaction(() => ids.forEach((id, i) => insert.run(id, a.owner, `离线 ${i}`, i % 2 ? null : '引号 "x"\n换行', i % 100, '2026-11-02T08:15:30.123Z', '2026-11-02T08:15:30.123Z')))();
+    a.requests.length = 0;
+    await sync(a);
+    expect(a.requests.filter((r) => r.startsWith('POST /rest/v1/'))).toEqual(['POST /rest/v1/contacts']);
+    expect(await a.store.pendingCount(a.owner)).toBe(0);
+    expect(server.sql(`select count(*), count(distinct name), sum(strength) from contacts where user_id = '${a.owner}'`))
+      .toBe(`${rows}|${rows}|${ids.reduce((sum, _, i) => sum + (i % 100), 0)}`);
+    expect(JSON.parse(server.sql(`select row_to_json(t)::text from (select name, notes, strength from contacts where id = '${ids[4]}') t`)))
+      .toEqual({ name: '离线 4', notes: '引号 "x"\n换行', strength: 4 });
+    await sync(b);
+    expect((await b.store.readLocal(b.owner)).contacts).toHaveLength(rows);
+  });
 });
