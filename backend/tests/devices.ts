@@ -2,6 +2,7 @@
 // the host) with its own backend client, signed in to one account on tenvra-server.
 import type Database from 'better-sqlite3';
 import WebSocket from 'ws';
+import { expect, vi } from 'vitest';
 import type { BackendClient } from '../../data/backend';
 import { createBridge } from '../../data/bridge';
 import { LocalDataSource, localConnection } from '../../data/localStore';
@@ -77,4 +78,15 @@ export async function openDevice(server: TestServer, email: string, options: { s
     before: (request, action) => void hooks.set(request, action),
     dispose: () => host.dispose(),
   };
+}
+
+/** Waits for the background synchronisation a write started. */
+export async function idle(d: Device): Promise<void> {
+  await vi.waitFor(() => expect(d.store.syncStatus().syncing).toBe(false), { timeout: 10_000 });
+}
+
+/** One synchronisation of the device's own, after any background one has finished. */
+export async function sync(d: Device): Promise<boolean> {
+  await idle(d);
+  return d.store.syncNow(d.owner);
 }

@@ -1,6 +1,6 @@
 // The sync engine of the local store against tenvra-server: two devices of one account.
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-import { openDevice, type Device } from './devices';
+import { idle, openDevice, sync, type Device } from './devices';
 import { newEmail, startServer, type TestServer } from './serverHarness';
 
 let server: TestServer;
@@ -18,17 +18,6 @@ afterEach(async () => {
     d.dispose();
   }
 });
-
-/** Waits for the background synchronisation a write started. */
-async function idle(d: Device): Promise<void> {
-  await vi.waitFor(() => expect(d.store.syncStatus().syncing).toBe(false), { timeout: 10_000 });
-}
-
-/** One synchronisation of the device's own, after any background one has finished. */
-async function sync(d: Device): Promise<boolean> {
-  await idle(d);
-  return d.store.syncNow(d.owner);
-}
 
 async function pair(): Promise<[Device, Device]> {
   const email = newEmail();

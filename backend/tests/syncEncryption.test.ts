@@ -3,7 +3,7 @@
 import { afterAll, afterEach, beforeAll, expect, it, vi } from 'vitest';
 import { createBridge } from '../../data/bridge';
 import { LocalDataSource } from '../../data/localStore';
-import { memorySecrets, openDevice, type Device } from './devices';
+import { idle, memorySecrets, openDevice, sync, type Device } from './devices';
 import { newEmail, startServer, type TestServer } from './serverHarness';
 
 let server: TestServer;
@@ -21,13 +21,6 @@ afterEach(async () => {
   }
 });
 
-async function idle(d: Device): Promise<void> {
-  await vi.waitFor(() => expect(d.store.syncStatus().syncing).toBe(false), { timeout: 10_000 });
-}
-async function sync(d: Device): Promise<boolean> {
-  await idle(d);
-  return d.store.syncNow(d.owner);
-}
 async function device(email: string, signUp = false): Promise<Device> {
   const d = await openDevice(server, email, { signUp });
   devices.push(d);

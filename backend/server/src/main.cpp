@@ -55,16 +55,6 @@ nlohmann::json column_types(db::Connection& conn) {
   return out;
 }
 
-std::string query_param(const std::string& target, const std::string& key) {
-  auto q = target.find('?');
-  if (q == std::string::npos) return {};
-  for (auto& pair : util::split(target.substr(q + 1), '&')) {
-    auto eq = pair.find('=');
-    if (eq != std::string::npos && pair.substr(0, eq) == key) return util::url_decode(pair.substr(eq + 1)).value_or("");
-  }
-  return {};
-}
-
 int serve(const app::Settings& settings) {
   // The folder may be shared with the database cluster's own user; the secrets in it are 0600.
   fs::create_directories(settings.data_dir);
@@ -111,7 +101,8 @@ int serve(const app::Settings& settings) {
   auto upgrade = [&](boost::asio::ip::tcp::socket socket, http::BeastRequest req) {
     std::string target(req.target());
     bool path_ok = target.rfind("/realtime/v1/websocket", 0) == 0;
-    std::string apikey = query_param(target, "apikey");
+    auto q = target.find('?');
+    std::string apikey = q == std::string::npos ? "" : util::query_value(std::string_view(target).substr(q + 1), "apikey");
     std::string origin_header(req[boost::beast::http::field::origin]);
     std::string host(req[boost::beast::http::field::host]);
     bool origin_ok = origin_header.empty() || cors.allowed(origin_header, host);

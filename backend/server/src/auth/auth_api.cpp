@@ -30,14 +30,6 @@ bool valid_email(const std::string& email) {
   return email.size() <= 254 && std::regex_match(email, shape);
 }
 
-std::string query_value(const std::string& query, const std::string& key) {
-  for (auto& pair : util::split(query, '&')) {
-    auto eq = pair.find('=');
-    if (eq != std::string::npos && pair.substr(0, eq) == key) return util::url_decode(pair.substr(eq + 1)).value_or("");
-  }
-  return {};
-}
-
 std::string bearer_of(const http::Request& req) {
   auto header = req.header("authorization").value_or("");
   return util::starts_with_ci(header, "bearer ") ? util::trim(header.substr(7)) : std::string();
@@ -110,7 +102,7 @@ http::Response AuthApi::signup(const http::Request& req) {
 }
 
 http::Response AuthApi::token(const http::Request& req) {
-  std::string grant = query_value(req.query, "grant_type");
+  std::string grant = util::query_value(req.query, "grant_type");
   json body = json::parse(req.body, nullptr, false);
   if (!body.is_object()) return fail(400, "validation_failed", "Invalid request body");
   if (grant == "refresh_token") {
@@ -215,7 +207,7 @@ http::Response AuthApi::logout(const http::Request& req) {
   std::string token = bearer_of(req);
   auto who = token.empty() ? std::nullopt : gate_.from_token(token);
   if (!who || who->role != "authenticated") return fail(401, "no_authorization", "This endpoint requires a valid Bearer token");
-  std::string scope = query_value(req.query, "scope");
+  std::string scope = util::query_value(req.query, "scope");
   accounts_.end_sessions(who->user_id, who->claims.value("session_id", ""), scope.empty() ? "global" : scope);
   return with_version(http::empty_response(204));
 }

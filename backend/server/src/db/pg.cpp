@@ -22,6 +22,20 @@ void check(const Result& res, PGconn* conn) {
 }
 }  // namespace
 
+std::string text_array_literal(const std::vector<std::string>& values) {
+  std::string out = "{";
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i) out += ",";
+    out += "\"";
+    for (char c : values[i]) {
+      if (c == '"' || c == '\\') out.push_back('\\');
+      out.push_back(c);
+    }
+    out += "\"";
+  }
+  return out + "}";
+}
+
 long Result::affected() const {
   const char* n = PQcmdTuples(res_.get());
   return (n && *n) ? std::strtol(n, nullptr, 10) : 0;

@@ -23,6 +23,9 @@ struct PgError : std::runtime_error {
 
 using Param = std::optional<std::string>;
 
+// A PostgreSQL text-array literal, bound as one value for `= any($n)`.
+std::string text_array_literal(const std::vector<std::string>& values);
+
 class Result {
  public:
   explicit Result(PGresult* raw) : res_(raw, &PQclear) {}

@@ -19,20 +19,6 @@ struct Pending {
   std::string type, id, user_id, at;
 };
 
-std::string array_literal(const std::vector<std::string>& values) {
-  std::string out = "{";
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (i) out += ",";
-    out += "\"";
-    for (char c : values[i]) {
-      if (c == '"' || c == '\\') out.push_back('\\');
-      out.push_back(c);
-    }
-    out += "\"";
-  }
-  return out + "}";
-}
-
 void publish_batch(db::Connection& conn, Hub& hub, const json& columns, const std::string& table,
                    const std::vector<Pending>& batch) {
   std::vector<std::string> ids;
@@ -43,7 +29,7 @@ void publish_batch(db::Connection& conn, Hub& hub, const json& columns, const st
     // Only the two watched tables ever reach here; their names are fixed, not taken from outside.
     std::string sql = table == "contacts" ? "select id, row_to_json(t)::text from public.contacts t where id = any($1)"
                                           : "select id, row_to_json(t)::text from public.rel_categories t where id = any($1)";
-    auto res = conn.exec(sql, {array_literal(ids)});
+    auto res = conn.exec(sql, {db::text_array_literal(ids)});
     for (int r = 0; r < res.rows(); ++r) rows[res.text(r, 0)] = json::parse(res.text(r, 1), nullptr, false);
   }
   for (const auto& p : batch) {

@@ -24,21 +24,6 @@ std::string projection(const TableSchema& table, const std::vector<std::string>&
   return out;
 }
 
-// A PostgreSQL array literal of texts, for `= any($n)`.
-std::string array_literal(const std::vector<std::string>& values) {
-  std::string out = "{";
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (i) out += ",";
-    out += "\"";
-    for (char c : values[i]) {
-      if (c == '"' || c == '\\') out.push_back('\\');
-      out.push_back(c);
-    }
-    out += "\"";
-  }
-  return out + "}";
-}
-
 std::string where_clause(const TableSchema& table, const std::vector<Filter>& filters, std::vector<db::Param>& params,
                          const std::string& qualifier = "") {
   std::string out;
@@ -49,7 +34,7 @@ std::string where_clause(const TableSchema& table, const std::vector<Filter>& fi
     if (f.op == "is") {
       cond = col + " is " + (f.values[0] == "null" ? "null" : f.values[0] == "true" ? "true" : f.values[0] == "false" ? "false" : "unknown");
     } else if (f.op == "in") {
-      params.emplace_back(array_literal(f.values));
+      params.emplace_back(db::text_array_literal(f.values));
       cond = col + " = any($" + std::to_string(params.size()) + ")";
     } else {
       static const std::pair<const char*, const char*> ops[] = {{"eq", "="}, {"neq", "<>"}, {"gt", ">"},

@@ -74,6 +74,15 @@ std::vector<std::string> split(std::string_view in, char sep) {
   return parts;
 }
 
+std::string query_value(std::string_view query, std::string_view key) {
+  for (auto& pair : split(query, '&')) {
+    auto eq = pair.find('=');
+    if (eq != std::string::npos && std::string_view(pair).substr(0, eq) == key)
+      return url_decode(std::string_view(pair).substr(eq + 1)).value_or("");
+  }
+  return {};
+}
+
 std::string to_lower(std::string_view in) {
   std::string out(in);
   std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });

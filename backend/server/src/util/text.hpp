@@ -17,6 +17,8 @@ std::optional<std::string> url_decode(std::string_view in, bool plus_is_space = 
 std::size_t json_nesting_depth(std::string_view text);
 
 std::vector<std::string> split(std::string_view in, char sep);
+// The decoded value of `key` in a raw query string, or empty text.
+std::string query_value(std::string_view query, std::string_view key);
 std::string to_lower(std::string_view in);
 std::string trim(std::string_view in);
 bool starts_with_ci(std::string_view text, std::string_view prefix);
