@@ -30,13 +30,14 @@ export function asOneBody(rows: Row[]): Row {
 
 async function markInStep(db: BridgeHandle, table: string, key: string, owner: string, sent: Row[]): Promise<void> {
   const columns = Object.keys(sent[0]);
-  const picks = columns.map((c) => `value ->> '$.${c}' AS ${c}`).join(', ');
-  const same = columns.filter((c) => c !== key).map((c) => `${table}.${c} IS sent.${c}`).join(' AND ');
-  // One statement whatever the number of rows: the sent rows travel as one JSON value.
+  const same = columns.filter((c) => c !== key).map((c) => `t.${c} IS sent.value ->> '$.${c}'`).join(' AND ');
+  // One statement whatever the number of rows: the sent rows travel as one JSON value. The CROSS
+  // JOIN keeps them the outer loop, so each finds its row by key instead of scanning the table.
   await db.execute(
-    `UPDATE ${table} SET synced = 1
-     FROM (SELECT ${picks} FROM json_each(?)) AS sent
-     WHERE ${table}.${key} = sent.${key} AND ${same} AND ${table}.user_id = ? AND ${table}.synced = 0`,
+    `UPDATE ${table} SET synced = 1 WHERE rowid IN (
+       SELECT t.rowid FROM json_each(?) AS sent CROSS JOIN ${table} AS t
+       ON t.${key} = sent.value ->> '$.${key}'
+       WHERE ${same} AND t.user_id = ? AND t.synced = 0)`,
     [JSON.stringify(sent), owner] as BindValue[],
   );
 }
