@@ -143,12 +143,21 @@ describe('star map frame loop', () => {
     expect(framesDuring(10_000)).toBe(0);
   });
 
-  it('wakes for a mode change and keeps drawing while the map turns', () => {
+  it('wakes for a mode change and keeps drawing while the map turns, less often when not watched', () => {
+    // jsdom reports focus only once an element took it; the pace depends on it, so it is set here.
+    let focused = true;
+    vi.spyOn(document, 'hasFocus').mockImplementation(() => focused);
     const map = renderStillMap();
     fireEvent.click(map.modeButton());
     expect(map.modeButton()).toHaveTextContent('⟳ 旋转');
     const turning = framesDuring(10_000);
     expect(turning).toBeGreaterThan(10_000 / 1000 * 5);
     expect(turning).toBeLessThan(10_000 / (1000 / 60));
+    focused = false;
+    act(() => window.dispatchEvent(new Event('blur')));
+    framesDuring(1_000);
+    const glanced = framesDuring(10_000);
+    expect(glanced).toBeLessThan(turning);
+    expect(glanced).toBeGreaterThanOrEqual(10_000 / 2000);
   });
 });
