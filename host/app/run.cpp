@@ -47,7 +47,9 @@ GeneratedContext buildContext() {
   GeneratedContext context;
   const auto dir = config::configDirectory(kIdentifier, config::processEnvironment());
   if (!dir)
-    throw std::runtime_error("no configuration directory: neither TENVRA_CONFIG_DIR, XDG_CONFIG_HOME nor HOME is set");
+    throw std::runtime_error(
+        "no configuration directory: TENVRA_CONFIG_DIR is not set, nor the user folder the system names it by "
+        "(HOME, or APPDATA on Windows)");
   context.configDirectory = *dir;
   context.assets = std::make_unique<assets::AssetTable>(assets::embeddedBlob(), assets::embeddedIndex());
   if (!context.assets->contains("/index.html")) throw std::runtime_error("the embedded interface has no /index.html");
