@@ -1,12 +1,15 @@
 #include "app/host_app.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
+#include <vector>
 
 #include "app/app_info.hpp"
 #include "app/commands.hpp"
 #include "app/window_state_keeper.hpp"
 #include "assets/resolve.hpp"
+#include "bridge/page_channel.hpp"
 #include "bridge/router.hpp"
 #include "bridge/worker_pool.hpp"
 #include "platform/platform.hpp"
@@ -19,10 +22,14 @@ constexpr unsigned kWorkerThreads = 4;
 
 class HostApp final : public platform::HostDelegate {
  public:
-  HostApp(const assets::AssetTable& assets, bridge::CommandRouter& router, WindowStateKeeper* windowState)
-      : assets_(assets), router_(router), windowState_(windowState) {}
+  HostApp(const assets::AssetTable& assets, bridge::CommandRouter& router, bridge::PageChannel& page,
+          WindowStateKeeper* windowState)
+      : assets_(assets), router_(router), page_(page), windowState_(windowState) {}
 
-  std::optional<platform::AssetResponse> serveAsset(std::string_view requestPath) override {
+  std::optional<platform::AssetResponse> serve(std::string_view requestPath) override {
+    if (auto parked = page_.takeParked(requestPath))
+      return platform::AssetResponse{std::vector<std::uint8_t>(parked->begin(), parked->end()),
+                                     "application/octet-stream"};
     const auto key = assets::resolveAssetPath(requestPath, [this](std::string_view p) { return assets_.contains(p); });
     if (!key) return std::nullopt;
     auto body = assets_.read(*key);
@@ -32,8 +39,8 @@ class HostApp final : public platform::HostDelegate {
     return platform::AssetResponse{std::move(*body), std::move(mime)};
   }
 
-  void invoke(const bridge::Caller& caller, std::string_view message, bridge::ReplyFn reply) override {
-    router_.invoke(caller, message, std::move(reply));
+  void invoke(const bridge::Caller& caller, std::string_view message, bridge::DeliverFn deliver) override {
+    router_.invoke(caller, message, page_.replyTo(std::move(deliver)));
   }
 
   void windowCreated(platform::WindowControl& window) override {
@@ -54,6 +61,7 @@ class HostApp final : public platform::HostDelegate {
  private:
   const assets::AssetTable& assets_;
   bridge::CommandRouter& router_;
+  bridge::PageChannel& page_;
   WindowStateKeeper* windowState_;
   platform::WindowControl* window_ = nullptr;  // not owned: lives as long as the window
 };
@@ -77,10 +85,12 @@ int HostBuilder::run(const std::filesystem::path& configDirectory, std::unique_p
   auto credentials = platform::makeCredentialStore(kIdentifier);
   std::unique_ptr<WindowStateKeeper> windowState;
   if (windowStateFile_) windowState = std::make_unique<WindowStateKeeper>(configDirectory / *windowStateFile_);
+  // Outlives the pool: a job finishing while the pool winds down still replies through it.
+  bridge::PageChannel page(platform::postToGuiThread);
 
   bridge::WorkerPool pool(kWorkerThreads);
   bridge::CommandRouter router(kMainWindowLabel, kAppOrigin, pool);
-  HostApp host(*assets, router, windowState.get());
+  HostApp host(*assets, router, page, windowState.get());
 
   if (sqlBridge_) registerSqlCommands(router, sql);
   registerAppCommands(router, configDirectory);
@@ -96,6 +106,7 @@ int HostBuilder::run(const std::filesystem::path& configDirectory, std::unique_p
   options.acceleratedCompositing = acceleratedCompositing;
   options.dataDirectory = configDirectory;
   options.appScheme = "app";
+  options.appId = kIdentifier;
   return platform::runMainWindow(spec, options, host);
 }
 

@@ -1,12 +1,14 @@
 #pragma once
-// Page-side halves of the invoke bridge.
+// Page-side halves of the invoke bridge, for any WebKit-based view: each platform injects both
+// (top frame, document start, app-scheme pages only) and registers a script-message handler with
+// replies named kBridgeHandler in the world kBridgeWorld.
 //
 // The message handler lives in an isolated script world that only the top frame of app
 // pages ever gets, so no iframe (of any origin) can see it. The page's own world gets
 // window.__TENVRA__, which talks to the isolated world through DOM events on the top
 // document — a document other origins cannot reach.
 
-namespace tenvra::platform::gtk {
+namespace tenvra::bridge {
 
 inline constexpr const char* kBridgeWorld = "tenvra-bridge";
 inline constexpr const char* kBridgeHandler = "tenvra";
@@ -70,4 +72,4 @@ inline constexpr const char* kIsolatedScript = R"JS((() => {
   });
 })();)JS";
 
-}  // namespace tenvra::platform::gtk
+}  // namespace tenvra::bridge

@@ -1,14 +1,18 @@
 #pragma once
 // The one small interface between the host and a windowing platform (GTK/WebKitGTK here).
-// Everything behind it is platform code; everything in front of it is plain C++.
+// Everything behind it is platform code; everything in front of it is plain C++. A platform
+// implements the functions declared here and WindowControl, and calls HostDelegate; the bridge's
+// page scripts (bridge/page_scripts.hpp) and its reply road (bridge/page_channel.hpp) are shared.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bridge/page_channel.hpp"
 #include "bridge/router.hpp"
 
 namespace tenvra::platform {
@@ -58,9 +62,12 @@ struct AssetResponse {
 class HostDelegate {
  public:
   virtual ~HostDelegate() = default;
-  virtual std::optional<AssetResponse> serveAsset(std::string_view requestPath) = 0;
-  // Called on the GUI thread; `reply` may be called from another thread.
-  virtual void invoke(const bridge::Caller& caller, std::string_view message, bridge::ReplyFn reply) = 0;
+  // The body for a request of the app scheme: a parked bridge reply or an embedded file; nothing
+  // when there is neither. Called on the GUI thread.
+  virtual std::optional<AssetResponse> serve(std::string_view requestPath) = 0;
+  // One message from the page's bridge script. Called on the GUI thread; `deliver` is called once,
+  // later or at once, also on the GUI thread.
+  virtual void invoke(const bridge::Caller& caller, std::string_view message, bridge::DeliverFn deliver) = 0;
   // The main window exists but is not shown yet: apply remembered geometry.
   virtual void windowCreated(WindowControl& window) = 0;
   // The main window is about to go away: remember its geometry.
@@ -82,7 +89,11 @@ struct RunOptions {
   bool acceleratedCompositing = true;   // off saves memory at the cost of some effects
   std::filesystem::path dataDirectory;  // web storage of the page lives here
   std::string appScheme;                // e.g. "app"
+  std::string appId;                    // the identifier; names the desktop entry and the icon
 };
+
+// Runs `task` on the GUI thread: at once when called there, else queued to the event loop.
+void postToGuiThread(std::function<void()> task);
 
 // Runs the platform's event loop with one window until the user quits; returns the exit status.
 int runMainWindow(const WindowSpec& spec, const RunOptions& options, HostDelegate& host);

@@ -7,9 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "bridge/deflate.hpp"
-#include "bridge/large_replies.hpp"
-#include "platform/gtk/bridge_scripts.hpp"
+#include "bridge/page_scripts.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/gtk_window_control.hpp"
 #include "platform/platform.hpp"
@@ -25,7 +23,6 @@ struct App {
   WebKitWebView* webView = nullptr;  // owned by the window
   std::unique_ptr<GtkWindowControl> control;
   bool closing = false;
-  bridge::LargeReplies largeReplies;  // touched on the GUI thread only
 };
 
 // --- app scheme -------------------------------------------------------------------------------
@@ -35,11 +32,7 @@ void serveAppScheme(WebKitURISchemeRequest* request, gpointer data) {
   const gchar* path = webkit_uri_scheme_request_get_path(request);
   std::optional<AssetResponse> response;
   try {
-    if (auto body = app.largeReplies.take(path != nullptr ? path : "")) {
-      response = AssetResponse{std::vector<std::uint8_t>(body->begin(), body->end()), "application/octet-stream"};
-    } else {
-      response = app.host.serveAsset(path != nullptr ? path : "/");
-    }
+    response = app.host.serve(path != nullptr ? path : "/");
   } catch (const std::exception& e) {
     GErrorPtr error(g_error_new(G_IO_ERROR, G_IO_ERROR_FAILED, "%s", e.what()));
     webkit_uri_scheme_request_finish_error(request, error.get());
@@ -65,28 +58,19 @@ void serveAppScheme(WebKitURISchemeRequest* request, gpointer data) {
 
 // --- invoke bridge ----------------------------------------------------------------------------
 
-// Carries one pending reply back to the GUI thread, where JavaScriptCore values may be made.
-struct PendingReply {
+// One pending script-message reply and the JavaScriptCore context its value is made in; both are
+// used and released on the GUI thread.
+struct ScriptReply {
+  ScriptReply(WebKitScriptMessageReply* r, JSCContext* c) : reply(webkit_script_message_reply_ref(r)), context(c) {
+    g_object_ref(c);
+  }
+  ~ScriptReply() { webkit_script_message_reply_unref(reply); }
+  ScriptReply(const ScriptReply&) = delete;
+  ScriptReply& operator=(const ScriptReply&) = delete;
+
   WebKitScriptMessageReply* reply;
   GObjectPtr<JSCContext> context;
-  bridge::LargeReplies* large;
-  bool ok = false;
-  std::string text;
-  bool compressed = false;  // `text` holds a big reply, deflated, for the app scheme
-  ~PendingReply() { webkit_script_message_reply_unref(reply); }
 };
-
-gboolean deliverReply(gpointer data) {
-  std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(data));
-  if (pending->ok) {
-    if (pending->compressed) pending->text = pending->large->park(std::move(pending->text));
-    GObjectPtr<JSCValue> value(jsc_value_new_string(pending->context.get(), pending->text.c_str()));
-    webkit_script_message_reply_return_value(pending->reply, value.get());
-  } else {
-    webkit_script_message_reply_return_error_message(pending->reply, pending->text.c_str());
-  }
-  return G_SOURCE_REMOVE;
-}
 
 gboolean onBridgeMessage(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
   auto& app = *static_cast<App*>(data);
@@ -98,23 +82,15 @@ gboolean onBridgeMessage(WebKitUserContentManager*, JSCValue* message, WebKitScr
   caller.pageUrl = uri != nullptr ? uri : "";
 
   GCharPtr text(jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr);
-  webkit_script_message_reply_ref(reply);
-  auto* context = jsc_value_get_context(message);
-  g_object_ref(context);
-  auto shared = std::make_shared<std::unique_ptr<PendingReply>>(
-      new PendingReply{reply, GObjectPtr<JSCContext>(context), &app.largeReplies, false, {}, false});
+  auto pending = std::make_shared<ScriptReply>(reply, jsc_value_get_context(message));
   app.host.invoke(caller, text ? std::string_view(text.get()) : std::string_view("{}"),
-                  [shared](bool ok, std::string result) {
-                    auto pending = std::move(*shared);
-                    if (!pending) return;  // a handler that replies twice is ignored
-                    pending->ok = ok;
-                    pending->text = std::move(result);
-                    // Still on the thread that made the reply: compress big ones before the GUI thread sees them.
-                    if (ok && pending->text.size() > bridge::LargeReplies::kThreshold) {
-                      pending->text = bridge::deflateForPage(pending->text);
-                      pending->compressed = true;
+                  [pending](bool ok, const std::string& result) {
+                    if (ok) {
+                      GObjectPtr<JSCValue> value(jsc_value_new_string(pending->context.get(), result.c_str()));
+                      webkit_script_message_reply_return_value(pending->reply, value.get());
+                    } else {
+                      webkit_script_message_reply_return_error_message(pending->reply, result.c_str());
                     }
-                    g_main_context_invoke(nullptr, deliverReply, pending.release());
                   });
   return TRUE;
 }
@@ -123,20 +99,21 @@ void installBridge(WebKitUserContentManager* manager, App& app) {
   // Only pages of the app scheme get the bridge's scripts at all.
   const std::string pattern = app.options.appScheme + "://*/*";
   const gchar* allow[] = {pattern.c_str(), nullptr};
-  auto* pageScript = webkit_user_script_new(kPageScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+  auto* pageScript = webkit_user_script_new(bridge::kPageScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
-  auto* isolatedScript =
-      webkit_user_script_new_for_world(kIsolatedScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, allow, nullptr);
+  auto* isolatedScript = webkit_user_script_new_for_world(bridge::kIsolatedScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                                          bridge::kBridgeWorld, allow, nullptr);
   // The isolated world's listener must exist before the page's first call.
   webkit_user_content_manager_add_script(manager, isolatedScript);
   webkit_user_content_manager_add_script(manager, pageScript);
   webkit_user_script_unref(isolatedScript);
   webkit_user_script_unref(pageScript);
 
-  const std::string signal = std::string("script-message-with-reply-received::") + kBridgeHandler;
+  const std::string signal = std::string("script-message-with-reply-received::") + bridge::kBridgeHandler;
   g_signal_connect(manager, signal.c_str(), G_CALLBACK(onBridgeMessage), &app);
-  webkit_user_content_manager_register_script_message_handler_with_reply(manager, kBridgeHandler, kBridgeWorld);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, bridge::kBridgeHandler,
+                                                                         bridge::kBridgeWorld);
 }
 
 // --- navigation -------------------------------------------------------------------------------
@@ -152,8 +129,8 @@ gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, Web
   const bool web = address.rfind("https://", 0) == 0 || address.rfind("http://", 0) == 0;
   if (web && webkit_navigation_action_is_user_gesture(action)) {
     GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
-    gtk_show_uri_on_window(GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr, address.c_str(),
-                           GDK_CURRENT_TIME, nullptr);
+    gtk_show_uri_on_window(GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr, address.c_str(), GDK_CURRENT_TIME,
+                           nullptr);
   }
   webkit_policy_decision_ignore(decision);
   return TRUE;
@@ -240,17 +217,21 @@ int runMainWindow(const WindowSpec& spec, const RunOptions& options, HostDelegat
   // Without a GPU render node (virtual displays, some VMs) WebKit's DMA-BUF renderer paints
   // nothing at all; its shared-memory path works everywhere.
   if (!std::filesystem::exists("/dev/dri")) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+  // Desktops tie the window to its launcher entry (<identifier>.desktop) and icon by this name.
+  if (!options.appId.empty()) g_set_prgname(options.appId.c_str());
+  g_set_application_name(spec.title.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
     g_printerr("Tenvra needs a graphical display, and none could be opened (is DISPLAY or WAYLAND_DISPLAY set?).\n");
     return 1;
   }
-  App app{spec, options, host, nullptr, nullptr, nullptr, false, {}};
+  App app{spec, options, host, nullptr, nullptr, nullptr, false};
   auto context = makeContext(app);
 
   app.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(app.window), spec.title.c_str());
   gtk_window_set_default_size(GTK_WINDOW(app.window), spec.width, spec.height);
   gtk_window_set_role(GTK_WINDOW(app.window), spec.label.c_str());
+  if (!options.appId.empty()) gtk_window_set_icon_name(GTK_WINDOW(app.window), options.appId.c_str());
   app.webView = makeWebView(app, context.get());
   // The content area may not shrink below the minimum; the window follows.
   gtk_widget_set_size_request(GTK_WIDGET(app.webView), spec.minWidth, spec.minHeight);
