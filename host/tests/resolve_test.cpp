@@ -22,6 +22,7 @@ std::optional<std::string> resolve(std::string_view path, const std::set<std::st
 }  // namespace
 
 struct ResolveCase {
+  const char* name;  // shows in the test's name: letters, digits and '_' only
   const char* request;
   const char* served;
 };
@@ -32,21 +33,23 @@ TEST_P(ResolveTest, ServesTheExpectedAsset) {
   EXPECT_EQ(resolve(GetParam().request), std::optional<std::string>(GetParam().served)) << GetParam().request;
 }
 
-INSTANTIATE_TEST_SUITE_P(Routes, ResolveTest,
-                         testing::Values(ResolveCase{"/", "/index.html"}, ResolveCase{"", "/index.html"},
-                                         ResolveCase{"/index.html", "/index.html"},
-                                         ResolveCase{"/assets/app.js", "/assets/app.js"},
-                                         ResolveCase{"/404", "/404.html"},           // ".html" appended
-                                         ResolveCase{"/docs", "/docs/index.html"},   // folder index
-                                         ResolveCase{"/docs/", "/docs/index.html"},  // one trailing slash removed
-                                         ResolveCase{"/contacts", "/index.html"},    // route of the page
-                                         ResolveCase{"/assets/missing.js", "/index.html"},   // missing script
-                                         ResolveCase{"/caf%C3%A9.txt", "/caf\xC3\xA9.txt"},  // percent-decoded
-                                         ResolveCase{"/a%20b.css", "/a b.css"},
-                                         ResolveCase{"/bad%zzescape", "/index.html"},  // malformed escape is a miss
-                                         ResolveCase{"/trailing%", "/index.html"},
-                                         ResolveCase{"/trailing%4", "/index.html"},
-                                         ResolveCase{"/%2e%2e/%2e%2e/etc/passwd", "/index.html"}));
+INSTANTIATE_TEST_SUITE_P(
+    Routes, ResolveTest,
+    testing::Values(ResolveCase{"RootSlash", "/", "/index.html"}, ResolveCase{"EmptyPath", "", "/index.html"},
+                    ResolveCase{"MainPage", "/index.html", "/index.html"},
+                    ResolveCase{"ExistingScript", "/assets/app.js", "/assets/app.js"},
+                    ResolveCase{"HtmlAppended", "/404", "/404.html"},
+                    ResolveCase{"FolderIndex", "/docs", "/docs/index.html"},
+                    ResolveCase{"OneTrailingSlashRemoved", "/docs/", "/docs/index.html"},
+                    ResolveCase{"PageRouteServesMainPage", "/contacts", "/index.html"},
+                    ResolveCase{"MissingScriptServesMainPage", "/assets/missing.js", "/index.html"},
+                    ResolveCase{"PercentDecodedUtf8", "/caf%C3%A9.txt", "/caf\xC3\xA9.txt"},
+                    ResolveCase{"PercentDecodedSpace", "/a%20b.css", "/a b.css"},
+                    ResolveCase{"MalformedEscapeIsAMiss", "/bad%zzescape", "/index.html"},
+                    ResolveCase{"TrailingPercentIsAMiss", "/trailing%", "/index.html"},
+                    ResolveCase{"HalfEscapeIsAMiss", "/trailing%4", "/index.html"},
+                    ResolveCase{"EncodedDotDotStaysInside", "/%2e%2e/%2e%2e/etc/passwd", "/index.html"}),
+    [](const testing::TestParamInfo<ResolveCase>& info) { return std::string(info.param.name); });
 
 TEST(Resolve, FailsWhenNotEvenTheMainPageExists) {
   EXPECT_EQ(resolve("/anything", {"/other.html"}), std::nullopt);
