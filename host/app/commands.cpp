@@ -35,9 +35,8 @@ void registerAppCommands(bridge::CommandRouter& router, const std::filesystem::p
              [](const json&) { return std::string("false"); });
   // Read at start: a self-hosted server is chosen before the page asks.
   const auto backend = config::backendSettings(configDirectory, config::processEnvironment());
-  router.add("plugin:app|backend_settings", Execution::Inline, [text = jsonText(json{{"url", backend.url}, {"key", backend.key}})](const json&) {
-    return text;
-  });
+  router.add("plugin:app|backend_settings", Execution::Inline,
+             [text = jsonText(json{{"url", backend.url}, {"key", backend.key}})](const json&) { return text; });
 }
 
 void registerWindowCommands(bridge::CommandRouter& router, std::function<platform::WindowControl*()> window,

@@ -12,8 +12,8 @@ namespace tenvra::bridge {
 inline constexpr std::size_t kMaxNesting = 256;
 
 struct EnvelopeCheck {
-  std::string refusal;                 // empty when the text may be parsed
-  std::optional<std::string> mended;   // set when a lone surrogate escape was replaced
+  std::string refusal;                // empty when the text may be parsed
+  std::optional<std::string> mended;  // set when a lone surrogate escape was replaced
 };
 
 // Refuses text nested deeper than `maxNesting` lists or objects, and replaces every

@@ -1,7 +1,6 @@
 #include "config/backend_settings.hpp"
 
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 namespace tenvra::config {

@@ -48,7 +48,8 @@ bool onlyReadable(const std::filesystem::path& file) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(file, error)) return false;
   const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-  return ::access(file.c_str(), R_OK) == 0 && (::access(folder.c_str(), W_OK) != 0 || ::access(file.c_str(), W_OK) != 0);
+  return ::access(file.c_str(), R_OK) == 0 &&
+         (::access(folder.c_str(), W_OK) != 0 || ::access(file.c_str(), W_OK) != 0);
 }
 
 // A file: URI for `file`; characters with a meaning in URIs are percent-encoded.

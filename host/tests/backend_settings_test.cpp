@@ -1,9 +1,9 @@
+#include "config/backend_settings.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <map>
-
-#include "config/backend_settings.hpp"
 
 using namespace tenvra::config;
 namespace fs = std::filesystem;
@@ -34,7 +34,8 @@ TEST(BackendSettings, EnvironmentFirstThenFileThenNothing) {
   EXPECT_EQ(fromFile.url, "http://127.0.0.1:54321");
   EXPECT_EQ(fromFile.key, "file-key");
 
-  auto fromEnv = backendSettings(dir.path, fakeEnv({{"TENVRA_BACKEND_URL", "https://sync.example.org"}, {"TENVRA_BACKEND_KEY", "env-key"}}));
+  auto fromEnv = backendSettings(
+      dir.path, fakeEnv({{"TENVRA_BACKEND_URL", "https://sync.example.org"}, {"TENVRA_BACKEND_KEY", "env-key"}}));
   EXPECT_EQ(fromEnv.url, "https://sync.example.org");
   EXPECT_EQ(fromEnv.key, "env-key");
 }

@@ -130,12 +130,14 @@ TEST_F(RouterTest, LoneSurrogatesInTextsBecomeReplacementCharacters) {
     std::string received;  // what the command sees, re-dumped
   };
   const std::vector<Case> cases{
-      {R"(a\ud800b)", "\"a\xEF\xBF\xBD" "b\""},
+      {R"(a\ud800b)",
+       "\"a\xEF\xBF\xBD"
+       "b\""},
       {R"(\udc00)", "\"\xEF\xBF\xBD\""},
       {R"(end\uD83D)", "\"end\xEF\xBF\xBD\""},
       {R"(\ud83d\ud83d\ude00)", "\"\xEF\xBF\xBD\xF0\x9F\x98\x80\""},
-      {R"(\ud83d\ude00)", "\"\xF0\x9F\x98\x80\""},          // a valid pair is kept
-      {R"(\\ud800)", R"("\\ud800")"},                         // an escaped backslash, no escape
+      {R"(\ud83d\ude00)", "\"\xF0\x9F\x98\x80\""},  // a valid pair is kept
+      {R"(\\ud800)", R"("\\ud800")"},               // an escaped backslash, no escape
       {R"(q\"\ud800)", "\"q\\\"\xEF\xBF\xBD\""},
   };
   for (const auto& c : cases) {

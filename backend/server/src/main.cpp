@@ -1,12 +1,12 @@
 // tenvra-server: Tenvra's self-hostable backend. One process serving the auth service, the table
 // API, the realtime feed, the ai-assist function and the web version on one port, with
 // PostgreSQL holding every row and deciding access by row-level security.
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/signal_set.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <curl/curl.h>
 #include <sys/stat.h>
 
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <fstream>
 #include <iostream>
 #include <thread>
@@ -45,10 +45,11 @@ void write_key(const fs::path& file, const std::string& key, bool secret) {
 nlohmann::json column_types(db::Connection& conn) {
   nlohmann::json out = nlohmann::json::object();
   for (const char* table : {"contacts", "rel_categories"}) {
-    auto res = conn.exec("select a.attname, t.typname from pg_attribute a join pg_type t on t.oid = a.atttypid "
-                         "where a.attrelid = ('public.' || $1)::regclass and a.attnum > 0 and not a.attisdropped "
-                         "order by a.attnum",
-                         {std::string(table)});
+    auto res = conn.exec(
+        "select a.attname, t.typname from pg_attribute a join pg_type t on t.oid = a.atttypid "
+        "where a.attrelid = ('public.' || $1)::regclass and a.attnum > 0 and not a.attisdropped "
+        "order by a.attnum",
+        {std::string(table)});
     out[table] = nlohmann::json::array();
     for (int r = 0; r < res.rows(); ++r) out[table].push_back({{"name", res.text(r, 0)}, {"type", res.text(r, 1)}});
   }
@@ -83,12 +84,13 @@ int serve(const app::Settings& settings) {
   auth::Gate gate(signer, keys);
   std::string origin = "http://" + settings.host + ":" + std::to_string(settings.port);
   auth::Accounts accounts(pool, signer, settings.access_token_seconds, origin + "/auth/v1");
-  auth::Mailer mailer(settings.data_dir / "outbox.jsonl", settings.smtp_url, settings.smtp_user,
-                      settings.smtp_password, settings.mail_from);
+  auth::Mailer mailer(settings.data_dir / "outbox.jsonl", settings.smtp_url, settings.smtp_user, settings.smtp_password,
+                      settings.mail_from);
   auth::AuthApi auth_api(accounts, mailer, gate, {settings.confirm_email, settings.sign_in_attempts_per_minute});
   rest::TableApi tables(pool, std::move(catalog), gate);
-  functions::AiAssist ai(pool, gate, {settings.ai_endpoint, settings.ai_key, settings.ai_model, settings.ai_daily_limit,
-                                      settings.prompts_file.string()});
+  functions::AiAssist ai(pool, gate,
+                         {settings.ai_endpoint, settings.ai_key, settings.ai_model, settings.ai_daily_limit,
+                          settings.prompts_file.string()});
   app::StaticFiles files(settings.dist_dir);
   app::Cors cors(settings.web_origins);
   app::Router router(cors, {auth_api, tables, ai, files, keys.anon});
@@ -102,7 +104,8 @@ int serve(const app::Settings& settings) {
     std::string target(req.target());
     bool path_ok = target.rfind("/realtime/v1/websocket", 0) == 0;
     auto q = target.find('?');
-    std::string apikey = q == std::string::npos ? "" : util::query_value(std::string_view(target).substr(q + 1), "apikey");
+    std::string apikey =
+        q == std::string::npos ? "" : util::query_value(std::string_view(target).substr(q + 1), "apikey");
     std::string origin_header(req[boost::beast::http::field::origin]);
     std::string host(req[boost::beast::http::field::host]);
     bool origin_ok = origin_header.empty() || cors.allowed(origin_header, host);

@@ -1,13 +1,15 @@
 // Realtime joins: the bindings a client asks for, their echo, and which changes reach them.
-#include <gtest/gtest.h>
-
 #include "realtime/channel_rules.hpp"
+
+#include <gtest/gtest.h>
 
 using namespace tenvra::realtime;
 using nlohmann::json;
 
 namespace {
-json join_payload(json changes) { return {{"config", {{"postgres_changes", std::move(changes)}}}, {"access_token", "t"}}; }
+json join_payload(json changes) {
+  return {{"config", {{"postgres_changes", std::move(changes)}}}, {"access_token", "t"}};
+}
 
 Change change(std::string table, std::string type, json row) {
   Change c;

@@ -28,7 +28,8 @@ std::uint64_t seed() {
 std::string printable(const std::string& s) {
   std::string out;
   for (unsigned char c : s) {
-    if (c >= 0x20 && c < 0x7f && c != '\\') out.push_back(static_cast<char>(c));
+    if (c >= 0x20 && c < 0x7f && c != '\\')
+      out.push_back(static_cast<char>(c));
     else {
       char buf[8];
       std::snprintf(buf, sizeof buf, "\\x%02x", c);
@@ -66,10 +67,9 @@ TEST_P(ParserFuzz, ParsesOrRefusesMutatedInput) {
   RecordProperty("inputs", std::to_string(inputs));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryParser, ParserFuzz, ::testing::ValuesIn(all_targets),
-                         [](const auto& info) {
-                           std::string n = name_of(info.param);
-                           for (auto& c : n)
-                             if (c == ' ') c = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryParser, ParserFuzz, ::testing::ValuesIn(all_targets), [](const auto& info) {
+  std::string n = name_of(info.param);
+  for (auto& c : n)
+    if (c == ' ') c = '_';
+  return n;
+});

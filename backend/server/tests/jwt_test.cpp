@@ -1,10 +1,11 @@
 // Access tokens: signed, verified, and refused when anything about them is off.
+#include "auth/jwt.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "auth/jwt.hpp"
 #include "util/text.hpp"
 
 using namespace tenvra;
@@ -33,10 +34,11 @@ TEST(Jwt, RefusesTamperedForgedExpiredAndMalformedTokens) {
   std::string flipped_signature = good;
   char& c = flipped_signature[dot2 + 10];
   c = c == 'A' ? 'B' : 'A';
-  const std::string other_payload =
-      good.substr(0, dot1 + 1) + util::base64url_encode(json{{"sub", "u2"}, {"role", "service_role"}}.dump()) +
-      good.substr(dot2);
-  const std::string none_header = util::base64url_encode(R"({"alg":"none","typ":"JWT"})") + good.substr(dot1, dot2 - dot1);
+  const std::string other_payload = good.substr(0, dot1 + 1) +
+                                    util::base64url_encode(json{{"sub", "u2"}, {"role", "service_role"}}.dump()) +
+                                    good.substr(dot2);
+  const std::string none_header =
+      util::base64url_encode(R"({"alg":"none","typ":"JWT"})") + good.substr(dot1, dot2 - dot1);
 
   const std::pair<const char*, std::string> cases[] = {
       {"flipped signature", flipped_signature},

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "rest/query.hpp"
+
+#include <gtest/gtest.h>
 
 using namespace tenvra::rest;
 

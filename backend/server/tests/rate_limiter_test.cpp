@@ -1,7 +1,7 @@
 // Sign-in attempts per key in a sliding window.
-#include <gtest/gtest.h>
-
 #include "auth/rate_limiter.hpp"
+
+#include <gtest/gtest.h>
 
 using tenvra::auth::RateLimiter;
 using namespace std::chrono_literals;

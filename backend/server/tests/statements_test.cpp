@@ -1,9 +1,9 @@
 // What reaches PostgreSQL: names only from the table's own columns, every value bound.
+#include "rest/statements.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
-
-#include "rest/statements.hpp"
 
 using namespace tenvra::rest;
 
@@ -64,8 +64,12 @@ TEST(Statements, RefuseColumnsTheTableDoesNotHave) {
       {"filter", [&] { return select_statement(table, parse_table_query("secret=eq.1")); }},
       {"order", [&] { return select_statement(table, parse_table_query("order=secret.desc")); }},
       {"delete filter", [&] { return delete_statement(table, parse_table_query("secret=is.null")); }},
-      {"insert key", [&] { return insert_statement(table, {}, {}, "{}", {"id", "secret"}); }},
-      {"on_conflict", [&] { return insert_statement(table, parse_table_query("on_conflict=secret"), merge, "{}", {"id"}); }},
+      {"insert key",
+       [&] {
+         return insert_statement(table, {}, {}, "{}", {"id", "secret"});
+       }},
+      {"on_conflict",
+       [&] { return insert_statement(table, parse_table_query("on_conflict=secret"), merge, "{}", {"id"}); }},
       {"update key", [&] { return update_statement(table, {}, "{}", {"secret"}); }},
       {"returned column", [&] { return update_statement(table, parse_table_query("select=secret"), "{}", {"name"}); }},
   };
@@ -84,9 +88,11 @@ TEST(Statements, RefuseColumnsTheTableDoesNotHave) {
 
 TEST(Statements, UpsertUpdatesOnlyTheSentColumnsOfTheConflictRow) {
   const auto table = contacts();
-  auto merge = insert_statement(table, {}, resolution(Preferences::Resolution::merge), "[]", {"id", "name", "strength"});
-  EXPECT_NE(merge.sql.find(R"(on conflict ("id") do update set "name" = excluded."name", "strength" = excluded."strength")"),
-            std::string::npos)
+  auto merge =
+      insert_statement(table, {}, resolution(Preferences::Resolution::merge), "[]", {"id", "name", "strength"});
+  EXPECT_NE(
+      merge.sql.find(R"(on conflict ("id") do update set "name" = excluded."name", "strength" = excluded."strength")"),
+      std::string::npos)
       << merge.sql;
   auto ignore = insert_statement(table, {}, resolution(Preferences::Resolution::ignore), "[]", {"id", "name"});
   EXPECT_NE(ignore.sql.find(R"(on conflict ("id") do nothing)"), std::string::npos) << ignore.sql;

@@ -1,7 +1,7 @@
 // The text helpers under every parser: percent-decoding and base64url.
-#include <gtest/gtest.h>
-
 #include "util/text.hpp"
+
+#include <gtest/gtest.h>
 
 using namespace tenvra::util;
 
@@ -43,8 +43,14 @@ TEST(Text, SplitAndTrim) {
 
 TEST(Text, JsonNestingDepth) {
   const std::pair<const char*, std::size_t> cases[] = {
-      {"", 0}, {"1", 0}, {"{}", 1}, {R"([{"a":[1,{"b":[]}]}])", 5}, {R"({"a":"[[[{{{"})", 1},
-      {R"({"a":"\"[[["})", 1}, {"]]]][", 1}, {"[[[", 3},
+      {"", 0},
+      {"1", 0},
+      {"{}", 1},
+      {R"([{"a":[1,{"b":[]}]}])", 5},
+      {R"({"a":"[[[{{{"})", 1},
+      {R"({"a":"\"[[["})", 1},
+      {"]]]][", 1},
+      {"[[[", 3},
   };
   for (const auto& [text, depth] : cases) EXPECT_EQ(json_nesting_depth(text), depth) << text;
 }

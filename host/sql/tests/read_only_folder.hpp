@@ -19,7 +19,8 @@ class ReadOnlyFolder {
   ReadOnlyFolder(const ReadOnlyFolder&) = delete;
   ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
   ~ReadOnlyFolder() {
-    if (immutable_) [[maybe_unused]] const int ignored = std::system(("chattr -i '" + folder_.string() + "'").c_str());
+    if (immutable_) [[maybe_unused]]
+      const int ignored = std::system(("chattr -i '" + folder_.string() + "'").c_str());
     ::chmod(folder_.c_str(), 0755);
   }
   // False when this machine offers no way to make the folder unwritable.

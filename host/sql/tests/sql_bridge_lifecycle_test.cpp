@@ -4,8 +4,8 @@
 #include <thread>
 #include <vector>
 
-#include "sql/sql_bridge.hpp"
 #include "read_only_folder.hpp"
+#include "sql/sql_bridge.hpp"
 #include "temp_directory.hpp"
 
 namespace tenvra::sql {

@@ -22,8 +22,7 @@ http::Response Router::route(const http::Request& req) {
   if (take_prefix(req.path, "/auth/v1/", rest)) return services_.auth.handle(req, rest);
   if (take_prefix(req.path, "/rest/v1/", rest)) return services_.tables.handle(req, rest);
   if (req.path == "/functions/v1/ai-assist") return services_.ai.handle(req);
-  if (take_prefix(req.path, "/functions/v1/", rest))
-    return http::json_response(404, {{"error", "Function not found"}});
+  if (take_prefix(req.path, "/functions/v1/", rest)) return http::json_response(404, {{"error", "Function not found"}});
   // The web version asks here for the key it needs to talk to the server it came from.
   if (req.path == "/tenvra-backend.json") {
     auto res = http::json_response(200, {{"anonKey", services_.anon_key}});

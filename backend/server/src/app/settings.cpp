@@ -53,7 +53,8 @@ Settings load_settings(int argc, char** argv) {
 
   if (auto v = env("TENVRA_SERVER_DATA_DIR")) s.data_dir = *v;
   if (auto v = env("TENVRA_SERVER_HOST")) s.host = *v;
-  if (auto v = env("TENVRA_SERVER_PORT")) s.port = static_cast<unsigned short>(to_int("TENVRA_SERVER_PORT", *v, 0, 65535));
+  if (auto v = env("TENVRA_SERVER_PORT"))
+    s.port = static_cast<unsigned short>(to_int("TENVRA_SERVER_PORT", *v, 0, 65535));
   if (auto v = env("TENVRA_SERVER_DB")) s.db_url = *v;
   if (auto v = env("TENVRA_SERVER_MIGRATE_DB")) s.migrate_db_url = *v;
   if (auto v = env("TENVRA_SERVER_DIST")) s.dist_dir = *v;
@@ -65,7 +66,8 @@ Settings load_settings(int argc, char** argv) {
     }
   }
   if (auto v = env("TENVRA_SERVER_CONFIRM_EMAIL")) s.confirm_email = to_bool(*v);
-  if (auto v = env("TENVRA_SERVER_TOKEN_SECONDS")) s.access_token_seconds = to_int("TENVRA_SERVER_TOKEN_SECONDS", *v, 30, 86400);
+  if (auto v = env("TENVRA_SERVER_TOKEN_SECONDS"))
+    s.access_token_seconds = to_int("TENVRA_SERVER_TOKEN_SECONDS", *v, 30, 86400);
   if (auto v = env("TENVRA_SERVER_SMTP_URL")) s.smtp_url = *v;
   if (auto v = env("TENVRA_SERVER_SMTP_USER")) s.smtp_user = *v;
   if (auto v = env("TENVRA_SERVER_SMTP_PASSWORD")) s.smtp_password = *v;
@@ -83,13 +85,20 @@ Settings load_settings(int argc, char** argv) {
       if (i + 1 >= argc) throw std::invalid_argument(flag + " needs a value");
       return argv[++i];
     };
-    if (flag == "--data-dir") s.data_dir = value();
-    else if (flag == "--host") s.host = value();
-    else if (flag == "--port") s.port = static_cast<unsigned short>(to_int("--port", value(), 0, 65535));
-    else if (flag == "--db") s.db_url = value();
-    else if (flag == "--migrate-db") s.migrate_db_url = value();
-    else if (flag == "--dist") s.dist_dir = value();
-    else throw std::invalid_argument("unknown option " + flag);
+    if (flag == "--data-dir")
+      s.data_dir = value();
+    else if (flag == "--host")
+      s.host = value();
+    else if (flag == "--port")
+      s.port = static_cast<unsigned short>(to_int("--port", value(), 0, 65535));
+    else if (flag == "--db")
+      s.db_url = value();
+    else if (flag == "--migrate-db")
+      s.migrate_db_url = value();
+    else if (flag == "--dist")
+      s.dist_dir = value();
+    else
+      throw std::invalid_argument("unknown option " + flag);
   }
   if (s.db_url.empty()) throw std::invalid_argument("no database given: pass --db or set TENVRA_SERVER_DB");
   return s;

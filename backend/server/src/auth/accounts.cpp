@@ -29,20 +29,23 @@ std::optional<User> read_user(const db::Result& res) {
   return u;
 }
 
-std::string token_hash(const std::string& token) { return util::sha256_hex(token); }
+std::string token_hash(const std::string& token) {
+  return util::sha256_hex(token);
+}
 }  // namespace
 
 json user_json(const User& u) {
   json confirmed = u.confirmed_at ? json(*u.confirmed_at) : json(nullptr);
-  json identity = {{"identity_id", u.id},
-                   {"id", u.id},
-                   {"user_id", u.id},
-                   {"identity_data", {{"email", u.email}, {"email_verified", u.confirmed_at.has_value()}, {"sub", u.id}}},
-                   {"provider", "email"},
-                   {"created_at", u.created_at},
-                   {"last_sign_in_at", u.last_sign_in_at ? json(*u.last_sign_in_at) : json(nullptr)},
-                   {"updated_at", u.updated_at},
-                   {"email", u.email}};
+  json identity = {
+      {"identity_id", u.id},
+      {"id", u.id},
+      {"user_id", u.id},
+      {"identity_data", {{"email", u.email}, {"email_verified", u.confirmed_at.has_value()}, {"sub", u.id}}},
+      {"provider", "email"},
+      {"created_at", u.created_at},
+      {"last_sign_in_at", u.last_sign_in_at ? json(*u.last_sign_in_at) : json(nullptr)},
+      {"updated_at", u.updated_at},
+      {"email", u.email}};
   return {{"id", u.id},
           {"aud", "authenticated"},
           {"role", "authenticated"},
@@ -61,7 +64,8 @@ json user_json(const User& u) {
 
 std::optional<User> Accounts::find_by_email(const std::string& email) {
   auto conn = pool_.acquire();
-  return read_user(conn->exec(std::string("select ") + kUserColumns + " from auth.users where lower(email) = lower($1)", {email}));
+  return read_user(
+      conn->exec(std::string("select ") + kUserColumns + " from auth.users where lower(email) = lower($1)", {email}));
 }
 
 std::optional<User> Accounts::find_by_id(const std::string& id) {
@@ -71,18 +75,20 @@ std::optional<User> Accounts::find_by_id(const std::string& id) {
 
 User Accounts::create(const std::string& email, const std::string& password_hash, bool confirmed, const json& meta) {
   auto conn = pool_.acquire();
-  auto res = conn->exec(std::string("insert into auth.users (email, encrypted_password, email_confirmed_at, raw_user_meta_data) "
-                                    "values ($1, $2, case when $3 = 'true' then now() end, $4::jsonb) returning ") +
-                            kUserColumns,
-                        {email, password_hash, confirmed ? "true" : "false", meta.dump()});
+  auto res = conn->exec(
+      std::string("insert into auth.users (email, encrypted_password, email_confirmed_at, raw_user_meta_data) "
+                  "values ($1, $2, case when $3 = 'true' then now() end, $4::jsonb) returning ") +
+          kUserColumns,
+      {email, password_hash, confirmed ? "true" : "false", meta.dump()});
   return *read_user(res);
 }
 
 void Accounts::confirm(const std::string& user_id) {
   auto conn = pool_.acquire();
-  conn->exec("update auth.users set email_confirmed_at = coalesce(email_confirmed_at, now()), updated_at = now() "
-             "where id::text = $1",
-             {user_id});
+  conn->exec(
+      "update auth.users set email_confirmed_at = coalesce(email_confirmed_at, now()), updated_at = now() "
+      "where id::text = $1",
+      {user_id});
 }
 
 void Accounts::set_password(const std::string& user_id, const std::string& password_hash) {
@@ -108,12 +114,8 @@ json Accounts::session_json(const User& user, const std::string& session_id, con
                  {"exp", now + token_seconds_},
                  // Two tokens minted in the same second must still differ.
                  {"jti", util::hex(util::random_bytes(8))}};
-  return {{"access_token", signer_.sign(claims)},
-          {"token_type", "bearer"},
-          {"expires_in", token_seconds_},
-          {"expires_at", now + token_seconds_},
-          {"refresh_token", refresh_token},
-          {"user", user_json(user)}};
+  return {{"access_token", signer_.sign(claims)}, {"token_type", "bearer"},         {"expires_in", token_seconds_},
+          {"expires_at", now + token_seconds_},   {"refresh_token", refresh_token}, {"user", user_json(user)}};
 }
 
 json Accounts::start_session(const std::string& user_id, const std::string& method) {
@@ -122,7 +124,8 @@ json Accounts::start_session(const std::string& user_id, const std::string& meth
   {
     auto conn = pool_.acquire();
     db::in_transaction(*conn, [&](db::Connection& c) {
-      session_id = c.exec("insert into auth.sessions (user_id) values ($1::uuid) returning id::text", {user_id}).text(0, 0);
+      session_id =
+          c.exec("insert into auth.sessions (user_id) values ($1::uuid) returning id::text", {user_id}).text(0, 0);
       c.exec("insert into auth.refresh_tokens (token_hash, session_id, user_id) values ($1, $2::uuid, $3::uuid)",
              {token_hash(refresh_token), session_id, user_id});
       c.exec("update auth.users set last_sign_in_at = now() where id = $1::uuid", {user_id});
@@ -138,8 +141,9 @@ std::variant<json, RefreshFailure> Accounts::refresh(const std::string& refresh_
   {
     auto conn = pool_.acquire();
     db::in_transaction(*conn, [&](db::Connection& c) {
-      auto row = c.exec("select session_id::text, user_id::text, revoked from auth.refresh_tokens where token_hash = $1 for update",
-                        {token_hash(refresh_token)});
+      auto row = c.exec(
+          "select session_id::text, user_id::text, revoked from auth.refresh_tokens where token_hash = $1 for update",
+          {token_hash(refresh_token)});
       if (row.rows() == 0) {
         failure = RefreshFailure::not_found;
         return;
@@ -170,33 +174,41 @@ bool Accounts::session_alive(const std::string& session_id) {
 
 void Accounts::end_sessions(const std::string& user_id, const std::string& session_id, const std::string& scope) {
   auto conn = pool_.acquire();
-  if (scope == "local") conn->exec("delete from auth.sessions where id::text = $1", {session_id});
-  else if (scope == "others") conn->exec("delete from auth.sessions where user_id::text = $1 and id::text <> $2", {user_id, session_id});
-  else conn->exec("delete from auth.sessions where user_id::text = $1", {user_id});
+  if (scope == "local")
+    conn->exec("delete from auth.sessions where id::text = $1", {session_id});
+  else if (scope == "others")
+    conn->exec("delete from auth.sessions where user_id::text = $1 and id::text <> $2", {user_id, session_id});
+  else
+    conn->exec("delete from auth.sessions where user_id::text = $1", {user_id});
 }
 
 std::string Accounts::new_code(const std::string& user_id, const std::string& purpose) {
   std::string code = util::random_digits(6);
   auto conn = pool_.acquire();
-  conn->exec("insert into auth.one_time_codes (user_id, purpose, code_hash, expires_at) values ($1::uuid, $2, $3, now() + interval '1 hour') "
-             "on conflict (user_id, purpose) do update set code_hash = excluded.code_hash, expires_at = excluded.expires_at, attempts = 0",
-             {user_id, purpose, token_hash(user_id + ":" + code)});
+  conn->exec(
+      "insert into auth.one_time_codes (user_id, purpose, code_hash, expires_at) values ($1::uuid, $2, $3, now() + "
+      "interval '1 hour') "
+      "on conflict (user_id, purpose) do update set code_hash = excluded.code_hash, expires_at = excluded.expires_at, "
+      "attempts = 0",
+      {user_id, purpose, token_hash(user_id + ":" + code)});
   return code;
 }
 
 bool Accounts::take_code(const std::string& user_id, const std::string& purpose, const std::string& code) {
   auto conn = pool_.acquire();
   return db::in_transaction(*conn, [&](db::Connection& c) {
-    auto row = c.exec("select code_hash, expires_at > now(), attempts from auth.one_time_codes "
-                      "where user_id = $1::uuid and purpose = $2 for update",
-                      {user_id, purpose});
+    auto row = c.exec(
+        "select code_hash, expires_at > now(), attempts from auth.one_time_codes "
+        "where user_id = $1::uuid and purpose = $2 for update",
+        {user_id, purpose});
     if (row.rows() == 0) return false;
     bool matches = row.text(0, 0) == token_hash(user_id + ":" + code);
     if (matches && row.text(0, 1) == "t" && std::stoi(row.text(0, 2)) < 5) {
       c.exec("delete from auth.one_time_codes where user_id = $1::uuid and purpose = $2", {user_id, purpose});
       return true;
     }
-    c.exec("update auth.one_time_codes set attempts = attempts + 1 where user_id = $1::uuid and purpose = $2", {user_id, purpose});
+    c.exec("update auth.one_time_codes set attempts = attempts + 1 where user_id = $1::uuid and purpose = $2",
+           {user_id, purpose});
     return false;
   });
 }

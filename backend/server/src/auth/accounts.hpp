@@ -1,10 +1,9 @@
 #pragma once
 // The auth service's stored state: users, sessions with rotating refresh tokens, mailed codes.
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <variant>
-
-#include <nlohmann/json.hpp>
 
 #include "auth/jwt.hpp"
 #include "db/pg.hpp"

@@ -17,7 +17,9 @@ http::Response with_version(http::Response res) {
   return res;
 }
 
-http::Response reply(int status, const json& body) { return with_version(http::json_response(status, body)); }
+http::Response reply(int status, const json& body) {
+  return with_version(http::json_response(status, body));
+}
 
 // Errors carry `code` and `error_code` both, so a client that cannot read the version header
 // still finds the code.
@@ -38,9 +40,13 @@ std::string bearer_of(const http::Request& req) {
 }  // namespace
 
 AuthApi::AuthApi(Accounts& accounts, Mailer& mailer, const Gate& gate, AuthOptions options)
-    : accounts_(accounts), mailer_(mailer), gate_(gate), options_(options),
+    : accounts_(accounts),
+      mailer_(mailer),
+      gate_(gate),
+      options_(options),
       per_address_(options.sign_in_per_minute, std::chrono::seconds(60)),
-      per_client_(options.sign_in_per_minute * 3, std::chrono::seconds(60)), mails_(1, std::chrono::seconds(60)) {}
+      per_client_(options.sign_in_per_minute * 3, std::chrono::seconds(60)),
+      mails_(1, std::chrono::seconds(60)) {}
 
 http::Response AuthApi::handle(const http::Request& req, const std::string& route) {
   auto apikey = req.header("apikey");
@@ -53,7 +59,8 @@ http::Response AuthApi::handle(const http::Request& req, const std::string& rout
     if (route == "verify" && req.method == "POST") return verify(req);
     if (route == "user" && (req.method == "GET" || req.method == "PUT")) return user(req);
     if (route == "logout" && req.method == "POST") return logout(req);
-    if (route == "health" && req.method == "GET") return reply(200, {{"name", "tenvra-server"}, {"description", "auth"}});
+    if (route == "health" && req.method == "GET")
+      return reply(200, {{"name", "tenvra-server"}, {"description", "auth"}});
   } catch (const db::PgError& e) {
     std::cerr << "[auth] database error: " << e.what() << "\n";
     return fail(500, "unexpected_failure", "Database error");
@@ -68,9 +75,9 @@ http::Response AuthApi::signup(const http::Request& req) {
   std::string email = util::trim(body["email"].get<std::string>());
   std::string password = body["password"].get<std::string>();
   if (!valid_email(email)) return fail(400, "validation_failed", "Unable to validate email address: invalid format");
-  if (password.size() < 6)
-    return fail(422, "weak_password", "Password should be at least 6 characters.");
-  if (!per_client_.allow("signup:" + req.client)) return fail(429, "over_request_rate_limit", "Request rate limit reached");
+  if (password.size() < 6) return fail(422, "weak_password", "Password should be at least 6 characters.");
+  if (!per_client_.allow("signup:" + req.client))
+    return fail(429, "over_request_rate_limit", "Request rate limit reached");
   json meta = body.contains("data") && body["data"].is_object() ? body["data"] : json::object();
 
   if (auto existing = accounts_.find_by_email(email)) {
@@ -106,7 +113,8 @@ http::Response AuthApi::token(const http::Request& req) {
   json body = json::parse(req.body, nullptr, false);
   if (!body.is_object()) return fail(400, "validation_failed", "Invalid request body");
   if (grant == "refresh_token") {
-    if (!body["refresh_token"].is_string()) return fail(400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found");
+    if (!body["refresh_token"].is_string())
+      return fail(400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found");
     auto out = accounts_.refresh(body["refresh_token"].get<std::string>());
     if (auto* session = std::get_if<json>(&out)) return reply(200, *session);
     if (std::get<RefreshFailure>(out) == RefreshFailure::already_used)
@@ -125,7 +133,8 @@ http::Response AuthApi::token(const http::Request& req) {
     burn_password_check(password);
     return fail(400, "invalid_credentials", "Invalid login credentials");
   }
-  if (!verify_password(found->password_hash, password)) return fail(400, "invalid_credentials", "Invalid login credentials");
+  if (!verify_password(found->password_hash, password))
+    return fail(400, "invalid_credentials", "Invalid login credentials");
   if (!found->confirmed_at) return fail(400, "email_not_confirmed", "Email not confirmed");
   return reply(200, accounts_.start_session(found->id, "password"));
 }
@@ -135,7 +144,8 @@ void AuthApi::mail_code(const User& user, const std::string& purpose) {
   Mail mail{user.email, "", ""};
   if (purpose == "recovery") {
     mail.subject = "Tenvra password reset code";
-    mail.text = "Your code to reset your Tenvra password: " + code + "\n\nIt is valid for one hour. If you did not ask for it, ignore this mail.";
+    mail.text = "Your code to reset your Tenvra password: " + code +
+                "\n\nIt is valid for one hour. If you did not ask for it, ignore this mail.";
   } else {
     mail.subject = "Confirm your Tenvra account";
     mail.text = "Your code to confirm your Tenvra account: " + code + "\n\nIt is valid for one hour.";
@@ -145,12 +155,14 @@ void AuthApi::mail_code(const User& user, const std::string& purpose) {
 
 http::Response AuthApi::recover(const http::Request& req) {
   json body = json::parse(req.body, nullptr, false);
-  if (!body.is_object() || !body["email"].is_string()) return fail(400, "validation_failed", "Password recovery requires an email");
+  if (!body.is_object() || !body["email"].is_string())
+    return fail(400, "validation_failed", "Password recovery requires an email");
   std::string email = util::to_lower(util::trim(body["email"].get<std::string>()));
   if (!valid_email(email)) return fail(400, "validation_failed", "Unable to validate email address: invalid format");
   if (!mails_.allow("recover:" + email)) {
     auto wait = std::to_string(mails_.retry_after("recover:" + email));
-    return fail(429, "over_email_send_rate_limit", "For security purposes, you can only request this after " + wait + " seconds.");
+    return fail(429, "over_email_send_rate_limit",
+                "For security purposes, you can only request this after " + wait + " seconds.");
   }
   // The same answer whether or not the address has an account.
   if (auto found = accounts_.find_by_email(email)) {
@@ -184,9 +196,11 @@ http::Response AuthApi::verify(const http::Request& req) {
 http::Response AuthApi::user(const http::Request& req) {
   std::string token = bearer_of(req);
   auto who = token.empty() ? std::nullopt : gate_.from_token(token);
-  if (!who || who->role != "authenticated") return fail(401, "no_authorization", "This endpoint requires a valid Bearer token");
+  if (!who || who->role != "authenticated")
+    return fail(401, "no_authorization", "This endpoint requires a valid Bearer token");
   std::string session_id = who->claims.value("session_id", "");
-  if (!accounts_.session_alive(session_id)) return fail(403, "session_not_found", "Session from session_id claim in JWT does not exist");
+  if (!accounts_.session_alive(session_id))
+    return fail(403, "session_not_found", "Session from session_id claim in JWT does not exist");
   auto found = accounts_.find_by_id(who->user_id);
   if (!found) return fail(403, "user_not_found", "User from sub claim in JWT does not exist");
   if (req.method == "GET") return reply(200, user_json(*found));
@@ -206,7 +220,8 @@ http::Response AuthApi::user(const http::Request& req) {
 http::Response AuthApi::logout(const http::Request& req) {
   std::string token = bearer_of(req);
   auto who = token.empty() ? std::nullopt : gate_.from_token(token);
-  if (!who || who->role != "authenticated") return fail(401, "no_authorization", "This endpoint requires a valid Bearer token");
+  if (!who || who->role != "authenticated")
+    return fail(401, "no_authorization", "This endpoint requires a valid Bearer token");
   std::string scope = util::query_value(req.query, "scope");
   accounts_.end_sessions(who->user_id, who->claims.value("session_id", ""), scope.empty() ? "global" : scope);
   return with_version(http::empty_response(204));

@@ -1,10 +1,9 @@
 #pragma once
 // Who a request speaks for: the project key it carries and the bearer token, checked together.
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <variant>
-
-#include <nlohmann/json.hpp>
 
 #include "auth/jwt.hpp"
 #include "http/message.hpp"

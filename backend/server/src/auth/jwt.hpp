@@ -1,11 +1,10 @@
 #pragma once
 // HS256 tokens: the users' access tokens and the project's public and service keys.
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace tenvra::auth {
 

@@ -6,9 +6,8 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
-#include <stdexcept>
-
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "util/text.hpp"
 
@@ -21,7 +20,9 @@ std::string address_only(const std::string& from) {
   return "<" + from + ">";
 }
 
-bool has_line_break(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
+bool has_line_break(const std::string& s) {
+  return s.find_first_of("\r\n") != std::string::npos;
+}
 
 struct Upload {
   std::string data;
@@ -39,14 +40,19 @@ std::size_t read_upload(char* buffer, std::size_t size, std::size_t count, void*
 
 Mailer::Mailer(std::filesystem::path outbox, std::string smtp_url, std::string smtp_user, std::string smtp_password,
                std::string from)
-    : outbox_(std::move(outbox)), smtp_url_(std::move(smtp_url)), smtp_user_(std::move(smtp_user)),
-      smtp_password_(std::move(smtp_password)), from_(std::move(from)) {}
+    : outbox_(std::move(outbox)),
+      smtp_url_(std::move(smtp_url)),
+      smtp_user_(std::move(smtp_user)),
+      smtp_password_(std::move(smtp_password)),
+      from_(std::move(from)) {}
 
 void Mailer::send(const Mail& mail) {
   // A line break in an address or subject would let a caller add headers of their own.
   if (has_line_break(mail.to) || has_line_break(mail.subject)) throw std::runtime_error("invalid mail header");
-  if (smtp_url_.empty()) to_outbox(mail);
-  else to_smtp(mail);
+  if (smtp_url_.empty())
+    to_outbox(mail);
+  else
+    to_smtp(mail);
 }
 
 void Mailer::to_outbox(const Mail& mail) {

@@ -7,7 +7,8 @@
 
 namespace tenvra::db {
 
-std::vector<std::string> apply_migrations(const std::string& conninfo, const std::vector<std::filesystem::path>& folders) {
+std::vector<std::string> apply_migrations(const std::string& conninfo,
+                                          const std::vector<std::filesystem::path>& folders) {
   Connection conn(conninfo);
   conn.exec("set client_min_messages = warning");
   // One migration run at a time, even with several servers on one database.

@@ -8,6 +8,7 @@
 namespace tenvra::db {
 
 // Returns the files applied; throws PgError naming the file that failed.
-std::vector<std::string> apply_migrations(const std::string& conninfo, const std::vector<std::filesystem::path>& folders);
+std::vector<std::string> apply_migrations(const std::string& conninfo,
+                                          const std::vector<std::filesystem::path>& folders);
 
 }  // namespace tenvra::db

@@ -17,7 +17,9 @@ namespace tenvra::db {
 struct PgError : std::runtime_error {
   std::string sqlstate, detail, hint;
   PgError(std::string message, std::string state, std::string detail_text, std::string hint_text)
-      : std::runtime_error(std::move(message)), sqlstate(std::move(state)), detail(std::move(detail_text)),
+      : std::runtime_error(std::move(message)),
+        sqlstate(std::move(state)),
+        detail(std::move(detail_text)),
         hint(std::move(hint_text)) {}
 };
 

@@ -2,12 +2,11 @@
 // The server's own view of an HTTP exchange, free of the network library, so handlers and their
 // tests need nothing but these two structs.
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace tenvra::http {
 

@@ -5,7 +5,6 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
-
 #include <chrono>
 #include <iostream>
 
@@ -38,7 +37,10 @@ class Session : public std::enable_shared_from_this<Session> {
  public:
   Session(tcp::socket socket, asio::thread_pool& workers, std::shared_ptr<const RequestHandler> handler,
           std::shared_ptr<const UpgradeHandler> upgrade, Limits limits)
-      : stream_(std::move(socket)), workers_(workers), handler_(std::move(handler)), upgrade_(std::move(upgrade)),
+      : stream_(std::move(socket)),
+        workers_(workers),
+        handler_(std::move(handler)),
+        upgrade_(std::move(upgrade)),
         limits_(limits) {
     beast::error_code ec;
     auto remote = stream_.socket().remote_endpoint(ec);
@@ -66,7 +68,8 @@ class Session : public std::enable_shared_from_this<Session> {
       std::string reason = "malformed request";
       if (ec == bhttp::error::body_limit) status = 413, reason = "request body too large";
       if (ec == bhttp::error::header_limit) status = 431, reason = "request headers too large";
-      Response res = json_response(status, {{"code", "PGRST100"}, {"message", reason}, {"details", nullptr}, {"hint", nullptr}});
+      Response res =
+          json_response(status, {{"code", "PGRST100"}, {"message", reason}, {"details", nullptr}, {"hint", nullptr}});
       return write(std::move(res), false);
     }
     BeastRequest req = parser_->release();
@@ -84,10 +87,11 @@ class Session : public std::enable_shared_from_this<Session> {
       Response res;
       try {
         if (util::json_nesting_depth(request.body) > self->limits_.max_json_depth) {
-          res = json_response(400, {{"code", "PGRST102"},
-                                    {"message", "JSON nested deeper than " + std::to_string(self->limits_.max_json_depth) + " levels"},
-                                    {"details", nullptr},
-                                    {"hint", nullptr}});
+          res = json_response(
+              400, {{"code", "PGRST102"},
+                    {"message", "JSON nested deeper than " + std::to_string(self->limits_.max_json_depth) + " levels"},
+                    {"details", nullptr},
+                    {"hint", nullptr}});
         } else {
           res = (*self->handler_)(request);
         }
@@ -97,8 +101,8 @@ class Session : public std::enable_shared_from_this<Session> {
       }
       auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
       // One line per request; the query string is left out on purpose (it can carry addresses).
-      std::clog << request.method << " " << request.path << " " << res.status << " " << static_cast<long>(ms)
-                << "ms " << request.client << "\n";
+      std::clog << request.method << " " << request.path << " " << res.status << " " << static_cast<long>(ms) << "ms "
+                << request.client << "\n";
       asio::post(self->stream_.get_executor(),
                  [self, res = std::move(res), keep_alive]() mutable { self->write(std::move(res), keep_alive); });
     });
@@ -138,8 +142,12 @@ class Session : public std::enable_shared_from_this<Session> {
 
 Server::Server(asio::io_context& io, asio::thread_pool& workers, const tcp::endpoint& at, RequestHandler handler,
                UpgradeHandler upgrade, Limits limits)
-    : io_(io), workers_(workers), acceptor_(io), handler_(std::make_shared<const RequestHandler>(std::move(handler))),
-      upgrade_(std::make_shared<const UpgradeHandler>(std::move(upgrade))), limits_(limits) {
+    : io_(io),
+      workers_(workers),
+      acceptor_(io),
+      handler_(std::make_shared<const RequestHandler>(std::move(handler))),
+      upgrade_(std::make_shared<const UpgradeHandler>(std::move(upgrade))),
+      limits_(limits) {
   acceptor_.open(at.protocol());
   acceptor_.set_option(asio::socket_base::reuse_address(true));
   acceptor_.bind(at);
@@ -147,7 +155,9 @@ Server::Server(asio::io_context& io, asio::thread_pool& workers, const tcp::endp
   accept();
 }
 
-unsigned short Server::port() const { return acceptor_.local_endpoint().port(); }
+unsigned short Server::port() const {
+  return acceptor_.local_endpoint().port();
+}
 
 void Server::stop() {
   beast::error_code ec;

@@ -27,8 +27,9 @@ void publish_batch(db::Connection& conn, Hub& hub, const json& columns, const st
   std::map<std::string, json> rows;
   if (!ids.empty()) {
     // Only the two watched tables ever reach here; their names are fixed, not taken from outside.
-    std::string sql = table == "contacts" ? "select id, row_to_json(t)::text from public.contacts t where id = any($1)"
-                                          : "select id, row_to_json(t)::text from public.rel_categories t where id = any($1)";
+    std::string sql = table == "contacts"
+                          ? "select id, row_to_json(t)::text from public.contacts t where id = any($1)"
+                          : "select id, row_to_json(t)::text from public.rel_categories t where id = any($1)";
     auto res = conn.exec(sql, {db::text_array_literal(ids)});
     for (int r = 0; r < res.rows(); ++r) rows[res.text(r, 0)] = json::parse(res.text(r, 1), nullptr, false);
   }
@@ -56,7 +57,9 @@ void publish_batch(db::Connection& conn, Hub& hub, const json& columns, const st
 ChangeListener::ChangeListener(std::string conninfo, Hub& hub, json columns_by_table)
     : conninfo_(std::move(conninfo)), hub_(hub), columns_(std::move(columns_by_table)), thread_([this] { run(); }) {}
 
-ChangeListener::~ChangeListener() { stop(); }
+ChangeListener::~ChangeListener() {
+  stop();
+}
 
 void ChangeListener::stop() {
   stopping_ = true;

@@ -2,10 +2,9 @@
 // Listens for the database's change notifications, reads the changed rows in batches and hands
 // them to the hub. Runs on a thread of its own with its own connection.
 #include <atomic>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
-
-#include <nlohmann/json.hpp>
 
 #include "realtime/hub.hpp"
 

@@ -52,7 +52,9 @@ json bindings_reply(const std::vector<Binding>& bindings) {
 }
 
 namespace {
-std::string as_text(const json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
+std::string as_text(const json& v) {
+  return v.is_string() ? v.get<std::string>() : v.dump();
+}
 }  // namespace
 
 bool matches(const Binding& b, const Change& change) {

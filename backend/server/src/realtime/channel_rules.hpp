@@ -1,11 +1,10 @@
 #pragma once
 // The pure part of the realtime protocol: reading a join's bindings and deciding whether a change
 // matches one. Kept apart from the socket so it can be tested with plain values.
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "realtime/hub.hpp"
 
@@ -16,7 +15,7 @@ struct Binding {
   std::string event;  // *, INSERT, UPDATE, DELETE
   std::string schema;
   std::string table;
-  std::optional<std::string> filter;  // as the client sent it
+  std::optional<std::string> filter;                          // as the client sent it
   std::optional<std::pair<std::string, std::string>> equals;  // column, value
 };
 

@@ -3,10 +3,9 @@
 // are handed to them. A change goes only to connections signed in as the row's owner.
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 namespace tenvra::realtime {
 

@@ -3,7 +3,6 @@
 #include <boost/asio/post.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
-
 #include <deque>
 #include <iostream>
 #include <map>
@@ -19,8 +18,12 @@ using nlohmann::json;
 
 namespace {
 
-json ref_or_null(const std::string& s) { return s.empty() ? json(nullptr) : json(s); }
-std::string text_of(const json& v) { return v.is_string() ? v.get<std::string>() : ""; }
+json ref_or_null(const std::string& s) {
+  return s.empty() ? json(nullptr) : json(s);
+}
+std::string text_of(const json& v) {
+  return v.is_string() ? v.get<std::string>() : "";
+}
 
 class PhoenixSession : public Subscriber, public std::enable_shared_from_this<PhoenixSession> {
  public:
@@ -74,8 +77,8 @@ class PhoenixSession : public Subscriber, public std::enable_shared_from_this<Ph
 
   void reply(const std::string& join_ref, const std::string& ref, const std::string& topic, const std::string& status,
              const json& response) {
-    send(json::array({ref_or_null(join_ref), ref_or_null(ref), topic, "phx_reply",
-                      {{"status", status}, {"response", response}}}));
+    send(json::array(
+        {ref_or_null(join_ref), ref_or_null(ref), topic, "phx_reply", {{"status", status}, {"response", response}}}));
   }
 
   void on_message(const std::string& text) {
@@ -131,11 +134,12 @@ class PhoenixSession : public Subscriber, public std::enable_shared_from_this<Ph
       for (const auto& b : channel.bindings)
         if (matches(b, change)) ids.push_back(b.id);
       if (ids.empty()) continue;
-      json data = {{"schema", "public"}, {"table", change.table}, {"commit_timestamp", change.commit_timestamp},
+      json data = {{"schema", "public"},  {"table", change.table},     {"commit_timestamp", change.commit_timestamp},
                    {"type", change.type}, {"columns", change.columns}, {"errors", nullptr}};
       if (change.type != "DELETE") data["record"] = change.record;
       if (change.type != "INSERT") data["old_record"] = change.old_record;
-      send(json::array({ref_or_null(channel.join_ref), nullptr, topic, "postgres_changes", {{"ids", ids}, {"data", data}}}));
+      send(json::array(
+          {ref_or_null(channel.join_ref), nullptr, topic, "postgres_changes", {{"ids", ids}, {"data", data}}}));
     }
   }
 

@@ -2,7 +2,6 @@
 // One realtime WebSocket connection speaking the Phoenix protocol (array frames, vsn 2.0.0):
 // joins with postgres_changes bindings, heartbeats, token updates and leaves.
 #include <boost/asio/ip/tcp.hpp>
-
 #include <memory>
 
 #include "auth/identity.hpp"

@@ -38,9 +38,12 @@ std::vector<std::string> in_list(std::string_view text) {
   for (std::size_t i = 1; i + 1 < text.size(); ++i) {
     char c = text[i];
     if (quoted) {
-      if (c == '\\' && i + 2 < text.size()) current.push_back(text[++i]);
-      else if (c == '"') quoted = false;
-      else current.push_back(c);
+      if (c == '\\' && i + 2 < text.size())
+        current.push_back(text[++i]);
+      else if (c == '"')
+        quoted = false;
+      else
+        current.push_back(c);
     } else if (c == '"') {
       quoted = was_quoted = true;
     } else if (c == ',') {
@@ -97,11 +100,16 @@ std::vector<Order> parse_order(std::string_view text) {
     o.column = parts[0];
     if (!is_plain_identifier(o.column)) throw QueryError("invalid order column: \"" + o.column + "\"");
     for (std::size_t i = 1; i < parts.size(); ++i) {
-      if (parts[i] == "asc") o.ascending = true;
-      else if (parts[i] == "desc") o.ascending = false;
-      else if (parts[i] == "nullsfirst") o.nulls_first = true;
-      else if (parts[i] == "nullslast") o.nulls_first = false;
-      else throw QueryError("invalid order direction: \"" + parts[i] + "\"");
+      if (parts[i] == "asc")
+        o.ascending = true;
+      else if (parts[i] == "desc")
+        o.ascending = false;
+      else if (parts[i] == "nullsfirst")
+        o.nulls_first = true;
+      else if (parts[i] == "nullslast")
+        o.nulls_first = false;
+      else
+        throw QueryError("invalid order direction: \"" + parts[i] + "\"");
     }
     orders.push_back(o);
   }
@@ -153,11 +161,16 @@ Preferences parse_prefer(std::string_view header) {
   Preferences p;
   for (auto& item : util::split(header, ',')) {
     auto v = util::trim(item);
-    if (v == "return=representation") p.returning = Preferences::Return::representation;
-    else if (v == "return=minimal" || v == "return=headers-only") p.returning = Preferences::Return::minimal;
-    else if (v == "resolution=merge-duplicates") p.resolution = Preferences::Resolution::merge;
-    else if (v == "resolution=ignore-duplicates") p.resolution = Preferences::Resolution::ignore;
-    else if (v == "missing=default") p.missing_default = true;
+    if (v == "return=representation")
+      p.returning = Preferences::Return::representation;
+    else if (v == "return=minimal" || v == "return=headers-only")
+      p.returning = Preferences::Return::minimal;
+    else if (v == "resolution=merge-duplicates")
+      p.resolution = Preferences::Resolution::merge;
+    else if (v == "resolution=ignore-duplicates")
+      p.resolution = Preferences::Resolution::ignore;
+    else if (v == "missing=default")
+      p.missing_default = true;
   }
   return p;
 }

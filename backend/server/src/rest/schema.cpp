@@ -18,7 +18,8 @@ Catalog Catalog::load(db::Connection& conn, const std::vector<std::string>& expo
     schema.name = table;
     auto cols = conn.exec(
         // The catalog, not information_schema: the server's own role holds no table rights itself.
-        "select a.attname from pg_attribute a join pg_class c on c.oid = a.attrelid join pg_namespace n on n.oid = c.relnamespace "
+        "select a.attname from pg_attribute a join pg_class c on c.oid = a.attrelid join pg_namespace n on n.oid = "
+        "c.relnamespace "
         "where n.nspname = 'public' and c.relname = $1 and a.attnum > 0 and not a.attisdropped order by a.attnum",
         {table});
     for (int r = 0; r < cols.rows(); ++r) {
@@ -28,7 +29,8 @@ Catalog Catalog::load(db::Connection& conn, const std::vector<std::string>& expo
     if (schema.columns.empty()) continue;
     auto keys = conn.exec(
         "select a.attname from pg_index i join pg_attribute a on a.attrelid = i.indrelid and a.attnum = any(i.indkey) "
-        "where i.indrelid = ('public.' || quote_ident($1))::regclass and i.indisprimary order by array_position(i.indkey, a.attnum)",
+        "where i.indrelid = ('public.' || quote_ident($1))::regclass and i.indisprimary order by "
+        "array_position(i.indkey, a.attnum)",
         {table});
     for (int r = 0; r < keys.rows(); ++r) schema.primary_key.push_back(keys.text(r, 0));
     catalog.tables_[table] = std::move(schema);

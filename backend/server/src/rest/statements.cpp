@@ -11,7 +11,9 @@ void require_column(const TableSchema& table, const std::string& column) {
     throw QueryError("Could not find the '" + column + "' column of '" + table.name + "' in the schema cache");
 }
 
-std::string qualified(const TableSchema& table) { return "public." + quote_ident(table.name); }
+std::string qualified(const TableSchema& table) {
+  return "public." + quote_ident(table.name);
+}
 
 std::string projection(const TableSchema& table, const std::vector<std::string>& select) {
   if (select.empty()) return "*";
@@ -32,13 +34,17 @@ std::string where_clause(const TableSchema& table, const std::vector<Filter>& fi
     std::string col = qualifier + quote_ident(f.column);
     std::string cond;
     if (f.op == "is") {
-      cond = col + " is " + (f.values[0] == "null" ? "null" : f.values[0] == "true" ? "true" : f.values[0] == "false" ? "false" : "unknown");
+      cond = col + " is " +
+             (f.values[0] == "null"    ? "null"
+              : f.values[0] == "true"  ? "true"
+              : f.values[0] == "false" ? "false"
+                                       : "unknown");
     } else if (f.op == "in") {
       params.emplace_back(db::text_array_literal(f.values));
       cond = col + " = any($" + std::to_string(params.size()) + ")";
     } else {
-      static const std::pair<const char*, const char*> ops[] = {{"eq", "="}, {"neq", "<>"}, {"gt", ">"},
-                                                               {"gte", ">="}, {"lt", "<"}, {"lte", "<="}};
+      static const std::pair<const char*, const char*> ops[] = {{"eq", "="},   {"neq", "<>"}, {"gt", ">"},
+                                                                {"gte", ">="}, {"lt", "<"},   {"lte", "<="}};
       for (auto [name, sql] : ops)
         if (f.op == name) cond = col + " " + sql;
       params.emplace_back(f.values[0]);
@@ -108,7 +114,7 @@ Statement insert_statement(const TableSchema& table, const TableQuery& q, const 
     }
     sql += " on conflict (" + conflict + ")";
     sql += (prefer.resolution == Preferences::Resolution::ignore || updates.empty()) ? " do nothing"
-                                                                                       : " do update set " + updates;
+                                                                                     : " do update set " + updates;
   }
   if (prefer.returning == Preferences::Return::minimal) {
     // Nobody reads the rows back: count them without turning a large push into JSON.
@@ -131,8 +137,8 @@ Statement update_statement(const TableSchema& table, const TableQuery& q, const 
     if (!sets.empty()) sets += ", ";
     sets += quote_ident(k) + " = _p." + quote_ident(k);
   }
-  std::string sql = "update " + qualified(table) + " set " + sets + " from json_populate_record(null::" +
-                    qualified(table) + ", $1::json) _p" +
+  std::string sql = "update " + qualified(table) + " set " + sets +
+                    " from json_populate_record(null::" + qualified(table) + ", $1::json) _p" +
                     where_clause(table, q.filters, s.params, qualified(table) + ".");
   // Filters name the table's own columns; qualify them so they never bind to the patch row.
   s.sql = wrap(sql + " returning " + qualified(table) + ".*", projection(table, q.select));

@@ -11,10 +11,14 @@ namespace {
 
 using nlohmann::json;
 
-json null_if_empty(const std::string& s) { return s.empty() ? json(nullptr) : json(s); }
+json null_if_empty(const std::string& s) {
+  return s.empty() ? json(nullptr) : json(s);
+}
 
-http::Response api_error(int status, const std::string& code, const std::string& message, const std::string& details = "") {
-  return http::json_response(status, {{"code", code}, {"message", message}, {"details", null_if_empty(details)}, {"hint", nullptr}});
+http::Response api_error(int status, const std::string& code, const std::string& message,
+                         const std::string& details = "") {
+  return http::json_response(
+      status, {{"code", code}, {"message", message}, {"details", null_if_empty(details)}, {"hint", nullptr}});
 }
 
 int status_for(const std::string& state, const std::string& role) {

@@ -1,8 +1,7 @@
 #include "fuzz/parser_checks.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "auth/jwt.hpp"
@@ -42,7 +41,8 @@ void expect_placeholders_match(const rest::Statement& s) {
   std::size_t highest = 0;
   for (std::size_t i = s.sql.find('$'); i != std::string::npos; i = s.sql.find('$', i + 1)) {
     std::size_t n = 0, j = i + 1;
-    while (j < s.sql.size() && s.sql[j] >= '0' && s.sql[j] <= '9') n = n * 10 + static_cast<std::size_t>(s.sql[j++] - '0');
+    while (j < s.sql.size() && s.sql[j] >= '0' && s.sql[j] <= '9')
+      n = n * 10 + static_cast<std::size_t>(s.sql[j++] - '0');
     highest = std::max(highest, n);
   }
   expect(highest == s.params.size(), "placeholders and bound parameters differ in: " + s.sql);
@@ -61,8 +61,10 @@ void expect_values_never_shape_sql(const TableQuery& q, Build build) {
   expect_placeholders_match(real);
   TableQuery blank = q;
   for (auto& f : blank.filters) {
-    if (f.op == "in") f.values.clear();
-    else if (f.op != "is") f.values = {"v"};  // `is` takes one of four fixed words
+    if (f.op == "in")
+      f.values.clear();
+    else if (f.op != "is")
+      f.values = {"v"};  // `is` takes one of four fixed words
   }
   expect(build(blank).sql == real.sql, "a filter value changed the SQL text: " + real.sql);
 }
@@ -89,7 +91,9 @@ void check_query(std::string_view input) {
       q, [&](const TableQuery& x) { return rest::insert_statement(table, x, merge, "[{}]", keys); });
 }
 
-void check_prefer(std::string_view input) { rest::parse_prefer(input); }
+void check_prefer(std::string_view input) {
+  rest::parse_prefer(input);
+}
 
 void check_json_body(std::string_view input) {
   json body = json::parse(input, nullptr, false);
@@ -100,13 +104,15 @@ void check_json_body(std::string_view input) {
     for (auto it = obj.begin(); it != obj.end(); ++it)
       if (seen.insert(it.key()).second) keys.push_back(it.key());
   };
-  if (body.is_object()) take(body);
+  if (body.is_object())
+    take(body);
   else if (body.is_array() && std::all_of(body.begin(), body.end(), [](const json& j) { return j.is_object(); }))
     for (const auto& item : body) take(item);
   else
     return;
   const std::string text = body.dump(-1, ' ', false, json::error_handler_t::replace);
-  for (auto resolution : {Preferences::Resolution::none, Preferences::Resolution::merge, Preferences::Resolution::ignore}) {
+  for (auto resolution :
+       {Preferences::Resolution::none, Preferences::Resolution::merge, Preferences::Resolution::ignore}) {
     Preferences p;
     p.resolution = resolution;
     try {
@@ -137,7 +143,13 @@ void check_phoenix_frame(std::string_view input) {
   expect(realtime::bindings_reply(bindings).size() == bindings.size(), "the join reply lost bindings");
   static const realtime::Change changes[] = {
       {"contacts", "INSERT", "u1", "2026-01-01T00:00:00Z", {{"id", "c1"}, {"user_id", "u1"}}, json(), json::array()},
-      {"contacts", "UPDATE", "u1", "2026-01-01T00:00:00Z", {{"id", 5}, {"user_id", nullptr}}, {{"id", 5}}, json::array()},
+      {"contacts",
+       "UPDATE",
+       "u1",
+       "2026-01-01T00:00:00Z",
+       {{"id", 5}, {"user_id", nullptr}},
+       {{"id", 5}},
+       json::array()},
       {"rel_categories", "DELETE", "u2", "2026-01-01T00:00:00Z", json(), {{"user_id", "u2"}}, json::array()},
   };
   for (const auto& b : bindings)
@@ -159,11 +171,16 @@ void check_text(std::string_view input) {
 
 const char* name_of(Target t) {
   switch (t) {
-    case Target::query: return "query string";
-    case Target::prefer: return "Prefer header";
-    case Target::json_body: return "JSON body";
-    case Target::phoenix_frame: return "Phoenix frame";
-    case Target::text: return "text helpers";
+    case Target::query:
+      return "query string";
+    case Target::prefer:
+      return "Prefer header";
+    case Target::json_body:
+      return "JSON body";
+    case Target::phoenix_frame:
+      return "Phoenix frame";
+    case Target::text:
+      return "text helpers";
   }
   return "?";
 }
@@ -171,11 +188,16 @@ const char* name_of(Target t) {
 void check_one(Target target, std::string_view input) {
   try {
     switch (target) {
-      case Target::query: return check_query(input);
-      case Target::prefer: return check_prefer(input);
-      case Target::json_body: return check_json_body(input);
-      case Target::phoenix_frame: return check_phoenix_frame(input);
-      case Target::text: return check_text(input);
+      case Target::query:
+        return check_query(input);
+      case Target::prefer:
+        return check_prefer(input);
+      case Target::json_body:
+        return check_json_body(input);
+      case Target::phoenix_frame:
+        return check_phoenix_frame(input);
+      case Target::text:
+        return check_text(input);
     }
   } catch (const Misbehaviour&) {
     throw;
@@ -197,8 +219,11 @@ const std::vector<std::string>& seeds(Target target) {
       "select=*&id=eq.c1&user_id=eq.u1&strength=gte.10&strength=lt.90",
   };
   static const std::vector<std::string> prefer = {
-      "return=representation", "resolution=merge-duplicates, return=representation",
-      "resolution=ignore-duplicates, missing=default", "return=minimal", "",
+      "return=representation",
+      "resolution=merge-duplicates, return=representation",
+      "resolution=ignore-duplicates, missing=default",
+      "return=minimal",
+      "",
   };
   static const std::vector<std::string> body = {
       R"({"id":"c1","user_id":"u1","name":"Ann","strength":70})",
@@ -218,22 +243,78 @@ const std::vector<std::string>& seeds(Target target) {
       "a%20b+c", "%E2%82%AC%2C", "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJ1MSJ9.c2ln", "AQID", "", "-_-_",
   };
   switch (target) {
-    case Target::query: return query;
-    case Target::prefer: return prefer;
-    case Target::json_body: return body;
-    case Target::phoenix_frame: return frames;
-    case Target::text: return text;
+    case Target::query:
+      return query;
+    case Target::prefer:
+      return prefer;
+    case Target::json_body:
+      return body;
+    case Target::phoenix_frame:
+      return frames;
+    case Target::text:
+      return text;
   }
   return text;
 }
 
 std::string mutate(std::string input, std::mt19937_64& rng) {
-  static const char* const fragments[] = {
-      "%", "%2", "%zz", "%00", "%22", "%2C", "%28", "+", "&", "=", ".", ",", "(", ")", "\"", "\\", "not.", "in.(",
-      "eq.", "is.", "gt.", "order=", "select=", "limit=", "offset=", "on_conflict=", "columns=", "*", "{", "}", "[",
-      "]", ":", "null", "true", "1e999", "-1", "99999999999999999999", "\"filter\":", "\"event\":", "\"table\":",
-      "\"postgres_changes\":", "\"config\":", "=eq.", "\xff", "\xc3\xa9", "\xed\xa0\x80", "return=representation",
-      "resolution=merge-duplicates", "missing=default", ";", "--", "'", "$1", "\\u0000", "{\"a\":", "[[[["};
+  static const char* const fragments[] = {"%",
+                                          "%2",
+                                          "%zz",
+                                          "%00",
+                                          "%22",
+                                          "%2C",
+                                          "%28",
+                                          "+",
+                                          "&",
+                                          "=",
+                                          ".",
+                                          ",",
+                                          "(",
+                                          ")",
+                                          "\"",
+                                          "\\",
+                                          "not.",
+                                          "in.(",
+                                          "eq.",
+                                          "is.",
+                                          "gt.",
+                                          "order=",
+                                          "select=",
+                                          "limit=",
+                                          "offset=",
+                                          "on_conflict=",
+                                          "columns=",
+                                          "*",
+                                          "{",
+                                          "}",
+                                          "[",
+                                          "]",
+                                          ":",
+                                          "null",
+                                          "true",
+                                          "1e999",
+                                          "-1",
+                                          "99999999999999999999",
+                                          "\"filter\":",
+                                          "\"event\":",
+                                          "\"table\":",
+                                          "\"postgres_changes\":",
+                                          "\"config\":",
+                                          "=eq.",
+                                          "\xff",
+                                          "\xc3\xa9",
+                                          "\xed\xa0\x80",
+                                          "return=representation",
+                                          "resolution=merge-duplicates",
+                                          "missing=default",
+                                          ";",
+                                          "--",
+                                          "'",
+                                          "$1",
+                                          "\\u0000",
+                                          "{\"a\":",
+                                          "[[[["};
   auto pick = [&](std::size_t n) { return n == 0 ? std::size_t{0} : static_cast<std::size_t>(rng() % n); };
   const int edits = 1 + static_cast<int>(rng() % 4);
   for (int e = 0; e < edits; ++e) {
