@@ -3,6 +3,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+
+echo "==> C++ formatting (clang-format)"
+bash scripts/check-format.sh
+
 TENVRA_BUILD_TESTS=ON bash scripts/build.sh
 
 echo "==> type check and lint"
@@ -20,6 +24,9 @@ npx vitest run --config backend/tests/vitest.config.ts
 
 echo "==> browser tests (Chromium)"
 npx vitest run --config vitest.browser.config.ts
+
+echo "==> the .deb: dependencies, files, launcher entry, and a start from it on Xvfb"
+bash scripts/check-package.sh
 
 echo "==> end-to-end tests (the real app through WebKitWebDriver on Xvfb)"
 xvfb-run -a -s "-screen 0 1600x1000x24" npx vitest run --config e2e/vitest.config.ts
