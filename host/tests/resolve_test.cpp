@@ -27,6 +27,11 @@ struct ResolveCase {
   const char* served;
 };
 
+// Lists each case by what it asks and expects, not by its bytes.
+void PrintTo(const ResolveCase& c, std::ostream* os) {
+  *os << '"' << c.request << "\" -> " << c.served;
+}
+
 class ResolveTest : public testing::TestWithParam<ResolveCase> {};
 
 TEST_P(ResolveTest, ServesTheExpectedAsset) {
