@@ -8,12 +8,49 @@
 # `apt-get install ./tenvra_*.deb`, starts /usr/bin/tenvra the same way and removes the package,
 # checking that nothing of it stays behind.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+self=$(realpath "$0")
+cd "$(dirname "$self")/.."
 
 fail() {
   echo "package check: $*" >&2
   exit 1
 }
+
+# The command line of the entry, without field codes (%U and the like).
+launch_command() {
+  grep -m1 '^Exec=' "$1" | cut -d= -f2- | sed 's/ %[a-zA-Z]//g'
+}
+
+# Starts the entry's command with PATH leading to `bindir`, waits for the window and the database,
+# then stops it. Runs inside xvfb-run (this script again, with --start-from-entry).
+start_from_entry() {
+  local id=$1 entry=$2 bindir=$3 home=$4
+  mkdir -p "$home"
+  local command
+  command=$(launch_command "$entry")
+  env -u TENVRA_CONFIG_DIR HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+    XDG_CACHE_HOME="$home/.cache" PATH="$bindir:$PATH" $command >"$home/app.log" 2>&1 &
+  local pid=$!
+  local window=""
+  for _ in $(seq 1 60); do
+    kill -0 "$pid" 2>/dev/null || { cat "$home/app.log"; fail "the app exited at start"; }
+    window=$(xdotool search --onlyvisible --pid "$pid" --name '^Tenvra$' 2>/dev/null | head -n1 || true)
+    [[ -n $window && -f $home/.config/$id/tenvra.db ]] && break
+    sleep 0.5
+  done
+  [[ -n $window ]] || { kill "$pid"; cat "$home/app.log"; fail "no Tenvra window appeared"; }
+  [[ -f $home/.config/$id/tenvra.db ]] || { kill "$pid"; cat "$home/app.log"; fail "the interface made no database"; }
+  # The desktop ties the window to its entry (and icon) by its class.
+  xprop -id "$window" WM_CLASS | grep -q "\"$id\"" || { kill "$pid"; fail "the window's class is not $id"; }
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+}
+
+if [[ ${1:-} == --start-from-entry ]]; then
+  shift
+  start_from_entry "$@"
+  exit 0
+fi
 
 rm -rf build/package
 cpack --config build/CPackConfig.cmake -B build/package >/dev/null
@@ -48,40 +85,8 @@ appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/$id.metainfo
 echo "==> package depends on: $depends"
 
 # --- start it from its launcher entry --------------------------------------------------------
-# The command line of the entry, without field codes (%U and the like).
-launch_command() {
-  grep -m1 '^Exec=' "$1" | cut -d= -f2- | sed 's/ %[a-zA-Z]//g'
-}
-
-# Starts the entry's command with PATH leading to `bindir`, waits for the window and the database,
-# then stops it. Runs inside xvfb-run.
-start_from_entry() {
-  local entry=$1 bindir=$2 home=$3
-  mkdir -p "$home"
-  local command
-  command=$(launch_command "$entry")
-  env -u TENVRA_CONFIG_DIR HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
-    XDG_CACHE_HOME="$home/.cache" PATH="$bindir:$PATH" $command >"$home/app.log" 2>&1 &
-  local pid=$!
-  local window=""
-  for _ in $(seq 1 60); do
-    kill -0 "$pid" 2>/dev/null || { cat "$home/app.log"; fail "the app exited at start"; }
-    window=$(xdotool search --onlyvisible --pid "$pid" --name '^Tenvra$' 2>/dev/null | head -n1 || true)
-    [[ -n $window && -f $home/.config/$id/tenvra.db ]] && break
-    sleep 0.5
-  done
-  [[ -n $window ]] || { kill "$pid"; cat "$home/app.log"; fail "no Tenvra window appeared"; }
-  [[ -f $home/.config/$id/tenvra.db ]] || { kill "$pid"; cat "$home/app.log"; fail "the interface made no database"; }
-  # The desktop ties the window to its entry (and icon) by its class.
-  xprop -id "$window" WM_CLASS | grep -q "\"$id\"" || { kill "$pid"; fail "the window's class is not $id"; }
-  kill "$pid"
-  wait "$pid" 2>/dev/null || true
-}
-
-export -f start_from_entry launch_command fail
-export id
-xvfb-run -a -s "-screen 0 1280x900x24" bash -c 'start_from_entry "$1" "$2" "$3"' _ \
-  "$root/usr/share/applications/$id.desktop" "$root/usr/bin" "$work/home"
+on_xvfb() { xvfb-run -a -s "-screen 0 1280x900x24" bash "$self" --start-from-entry "$@"; }
+on_xvfb "$id" "$root/usr/share/applications/$id.desktop" "$root/usr/bin" "$work/home"
 echo "==> the unpacked package starts from its launcher entry, opens its window and makes its database"
 
 # --- optionally: the real install and removal --------------------------------------------------
@@ -89,8 +94,7 @@ if [[ ${TENVRA_PACKAGE_CHECK:-} == apt ]]; then
   [[ $(id -u) -eq 0 ]] || fail "TENVRA_PACKAGE_CHECK=apt needs root"
   dpkg-query -W tenvra >/dev/null 2>&1 && fail "a tenvra package is installed already; not touching it"
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb" >/dev/null
-  xvfb-run -a -s "-screen 0 1280x900x24" bash -c 'start_from_entry "$1" "$2" "$3"' _ \
-    "/usr/share/applications/$id.desktop" /usr/bin "$work/home-installed" ||
+  on_xvfb "$id" "/usr/share/applications/$id.desktop" /usr/bin "$work/home-installed" ||
     { apt-get remove -y -qq --purge tenvra >/dev/null; exit 1; }
   DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq --purge tenvra >/dev/null
   for f in /usr/bin/tenvra "/usr/share/applications/$id.desktop" "/usr/share/metainfo/$id.metainfo.xml"; do
