@@ -3,7 +3,8 @@ import type { Category, Contact, ReminderMap } from '../data/records';
 import { createChangeHandlers } from './handlers';
 import type { Cell } from './useShellData';
 import type { ToastType } from './useToast';
-import { category, contact, fakeSource, type FakeSource } from './test-support/fakeDataSource';
+import { category, contact } from '../test/fixtures';
+import { fakeSource, type FakeSource } from './test-support/fakeDataSource';
 
 function cell<T>(value: T): Cell<T> {
   let current = value;
