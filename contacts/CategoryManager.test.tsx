@@ -2,11 +2,11 @@ import { render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { describe, expect, it, vi } from 'vitest';
 import { CategoryManager } from './CategoryManager';
-import { makeCategory } from './testing/fixtures';
+import { category } from '../test/fixtures';
 
 const categories = [
-  makeCategory({ id: 'core', name: '', preset_key: 'core', color: '#e0504f' }),
-  makeCategory({ id: 'k2', name: '客户', color: '#34c759' }),
+  category({ id: 'core', name: '', preset_key: 'core', color: '#e0504f' }),
+  category({ id: 'k2', name: '客户', color: '#34c759' }),
 ];
 
 function setup(list = categories) {

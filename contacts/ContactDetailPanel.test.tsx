@@ -4,7 +4,7 @@ import { describe, expect, it, vi } from 'vitest';
 import type { AiResult } from '../insights/aiClient';
 import type { Contact, ReminderSetting } from '../data/records';
 import { ContactDetailPanel, type PanelAi } from './ContactDetailPanel';
-import { makeContact } from './testing/fixtures';
+import { contact as makeContact } from '../test/fixtures';
 
 const dayMs = 86_400_000;
 

@@ -2,15 +2,15 @@ import { render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { describe, expect, it, vi } from 'vitest';
 import { ContactsTable } from './ContactsTable';
-import { makeCategory, makeContact } from './testing/fixtures';
+import { category, contact } from '../test/fixtures';
 
-const categories = [makeCategory({ id: 'k1', name: '客户', color: '#34c759' })];
+const categories = [category({ id: 'k1', name: '客户', color: '#34c759' })];
 const catColor = { k1: '#34c759' };
 
 const contacts = [
-  makeContact({ id: 'a', name: 'Ann', company: 'abc ltd', strength: 80, category_id: 'k1' }),
-  makeContact({ id: 'b', name: 'Bob', role: 'CTO', company: 'Acme', strength: 30, interaction_count: 7 }),
-  makeContact({ id: 'c', name: 'Cai', industry: '金融', strength: 80 }),
+  contact({ id: 'a', name: 'Ann', company: 'abc ltd', strength: 80, category_id: 'k1' }),
+  contact({ id: 'b', name: 'Bob', role: 'CTO', company: 'Acme', strength: 30, interaction_count: 7 }),
+  contact({ id: 'c', name: 'Cai', industry: '金融', strength: 80 }),
 ];
 
 function setup() {
@@ -116,7 +116,7 @@ describe('ContactsTable', () => {
 
   describe('with thousands of contacts', () => {
     const many = Array.from({ length: 2000 }, (_, i) =>
-      makeContact({ id: `m${i}`, name: `联系人${i}`, company: i === 1999 ? 'Zeta Labs' : 'Acme', strength: 100 - (i % 100) }),
+      contact({ id: `m${i}`, name: `联系人${i}`, company: i === 1999 ? 'Zeta Labs' : 'Acme', strength: 100 - (i % 100) }),
     );
 
     function setupMany() {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { makeContact } from './testing/fixtures';
+import { contact } from '../test/fixtures';
 import {
   allVisibleTicked,
   contactSearchText,
@@ -14,8 +14,8 @@ import {
 const ids = (list: { id: string }[]) => list.map((c) => c.id);
 
 describe('search', () => {
-  const ann = makeContact({ id: 'a', name: 'Ann', role: 'CTO', company: 'abc ltd', industry: null, city: 'Shanghai', resource_tags: '投资' });
-  const bob = makeContact({ id: 'b', name: 'Bob', role: '', company: 'Acme', industry: '金融' });
+  const ann = contact({ id: 'a', name: 'Ann', role: 'CTO', company: 'abc ltd', industry: null, city: 'Shanghai', resource_tags: '投资' });
+  const bob = contact({ id: 'b', name: 'Bob', role: '', company: 'Acme', industry: '金融' });
 
   it('joins the non-empty searchable fields with single spaces, lower-cased', () => {
     expect(contactSearchText(ann)).toBe('ann cto abc ltd shanghai 投资');
@@ -34,17 +34,17 @@ describe('search', () => {
   });
 
   it('does not match fields outside the search text', () => {
-    const withPhone = makeContact({ id: 'p', name: 'P', phone: '138000', email: 'x@y.z', notes: 'secret' });
+    const withPhone = contact({ id: 'p', name: 'P', phone: '138000', email: 'x@y.z', notes: 'secret' });
     expect(visibleContacts([withPhone], '138')).toEqual([]);
     expect(visibleContacts([withPhone], 'secret')).toEqual([]);
   });
 
   it('orders by strength, keeping list order among equals, without touching the input', () => {
     const list = [
-      makeContact({ id: 'low', strength: 10 }),
-      makeContact({ id: 'first80', strength: 80 }),
-      makeContact({ id: 'mid', strength: 50 }),
-      makeContact({ id: 'second80', strength: 80 }),
+      contact({ id: 'low', strength: 10 }),
+      contact({ id: 'first80', strength: 80 }),
+      contact({ id: 'mid', strength: 50 }),
+      contact({ id: 'second80', strength: 80 }),
     ];
     expect(ids(visibleContacts(list, ''))).toEqual(['first80', 'second80', 'mid', 'low']);
     expect(ids(list)).toEqual(['low', 'first80', 'mid', 'second80']);

@@ -1,6 +1,7 @@
 // Client of the host's SQL bridge. The host answers every command with JSON text,
 // which we parse here so that row objects keep the column order of the result.
 
+import { errorText } from './errorText';
 import { hostInvoke, type InvokeFn } from './hostMarker';
 
 export type { InvokeFn };
@@ -38,18 +39,7 @@ const defaultInvoke: InvokeFn = (cmd, args) => {
 
 /** Turns whatever the host rejected with into an Error whose message is its one text. */
 export function toBridgeError(reason: unknown): Error {
-  if (reason instanceof Error) return reason;
-  if (typeof reason === 'string') return new Error(reason);
-  if (reason && typeof reason === 'object') {
-    const message = (reason as { message?: unknown }).message;
-    if (typeof message === 'string') return new Error(message);
-    try {
-      return new Error(JSON.stringify(reason));
-    } catch {
-      // fall through to the generic text
-    }
-  }
-  return new Error(String(reason));
+  return reason instanceof Error ? reason : new Error(errorText(reason));
 }
 
 function parseReply(cmd: string, reply: unknown): unknown {

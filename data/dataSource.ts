@@ -2,7 +2,7 @@
 // otherwise (or when the local store cannot start) the cloud data source.
 import { getBackend } from './backend';
 import { CloudDataSource } from './cloudSource';
-import { messageOf } from './errorText';
+import { errorText } from './errorText';
 import { hostInvoke } from './hostMarker';
 import type { DataSource } from './records';
 import { createUnavailableSource } from './unavailableSource';
@@ -45,7 +45,7 @@ export async function chooseDataSource(): Promise<DataSource> {
       return store;
     } catch (err) {
       const file = await bridge.locate(localConnection).catch(() => '');
-      failure = { reason: messageOf(err), file };
+      failure = { reason: errorText(err), file };
       console.error('[dataSource] 本地模式初始化失败，回退到云端：', err);
     }
   }

@@ -14,7 +14,7 @@ import {
   sealRows,
   verifierMatches,
 } from './e2ee';
-import { blankContact } from './records';
+import { contact } from '../test/fixtures';
 
 const randomKey = () =>
   crypto.subtle.importKey('raw', crypto.getRandomValues(new Uint8Array(32)), 'AES-GCM', false, ['encrypt', 'decrypt']);
@@ -24,19 +24,23 @@ beforeAll(async () => {
   key = await randomKey();
 });
 
-function contact(i = 1) {
+/** A contact row as the store hands it to sealing. */
+function sampleContact(i = 1): Record<string, unknown> {
   return {
-    ...blankContact(`00000000-0000-4000-8000-00000000000${i}`, 'user-1'),
-    name: `张三 ${i}`,
-    role: '产品经理',
-    company: '',
-    email: 'zs@example.com',
-    notes: 'met at "expo"\nfollow up',
-    resource_tags: 'AI、投资',
-    birthday: '1990-05-17',
-    strength: 80,
-    category_id: 'cat-1',
-    updated_at: '2026-12-01T08:00:00.000Z',
+    ...contact({
+      id: `00000000-0000-4000-8000-00000000000${i}`,
+      user_id: 'user-1',
+      name: `张三 ${i}`,
+      role: '产品经理',
+      company: '',
+      email: 'zs@example.com',
+      notes: 'met at "expo"\nfollow up',
+      resource_tags: 'AI、投资',
+      birthday: '1990-05-17',
+      strength: 80,
+      category_id: 'cat-1',
+      updated_at: '2026-12-01T08:00:00.000Z',
+    }),
   };
 }
 
@@ -54,7 +58,7 @@ describe('constants', () => {
 
 describe('sealRow / openRow', () => {
   it('seals the twelve contact fields in order, sends them null and restores them exactly', async () => {
-    const row = contact();
+    const row = sampleContact();
     const sealed = await sealRow(key, 'contacts', row);
     for (const field of e2eeFields.contacts) expect(sealed[field]).toBeNull();
     const plainKept = { ...row } as Record<string, unknown>;
@@ -87,7 +91,7 @@ describe('sealRow / openRow', () => {
   });
 
   it('gives null for an envelope that does not open or does not hold an object', async () => {
-    const sealed = await sealRow(key, 'contacts', contact());
+    const sealed = await sealRow(key, 'contacts', sampleContact());
     const tampered = { ...sealed, enc: sealed.enc.slice(0, 20) + (sealed.enc[20] === 'A' ? 'B' : 'A') + sealed.enc.slice(21) };
     const cases: [string, CryptoKey, Record<string, unknown>][] = [
       ['wrong key', await randomKey(), sealed],
@@ -101,17 +105,17 @@ describe('sealRow / openRow', () => {
   });
 
   it('passes a plain row (enc null, empty or absent) through unchanged', async () => {
-    const row = contact();
+    const row = sampleContact();
     for (const plain of [{ ...row, enc: null }, { ...row, enc: '' }, row]) {
       expect(await openRow(key, 'contacts', plain)).toEqual(plain);
     }
   });
 
   it('batches keep order and report each unopenable row as null', async () => {
-    const rows = Array.from({ length: 50 }, (_, i) => contact(i));
+    const rows = Array.from({ length: 50 }, (_, i) => sampleContact(i));
     const sealed = await sealRows(key, 'contacts', rows);
     expect(new Set(sealed.map((r) => r.enc)).size).toBe(50);
-    const foreign = await sealRow(await randomKey(), 'contacts', contact(99));
+    const foreign = await sealRow(await randomKey(), 'contacts', sampleContact(99));
     const opened = await openRows(key, 'contacts', [...sealed.slice(0, 10), foreign, ...sealed.slice(10)]);
     expect(opened[10]).toBeNull();
     expect(opened.filter((r) => r !== null).map((r) => r!.name)).toEqual(rows.map((r) => r.name));

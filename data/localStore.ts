@@ -1,7 +1,7 @@
 // The data source used inside the desktop host: every record lives in the local
 // SQLite database, which stays the authority; the backend only mirrors it.
 import { createBridge, type BridgeHandle, type SqlBridge } from './bridge';
-import { messageOf } from './errorText';
+import { errorText } from './errorText';
 import { countPending, readLocal } from './localRead';
 import { prepareSchema } from './localSchema';
 import { ReadOnlyStoreError } from './readOnlyStore';
@@ -153,7 +153,7 @@ export class LocalDataSource implements DataSource, SyncTarget {
     try {
       await this.engine.sync(owner);
     } catch (err) {
-      this._lastErr = messageOf(err);
+      this._lastErr = errorText(err);
       console.warn('[sync] load 时同步失败(离线可用):', err);
     }
     this.publish(owner);

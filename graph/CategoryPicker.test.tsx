@@ -2,13 +2,13 @@ import { render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { describe, expect, it, vi } from 'vitest';
 import type { Category } from '../data/records';
+import { category } from '../test/fixtures';
 import { CategoryPicker, type CreateCategory } from './CategoryPicker';
 
-const category = (id: string, name: string, color: string, preset_key = ''): Category => ({
-  id, name, color, preset_key, user_id: 'o', sort: 1, created_at: null, updated_at: null, deleted_at: null,
-});
-
-const categories = [category('c1', '客户', '#e0504f'), category('c2', '', '#34c759', 'strong')];
+const categories = [
+  category({ id: 'c1', name: '客户', color: '#e0504f' }),
+  category({ id: 'c2', name: '', color: '#34c759', preset_key: 'strong' }),
+];
 const catColor = { c1: '#e0504f', c2: '#34c759' };
 
 function setup(props: Partial<Parameters<typeof CategoryPicker>[0]> = {}) {
@@ -84,7 +84,7 @@ describe('menu', () => {
 
 describe('create and assign', () => {
   it('creates with the trimmed name and chosen colour, assigns it and resets', async () => {
-    const onCreate = vi.fn<CreateCategory>(async (name, color) => category('new', name, color));
+    const onCreate = vi.fn<CreateCategory>(async (name, color) => category({ id: 'new', name, color }));
     const { user, onChange } = setup({ onCreate });
     await user.click(chip());
     await user.click(screen.getByRole('menuitem', { name: '＋ 新建分类' }));

@@ -1,7 +1,7 @@
 import { render } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import type { Contact } from '../data/records';
-import { contact } from './harness/fixture';
+import { contact } from '../test/fixtures';
 import type { MapState } from './mapState';
 import { StarMap } from './StarMap';
 

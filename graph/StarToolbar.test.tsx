@@ -4,7 +4,8 @@ import userEvent from '@testing-library/user-event';
 import { StarMap } from './StarMap';
 import { StarToolbar } from './StarToolbar';
 import { CategoryLegend } from './CategoryLegend';
-import { contact, makeCategories } from './harness/fixture';
+import { contact } from '../test/fixtures';
+import { makeCategories } from './harness/fixture';
 import { initialViewSettings } from './viewState';
 
 const many = (n: number, category: (i: number) => string | null = () => null) =>

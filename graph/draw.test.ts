@@ -2,7 +2,8 @@ import { describe, expect, it } from 'vitest';
 import { draw } from './draw';
 import { createMapState, installNodes, type MapState } from './mapState';
 import { buildStarNodes } from './network';
-import { contact, seededRandom } from './harness/fixture';
+import { contact } from '../test/fixtures';
+import { seededRandom } from './harness/fixture';
 
 /** A 2D context that draws nothing and remembers the texts written. */
 function recordingContext() {

@@ -2,7 +2,8 @@ import { describe, expect, it } from 'vitest';
 import { advanceFrame, flyTargetFor, pickNode, screenToWorld, wheelFactor, worldToScreen, zoomAt } from './camera';
 import { createMapState, fitCamera, resizeView, type MapState } from './mapState';
 import { locateNode, pointerDown, pointerMove, pointerUp } from './pointer';
-import { contact, seededRandom } from './harness/fixture';
+import { contact } from '../test/fixtures';
+import { seededRandom } from './harness/fixture';
 import type { StarNode } from './types';
 
 function node(id: string, px: number, py: number, extra: Partial<StarNode> = {}): StarNode {

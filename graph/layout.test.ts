@@ -3,7 +3,8 @@ import { fitScale, makePulses, progressiveWarmUpFrom, ProgressiveWarmUp, stepLay
 import { continueSettling, createMapState, installNodes } from './mapState';
 import { LayoutBuffers } from './layoutBuffers';
 import { buildStarNodes } from './network';
-import { contact, seededRandom } from './harness/fixture';
+import { contact } from '../test/fixtures';
+import { seededRandom } from './harness/fixture';
 import type { StarNode } from './types';
 
 function node(id: string, degree: number, px: number, py: number, extra: Partial<StarNode> = {}): StarNode {

@@ -2,7 +2,8 @@ import { describe, expect, it } from 'vitest';
 import { buildStarNodes, computeVisible, decayedStrength, firstDegreeNode, idHash, angleJitter, targetDistance } from './network';
 import { nodeColor, withAlpha, degreeColor, degreeLabels } from './palette';
 import { sampleNamePools } from './sampleNames';
-import { contact, seededRandom } from './harness/fixture';
+import { contact } from '../test/fixtures';
+import { seededRandom } from './harness/fixture';
 
 const NOW = Date.parse('2026-06-01T12:00:00.000Z');
 const daysAgo = (d: number) => new Date(NOW - d * 86_400_000).toISOString();

@@ -3,7 +3,7 @@ import { needsRebuild, nextMode, nextPageStart, previousPageStart, initialViewSe
 import { computeVisible } from './network';
 import { searchContacts } from './search';
 import { hoverCardBox, hoverCardText, frequencyWord } from './hoverCard';
-import { contact } from './harness/fixture';
+import { contact } from '../test/fixtures';
 import type { StarNode } from './types';
 
 describe('paging', () => {

@@ -1,20 +1,12 @@
 import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import type { Contact } from '../data/records';
+import { contactSequence } from '../test/fixtures';
 import { InsightsView } from './InsightsView';
 import { controlledAi, httpFailure } from './testAi';
 
 const dayMs = 86_400_000;
-let seq = 0;
-function contact(over: Partial<Contact> = {}): Contact {
-  seq += 1;
-  return {
-    id: `c${seq}`, user_id: 'u', name: `人${seq}`, role: null, company: null, industry: null, city: null,
-    phone: null, email: null, notes: null, resource_tags: null, met_at: null, birthday: null,
-    preferences: null, strength: 50, last_contact_at: null, interaction_count: 0, category_id: null,
-    is_demo: 0, created_at: null, updated_at: null, deleted_at: null, ...over,
-  };
-}
+const contact = contactSequence();
 const daysAgo = (d: number) => new Date(Date.now() - d * dayMs - 60_000).toISOString();
 
 const lei = contact({ name: '李雷', strength: 88, role: '产品经理', company: '星河科技', last_contact_at: daysAgo(97) });

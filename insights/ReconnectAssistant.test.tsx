@@ -1,21 +1,12 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, test, vi } from 'vitest';
-import type { Contact } from '../data/records';
+import { contact } from '../test/fixtures';
 import { ReconnectAssistant } from './ReconnectAssistant';
 import { controlledAi, httpFailure } from './testAi';
 
-function contact(id: string, name: string): Contact {
-  return {
-    id, user_id: 'u', name, role: null, company: null, industry: null, city: null, phone: null, email: null,
-    notes: null, resource_tags: null, met_at: null, birthday: null, preferences: null, strength: 60,
-    last_contact_at: null, interaction_count: 0, category_id: null, is_demo: 0, created_at: null,
-    updated_at: null, deleted_at: null,
-  };
-}
-
-const lei = contact('c1', '李雷');
-const mei = contact('c2', '韩梅梅');
+const lei = contact({ id: 'c1', name: '李雷', strength: 60 });
+const mei = contact({ id: 'c2', name: '韩梅梅', strength: 60 });
 
 function open(props: Partial<Parameters<typeof ReconnectAssistant>[0]> = {}, signedIn = true) {
   const { ai, calls } = controlledAi(signedIn);
@@ -110,7 +101,7 @@ describe('ReconnectAssistant drafting', () => {
   });
 
   it('names a nameless contact 这位联系人', () => {
-    open({ contact: contact('c3', '') });
+    open({ contact: contact({ id: 'c3', name: '', strength: 60 }) });
     expect(screen.getByText('给 这位联系人 的问候')).toBeInTheDocument();
   });
 });

@@ -4,6 +4,7 @@ process.env.TZ = 'Asia/Shanghai';
 import { describe, expect, it, test } from 'vitest';
 import { BackendError } from '../data/backend';
 import type { Contact } from '../data/records';
+import { contact as makeContact } from '../test/fixtures';
 import { AiClient, aiClient, clientDate, replyPicks, type AiBackend } from './aiClient';
 
 interface Call {
@@ -27,14 +28,14 @@ function fakeBackend(opts: { session?: unknown; reply?: unknown; failure?: unkno
 // 00:10 on 7 March in Shanghai, still 6 March in UTC.
 const justAfterMidnight = new Date('2025-03-06T16:10:00.000Z');
 
+/** A contact with every field filled in. */
 function contact(over: Partial<Contact> = {}): Contact {
-  return {
+  return makeContact({
     id: 'id-1', user_id: 'u1', name: '李雷', role: '产品经理', company: '星河科技', industry: '互联网',
     city: '杭州', phone: '13800000000', email: 'li@example.com', notes: '爱喝茶', resource_tags: '投资,AI',
     met_at: '2019 年会', birthday: '1990-05-01', preferences: '不吃辣', strength: 82,
-    last_contact_at: '2025-01-02T03:04:05.000Z', interaction_count: 7, category_id: 'cat-1', is_demo: 0,
-    created_at: null, updated_at: null, deleted_at: null, ...over,
-  };
+    last_contact_at: '2025-01-02T03:04:05.000Z', interaction_count: 7, category_id: 'cat-1', ...over,
+  });
 }
 
 const digestKeys = [

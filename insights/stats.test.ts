@@ -1,21 +1,13 @@
 import { describe, expect, it, test } from 'vitest';
 import type { Contact } from '../data/records';
+import { contactSequence } from '../test/fixtures';
 import { computeInsights } from './stats';
 
 const nowMs = Date.parse('2026-06-15T12:00:00.000Z');
 const dayMs = 86_400_000;
 const daysAgo = (days: number) => new Date(nowMs - days * dayMs).toISOString();
 
-let seq = 0;
-function contact(over: Partial<Contact> = {}): Contact {
-  seq += 1;
-  return {
-    id: `c${seq}`, user_id: 'u', name: `人${seq}`, role: null, company: null, industry: null, city: null,
-    phone: null, email: null, notes: null, resource_tags: null, met_at: null, birthday: null,
-    preferences: null, strength: 50, last_contact_at: null, interaction_count: 0, category_id: null,
-    is_demo: 0, created_at: null, updated_at: null, deleted_at: null, ...over,
-  };
-}
+const contact = contactSequence();
 
 const stats = (list: Contact[]) => computeInsights(list, nowMs);
 

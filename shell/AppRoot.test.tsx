@@ -1,7 +1,8 @@
 import { act, render, screen } from '@testing-library/react';
 import { beforeEach, expect, it, vi } from 'vitest';
 import { AppRoot } from './AppRoot';
-import { contact, fakeSource } from './test-support/fakeDataSource';
+import { contact } from '../test/fixtures';
+import { fakeSource } from './test-support/fakeDataSource';
 import { env } from './test-support/fakeServices';
 
 vi.mock('./services', () => import('./test-support/fakeServices'));

@@ -1,7 +1,8 @@
 import { act, fireEvent, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { SyncMode } from '../data/records';
-import { contact, fakeSource } from './test-support/fakeDataSource';
+import { contact } from '../test/fixtures';
+import { fakeSource } from './test-support/fakeDataSource';
 import { env } from './test-support/fakeServices';
 import { ReadOnlyStoreError, readOnlyMessage } from '../data/readOnlyStore';
 import { advance, renderShell } from './test-support/renderShell';

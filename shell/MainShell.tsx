@@ -2,8 +2,9 @@
 // source, and hosts the sidebar, the current view, the dialogs and the toast line.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { CatColor, Contact } from '../data/records';
+import { errorText } from '../data/errorText';
 import { readDeviceId } from './deviceId';
-import { createChangeHandlers, errorMessage } from './handlers';
+import { createChangeHandlers } from './handlers';
 import { MainArea } from './MainArea';
 import {
   CategoryManager, CommandPalette, ContactDetailPanel, NewContactForm, SignInScreen, SyncSettingsPanel,
@@ -94,7 +95,7 @@ export function MainShell({ session }: { session: Session | null }) {
       .signOut()
       .catch((error: unknown) => {
         console.warn('[signOut]', error);
-        showToast(errorMessage(error), 'err');
+        showToast(errorText(error), 'err');
       });
   }, [showToast]);
 

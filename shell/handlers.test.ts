@@ -1,7 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Category, Contact, ReminderMap } from '../data/records';
-import { type Cell, type ToastType, createChangeHandlers } from './handlers';
-import { category, contact, fakeSource, type FakeSource } from './test-support/fakeDataSource';
+import { createChangeHandlers } from './handlers';
+import type { Cell } from './useShellData';
+import type { ToastType } from './useToast';
+import { category, contact } from '../test/fixtures';
+import { fakeSource, type FakeSource } from './test-support/fakeDataSource';
 
 function cell<T>(value: T): Cell<T> {
   let current = value;

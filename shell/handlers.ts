@@ -1,7 +1,7 @@
 // The nine change handlers through which every edit of contacts, categories and
-// reminders passes. Each one shows its change at once, then asks the data source
-// to store it; a refusal reverts only what that handler changed (fields that a
-// later edit has overwritten in the meantime are left alone) and is reported in red.
+// reminders passes. Each one is an optimistic edit (`applyOptimistic`): its change is
+// shown at once, then stored; a refusal reverts only what that handler changed (fields
+// that a later edit has overwritten in the meantime are left alone) and is reported in red.
 import {
   blankContact,
   type Category,
@@ -9,31 +9,17 @@ import {
   type Contact,
   type ContactPatch,
   type DataSource,
-  type ReminderMap,
   type ReminderSetting,
   newId,
   now,
 } from '../data/records';
-import { isReadOnlyStoreError } from '../data/readOnlyStore';
-import { changeContacts, changeOneContact, pick, revertFields, type Undo } from './contactChanges';
+import { errorText } from '../data/errorText';
+import { changeContacts, changeOneContact } from './contactChanges';
 import { findContact } from './contactIndex';
-
-/** One piece of shell state: read the current value, or replace it from the current value. */
-export interface Cell<T> {
-  get(): T;
-  update(change: (current: T) => T): void;
-}
-
-export type ToastType = 'ok' | 'err';
-export type ShowToast = (msg: string, type?: ToastType) => void;
-
-export interface ShellCells {
-  contacts: Cell<Contact[]>;
-  categories: Cell<Category[]>;
-  reminders: Cell<ReminderMap>;
-  /** The copy of the contact shown in the detail panel. */
-  selected: Cell<Contact | null>;
-}
+import { applyOptimistic } from './optimistic';
+import { addRecord, changeRecords, removeRecord, setEntry } from './recordChanges';
+import type { ShellCells } from './useShellData';
+import type { ShowToast } from './useToast';
 
 export interface HandlerDeps extends ShellCells {
   source(): DataSource | null;
@@ -61,13 +47,6 @@ export interface ChangeHandlers {
   deleteCategory(categoryId: string): Promise<void>;
 }
 
-/** The message of a refusal, whatever shape the error has. */
-export function errorMessage(error: unknown): string {
-  if (error instanceof Error) return error.message;
-  if (error && typeof error === 'object' && 'message' in error) return String((error as { message: unknown }).message);
-  return String(error);
-}
-
 /** One more than the largest `sort` in the list, counting from 0. */
 export function nextCategorySort(categories: readonly Category[]): number {
   return categories.reduce((max, c) => Math.max(max, c.sort ?? 0), 0) + 1;
@@ -85,48 +64,43 @@ export function buildNewContact(draft: ContactDraft, ownerId: string, id: string
   };
 }
 
+export function buildNewCategory(name: string, color: string, ownerId: string, id: string, sort: number, stamp: string): Category {
+  return { id, user_id: ownerId, name, color, sort, preset_key: '', created_at: stamp, updated_at: stamp, deleted_at: null };
+}
+
 export function createChangeHandlers(deps: HandlerDeps): ChangeHandlers {
   const { showToast } = deps;
-
-  /** Stores the change; on refusal logs, reverts and reports. Resolves to whether it was stored. */
-  async function store(tag: string, write: () => Promise<void>, undo: Undo, failure: (error: unknown) => string) {
-    try {
-      await write();
-      return true;
-    } catch (error) {
-      console.warn(`[${tag}]`, error);
-      undo();
-      // A read-only store says why in one text; the handler's own text would hide it.
-      showToast(isReadOnlyStoreError(error) ? error.message : failure(error), 'err');
-      return false;
-    }
-  }
+  const fixed = (text: string) => () => text;
 
   async function assignCategory(contactId: string, categoryId: string | null) {
     const source = deps.source();
     if (!source) return;
-    const undo = changeOneContact(deps, contactId, { category_id: categoryId });
-    const ok = await store(
-      'assignCategory',
-      () => source.updateContact(deps.ownerId(), contactId, { category_id: categoryId }),
-      undo,
-      () => '归类失败，已撤销',
+    await applyOptimistic(
+      {
+        tag: 'assignCategory',
+        apply: () => changeOneContact(deps, contactId, { category_id: categoryId }),
+        store: () => source.updateContact(deps.ownerId(), contactId, { category_id: categoryId }),
+        successText: categoryId ? '已归类' : '已取消分类',
+        failureText: fixed('归类失败，已撤销'),
+      },
+      showToast,
     );
-    if (ok) showToast(categoryId ? '已归类' : '已取消分类');
   }
 
   async function assignCategoryBulk(contactIds: string[], categoryId: string | null) {
     const source = deps.source();
     if (!source || contactIds.length === 0) return;
     const ids = new Set(contactIds);
-    const undo = changeContacts(deps, (c) => (ids.has(c.id) ? { category_id: categoryId } : null));
-    const ok = await store(
-      'assignCategoryBulk',
-      () => source.bulkAssignCategory(deps.ownerId(), contactIds, categoryId),
-      undo,
-      () => '批量归类失败，已撤销',
+    await applyOptimistic(
+      {
+        tag: 'assignCategoryBulk',
+        apply: () => changeContacts(deps, (c) => (ids.has(c.id) ? { category_id: categoryId } : null)),
+        store: () => source.bulkAssignCategory(deps.ownerId(), contactIds, categoryId),
+        successText: `已归类 ${contactIds.length} 人`,
+        failureText: fixed('批量归类失败，已撤销'),
+      },
+      showToast,
     );
-    if (ok) showToast(`已归类 ${contactIds.length} 人`);
   }
 
   async function logContact(contactId: string) {
@@ -135,39 +109,41 @@ export function createChangeHandlers(deps: HandlerDeps): ChangeHandlers {
     const contact = findContact(deps.contacts.get(), contactId);
     if (!contact) return;
     const fields = { last_contact_at: now(), interaction_count: (contact.interaction_count ?? 0) + 1 };
-    const undo = changeOneContact(deps, contactId, fields);
-    const ok = await store(
-      'logContact',
-      () => source.updateContact(deps.ownerId(), contactId, { ...fields }),
-      undo,
-      () => '记录失败，已撤销',
+    await applyOptimistic(
+      {
+        tag: 'logContact',
+        apply: () => changeOneContact(deps, contactId, fields),
+        store: () => source.updateContact(deps.ownerId(), contactId, { ...fields }),
+        successText: '已记录一次联系',
+        failureText: fixed('记录失败，已撤销'),
+      },
+      showToast,
     );
-    if (ok) showToast('已记录一次联系');
   }
 
   async function createContact(draft: ContactDraft) {
     const source = deps.source();
     if (!source) return;
     const ownerId = deps.ownerId();
-    const stamp = now();
-    const record = buildNewContact(draft, ownerId, newId(), stamp);
-    deps.contacts.update((list) => [record, ...list]);
-    const undo = () => deps.contacts.update((list) => list.filter((c) => c.id !== record.id));
-    const ok = await store(
-      'createContact',
-      () =>
-        source.createContact(ownerId, {
-          id: record.id,
-          name: draft.name,
-          company: draft.company ?? '',
-          role: draft.role ?? '',
-          phone: draft.phone ?? '',
-        }),
-      undo,
-      (error) => '创建失败：' + errorMessage(error),
+    const record = buildNewContact(draft, ownerId, newId(), now());
+    const kept = await applyOptimistic(
+      {
+        tag: 'createContact',
+        apply: () => addRecord(deps.contacts, record, 'first'),
+        store: () =>
+          source.createContact(ownerId, {
+            id: record.id,
+            name: draft.name,
+            company: draft.company ?? '',
+            role: draft.role ?? '',
+            phone: draft.phone ?? '',
+          }),
+        successText: `已创建「${draft.name}」`,
+        failureText: (error) => '创建失败：' + errorText(error),
+      },
+      showToast,
     );
-    if (!ok) return;
-    showToast(`已创建「${draft.name}」`);
+    if (!kept) return;
     const shown = findContact(deps.contacts.get(), record.id) ?? record;
     deps.selected.update(() => ({ ...shown }));
   }
@@ -175,113 +151,86 @@ export function createChangeHandlers(deps: HandlerDeps): ChangeHandlers {
   async function updateContact(contactId: string, fields: ContactPatch) {
     const source = deps.source();
     if (!source) return;
-    const undo = changeOneContact(deps, contactId, { ...fields });
-    const ok = await store(
-      'updateContact',
-      () => source.updateContact(deps.ownerId(), contactId, fields),
-      undo,
-      () => '保存失败，已撤销',
+    await applyOptimistic(
+      {
+        tag: 'updateContact',
+        apply: () => changeOneContact(deps, contactId, { ...fields }),
+        store: () => source.updateContact(deps.ownerId(), contactId, fields),
+        successText: '已保存',
+        failureText: fixed('保存失败，已撤销'),
+      },
+      showToast,
     );
-    if (ok) showToast('已保存');
   }
 
   async function setReminder(contactId: string, setting: ReminderSetting) {
     const source = deps.source();
     if (!source) return;
     const entry: ReminderSetting = { frequency_days: setting.frequency_days, enabled: setting.enabled };
-    const previous = deps.reminders.get()[contactId];
-    deps.reminders.update((map) => ({ ...map, [contactId]: entry }));
-    const undo = () =>
-      deps.reminders.update((map) => {
-        if (map[contactId] !== entry) return map;
-        const next = { ...map };
-        if (previous) next[contactId] = previous;
-        else delete next[contactId];
-        return next;
-      });
-    const ok = await store(
-      'setReminder',
-      () => source.setReminder(deps.ownerId(), contactId, entry),
-      undo,
-      () => '提醒保存失败',
+    await applyOptimistic(
+      {
+        tag: 'setReminder',
+        apply: () => setEntry(deps.reminders, contactId, entry),
+        store: () => source.setReminder(deps.ownerId(), contactId, entry),
+        successText: entry.enabled ? `已设为每 ${entry.frequency_days} 天提醒` : '已关闭提醒',
+        failureText: fixed('提醒保存失败'),
+      },
+      showToast,
     );
-    if (ok) showToast(entry.enabled ? `已设为每 ${entry.frequency_days} 天提醒` : '已关闭提醒');
   }
 
   async function createCategory(name: string, color: string): Promise<Category | null> {
     const source = deps.source();
     if (!source) return null;
     const ownerId = deps.ownerId();
-    const stamp = now();
-    const category: Category = {
-      id: newId(),
-      user_id: ownerId,
-      name,
-      color,
-      sort: nextCategorySort(deps.categories.get()),
-      preset_key: '',
-      created_at: stamp,
-      updated_at: stamp,
-      deleted_at: null,
-    };
-    deps.categories.update((list) => [...list, category]);
-    const ok = await store(
-      'createCategory',
-      () => source.createCategory(ownerId, { id: category.id, name, color, sort: category.sort }),
-      () => deps.categories.update((list) => list.filter((c) => c.id !== category.id)),
-      () => '新建分类失败',
+    const category = buildNewCategory(name, color, ownerId, newId(), nextCategorySort(deps.categories.get()), now());
+    const kept = await applyOptimistic(
+      {
+        tag: 'createCategory',
+        apply: () => addRecord(deps.categories, category, 'last'),
+        store: () => source.createCategory(ownerId, { id: category.id, name, color, sort: category.sort }),
+        successText: `已新建分类「${name}」`,
+        failureText: fixed('新建分类失败'),
+      },
+      showToast,
     );
-    if (!ok) return null;
-    showToast(`已新建分类「${name}」`);
-    return category;
+    return kept ? category : null;
   }
 
   async function updateCategory(categoryId: string, fields: CategoryPatch) {
     const source = deps.source();
     if (!source) return;
-    const noted = new Map<string, Partial<Category>>();
-    deps.categories.update((list) =>
-      list.map((c) => {
-        if (c.id !== categoryId) return c;
-        noted.set(c.id, pick(c, Object.keys(fields) as (keyof Category)[]));
-        return { ...c, ...fields };
-      }),
+    await applyOptimistic(
+      {
+        tag: 'updateCategory',
+        apply: () => changeRecords(deps.categories, (c) => (c.id === categoryId ? fields : null)),
+        store: () => source.updateCategory(deps.ownerId(), categoryId, fields),
+        failureText: fixed('修改失败，已撤销'),
+      },
+      showToast,
     );
-    const undo = () =>
-      deps.categories.update((list) =>
-        list.map((c) => {
-          const before = noted.get(c.id);
-          return before ? revertFields(c, before, fields as Partial<Category>) : c;
-        }),
-      );
-    await store('updateCategory', () => source.updateCategory(deps.ownerId(), categoryId, fields), undo, () => '修改失败，已撤销');
   }
 
   async function deleteCategory(categoryId: string) {
     const source = deps.source();
     if (!source) return;
-    let removed: { category: Category; index: number } | null = null;
-    deps.categories.update((list) => {
-      const index = list.findIndex((c) => c.id === categoryId);
-      if (index < 0) return list;
-      removed = { category: list[index], index };
-      return list.filter((c) => c.id !== categoryId);
-    });
-    const undoContacts = changeContacts(deps, (c) => (c.category_id === categoryId ? { category_id: null } : null));
-    const undo = () => {
-      const noted = removed as { category: Category; index: number } | null;
-      if (noted) {
-        deps.categories.update((list) => {
-          if (list.some((c) => c.id === categoryId)) return list;
-          const next = [...list];
-          next.splice(Math.min(noted.index, next.length), 0, noted.category);
-          return next;
-        });
-      }
-      undoContacts();
-    };
-    const ok = await store('deleteCategory', () => source.deleteCategory(deps.ownerId(), categoryId), undo, () => '删除失败，已撤销');
-    if (ok) showToast('已删除分类');
+    await applyOptimistic(
+      {
+        tag: 'deleteCategory',
+        apply: () => {
+          const undoCategories = removeRecord(deps.categories, categoryId);
+          const undoContacts = changeContacts(deps, (c) => (c.category_id === categoryId ? { category_id: null } : null));
+          return () => {
+            undoCategories();
+            undoContacts();
+          };
+        },
+        store: () => source.deleteCategory(deps.ownerId(), categoryId),
+        successText: '已删除分类',
+        failureText: fixed('删除失败，已撤销'),
+      },
+      showToast,
+    );
   }
 
   return {

@@ -1,6 +1,7 @@
 import { act, fireEvent, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { contact, fakeSource } from './test-support/fakeDataSource';
+import { contact } from '../test/fixtures';
+import { fakeSource } from './test-support/fakeDataSource';
 import { env } from './test-support/fakeServices';
 import { advance, renderShell } from './test-support/renderShell';
 

@@ -1,6 +1,20 @@
 import { useMemo, useRef, useState } from 'react';
 import type { Category, Contact, ReminderMap } from '../data/records';
-import type { Cell, ShellCells } from './handlers';
+
+/** One piece of shell state: read the current value, or replace it from the current value. */
+export interface Cell<T> {
+  get(): T;
+  update(change: (current: T) => T): void;
+}
+
+/** The shell state that the change handlers edit. */
+export interface ShellCells {
+  contacts: Cell<Contact[]>;
+  categories: Cell<Category[]>;
+  reminders: Cell<ReminderMap>;
+  /** The copy of the contact shown in the detail panel. */
+  selected: Cell<Contact | null>;
+}
 
 /**
  * State whose latest value is readable at once: the change handlers read and

@@ -3,7 +3,9 @@
 // mirrors of the store's sync mode, pending count and encryption state.
 import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from 'react';
 import type { DataSource, E2EEState, LoadResult, SyncMode, SyncStatus } from '../data/records';
-import { type ShellCells, type ShowToast, errorMessage } from './handlers';
+import { errorText } from '../data/errorText';
+import type { ShellCells } from './useShellData';
+import type { ShowToast } from './useToast';
 import { chooseDataSource, isDesktopHost, localInitError, localOpenFailure, type LocalOpenFailure } from './services';
 
 export const changeDebounceMs = 800;
@@ -82,7 +84,7 @@ export function useShellSource({ hasSession, ownerId, deviceId, cells, showToast
       } catch (error) {
         console.warn('[refresh]', error);
         setSyncing(false);
-        showToast('刷新失败：' + errorMessage(error), 'err');
+        showToast('刷新失败：' + errorText(error), 'err');
       }
     },
     [apply, current, showToast],
@@ -112,7 +114,7 @@ export function useShellSource({ hasSession, ownerId, deviceId, cells, showToast
         if (!live) return;
         console.error('[dataSource]', error);
         setLoading(false);
-        showToast('加载失败：' + errorMessage(error), 'err');
+        showToast('加载失败：' + errorText(error), 'err');
       },
     );
     return () => {
@@ -152,7 +154,7 @@ export function useShellSource({ hasSession, ownerId, deviceId, cells, showToast
         if (current.ownerId !== owner) return;
         console.warn('[loadAll]', error);
         setLoading(false);
-        showToast('加载失败：' + errorMessage(error), 'err');
+        showToast('加载失败：' + errorText(error), 'err');
       }
     })();
   }, [source, ownerId, deviceId, apply, current, showToast]);

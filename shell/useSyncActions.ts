@@ -2,7 +2,8 @@
 // and the three encryption actions. Each ends with a silent refresh.
 import { useMemo } from 'react';
 import type { DataSource, SyncMode } from '../data/records';
-import { type ShowToast, errorMessage } from './handlers';
+import { errorText } from '../data/errorText';
+import type { ShowToast } from './useToast';
 import type { ShellSource } from './useShellSource';
 
 export interface SyncActions {
@@ -32,7 +33,7 @@ export function useSyncActions(shell: ShellSource, showToast: ShowToast, openSig
         await refresh(true);
       } catch (error) {
         console.warn('[e2ee]', error);
-        showToast(errorMessage(error), 'err');
+        showToast(errorText(error), 'err');
       } finally {
         setE2eeBusy(false);
       }
@@ -54,7 +55,7 @@ export function useSyncActions(shell: ShellSource, showToast: ShowToast, openSig
           console.warn('[setSyncMode]', error);
           if (src.getSyncMode) setSyncMode(src.getSyncMode());
           void refreshPending();
-          showToast('切换失败：' + errorMessage(error), 'err');
+          showToast('切换失败：' + errorText(error), 'err');
           return;
         }
         await refresh(true);

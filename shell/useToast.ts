@@ -1,7 +1,9 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import type { ShowToast, ToastType } from './handlers';
 
 export const toastDurationMs = 2600;
+
+export type ToastType = 'ok' | 'err';
+export type ShowToast = (msg: string, type?: ToastType) => void;
 
 export interface ToastState {
   msg: string;

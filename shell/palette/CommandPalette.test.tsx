@@ -1,21 +1,13 @@
 import { fireEvent, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { describe, expect, it, vi } from 'vitest';
-import type { Contact } from '../../data/records';
+import { contact } from '../../test/fixtures';
 import { CommandPalette, type CommandPaletteProps } from './CommandPalette';
 
-function contact(id: string, name: string, company: string | null, strength: number, category_id: string | null = null): Contact {
-  return {
-    id, user_id: 'u', name, role: null, company, industry: null, city: null, phone: null, email: null, notes: null,
-    resource_tags: null, met_at: null, birthday: null, preferences: null, strength, last_contact_at: null,
-    interaction_count: 0, category_id, is_demo: 0, created_at: null, updated_at: null, deleted_at: null,
-  };
-}
-
 const contacts = [
-  contact('c1', '王小明', 'Acme', 80, 'cat-green'),
-  contact('c2', 'Alice', 'acme labs', 95),
-  contact('c3', '', 'Acme Nameless', 10, 'cat-deleted'),
+  contact({ id: 'c1', name: '王小明', company: 'Acme', strength: 80, category_id: 'cat-green' }),
+  contact({ id: 'c2', name: 'Alice', company: 'acme labs', strength: 95 }),
+  contact({ id: 'c3', name: '', company: 'Acme Nameless', strength: 10, category_id: 'cat-deleted' }),
 ];
 
 function setup(overrides: Partial<CommandPaletteProps> = {}) {

@@ -1,8 +1,7 @@
 // An in-memory data source for the shell's tests: records every call, answers
 // `load` from its own lists and refuses any operation on demand.
 import { vi } from 'vitest';
-import type { Category, Contact, DataSource, LoadResult, ReminderMap } from '../../data/records';
-import { buildNewContact } from '../handlers';
+import type { DataSource, LoadResult, ReminderMap } from '../../data/records';
 
 export type Operation = keyof DataSource;
 
@@ -15,17 +14,6 @@ export interface FakeSource extends DataSource {
   notify(): void;
   unsubscribed: number;
   callsOf(op: string): unknown[][];
-}
-
-export function contact(fields: Partial<Contact> & { id: string }): Contact {
-  return { ...buildNewContact({ name: fields.name ?? fields.id }, 'owner', fields.id, '2026-01-01T00:00:00.000Z'), ...fields };
-}
-
-export function category(fields: Partial<Category> & { id: string }): Category {
-  return {
-    user_id: 'owner', name: fields.id, color: '#5856d6', sort: 1, preset_key: '',
-    created_at: null, updated_at: null, deleted_at: null, ...fields,
-  };
 }
 
 export function fakeSource(
