@@ -52,16 +52,17 @@ if [[ ${1:-} == --start-from-entry ]]; then
   exit 0
 fi
 
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
 rm -rf build/package
-cpack --config build/CPackConfig.cmake -B build/package >/dev/null
+cpack --config build/CPackConfig.cmake -B build/package >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; fail "cpack failed"; }
 debs=(build/package/tenvra_*.deb)
 [[ -f ${debs[0]} ]] || fail "cpack made no tenvra_*.deb"
 deb=${debs[0]}
 echo "==> built $deb ($(du -h "$deb" | cut -f1))"
 
 id=$(grep -oP 'TENVRA_IDENTIFIER:STRING=\K.*' build/CMakeCache.txt)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 # --- what the package declares and holds -----------------------------------------------------
 depends=$(dpkg-deb -f "$deb" Depends)
