@@ -2,20 +2,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { advanceFrame, advancePulses, catchUpRefreshes } from './camera';
 import { draw } from './draw';
 import { FrameLoop, type FrameHost } from './frameLoop';
-import { createMapState, installNodes, resizeView, type MapState } from './mapState';
-import { buildStarNodes } from './network';
-import { makeContacts, seededRandom } from './harness/fixture';
+import type { MapState } from './mapState';
+import { settledMap } from './harness/fixture';
 import type { MotionMode } from './types';
-
-const NOW = Date.parse('2026-03-01T00:00:00Z');
-
-function settledMap(count: number, mode: MotionMode): MapState {
-  const state = createMapState(seededRandom(1));
-  installNodes(state, buildStarNodes(makeContacts(count, 4, NOW), 1, [], seededRandom(2), NOW), seededRandom(3));
-  resizeView(state, 1280, 820);
-  state.mode = mode;
-  return state;
-}
 
 /** A display refreshing every `intervalMs` on the fake clock, counting the frames asked of it. */
 function fakeDisplay(intervalMs = 1000 / 60) {

@@ -2,20 +2,9 @@ import { describe, expect, it } from 'vitest';
 import {
   ambientRefreshes, focusedPace, planNextFrame, RefreshMeter, unfocusedPace, type FrameCosts, type Surroundings,
 } from './frameScheduler';
-import { createMapState, installNodes, resizeView, type MapState } from './mapState';
-import { buildStarNodes } from './network';
-import { makeContacts, seededRandom } from './harness/fixture';
+import type { MapState } from './mapState';
+import { settledMap } from './harness/fixture';
 import type { MotionMode } from './types';
-
-const NOW = Date.parse('2026-03-01T00:00:00Z');
-
-function settledMap(count: number, mode: MotionMode): MapState {
-  const state = createMapState(seededRandom(1));
-  installNodes(state, buildStarNodes(makeContacts(count, 4, NOW), 1, [], seededRandom(2), NOW), seededRandom(3));
-  resizeView(state, 1280, 820);
-  state.mode = mode;
-  return state;
-}
 
 const watched: Surroundings = { focused: true, pointerInside: false };
 /** Drawing that costs next to nothing on a 60 Hz display. */

@@ -1,6 +1,9 @@
 // A fixed network for the browser test and the benchmark: deterministic names, strengths and dates.
 import type { Category, Contact } from '../../data/records';
 import { category, contact } from '../../test/fixtures';
+import { createMapState, installNodes, resizeView, type MapState } from '../mapState';
+import { buildStarNodes } from '../network';
+import type { MotionMode } from '../types';
 
 const surnames = '王李张刘陈杨赵黄周吴徐孙胡朱高林何郭马罗梁宋郑谢韩唐冯于董萧程曹袁邓许傅沈曾彭吕';
 const given = '伟芳娜敏静丽强磊军洋勇艳杰娟涛明超秀霞平刚桂英华玉兰萍鹏辉';
@@ -43,4 +46,13 @@ export function seededRandom(seed: number): () => number {
     t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
     return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
   };
+}
+
+/** A 1280×820 map of `count` contacts from `makeContacts`, laid out from fixed seeds. */
+export function settledMap(count: number, mode: MotionMode, nowMs = Date.parse('2026-03-01T00:00:00Z')): MapState {
+  const state = createMapState(seededRandom(1));
+  installNodes(state, buildStarNodes(makeContacts(count, 4, nowMs), 1, [], seededRandom(2), nowMs), seededRandom(3));
+  resizeView(state, 1280, 820);
+  state.mode = mode;
+  return state;
 }
