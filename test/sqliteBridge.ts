@@ -1,5 +1,6 @@
 // A stand-in for the host's SQL bridge, backed by better-sqlite3, for tests that
-// need a real database. It binds, decodes, fails and replies as the host does.
+// need a real database. It binds, decodes, fails and replies as the host does; the
+// shared case table (test/bridge-cases.json) holds both to the same rules.
 import Database from 'better-sqlite3';
 import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -18,6 +19,8 @@ export interface SqliteInvoke {
 }
 
 type Bound = string | number | null;
+
+const databaseErrorPrefix = 'error returned from database: ';
 
 // The host receives its arguments as JSON, so anything JSON cannot carry is already
 // gone (undefined → null in lists, NaN → null) before binding.
@@ -41,78 +44,160 @@ function decodeValue(value: unknown): unknown {
   return null;
 }
 
-function connectionPath(dir: string, db: unknown): string {
-  const text = String(db);
-  const colon = text.indexOf(':');
-  if (colon < 0 || text.slice(0, colon) !== 'sqlite') throw `invalid connection url: ${text}`;
-  return join(dir, text.slice(colon + 1));
+/**
+ * The file part of "sqlite:<file>", relative to the configuration folder. Like the host it
+ * refuses any file that would lie outside that folder: absolute paths and ".." components.
+ */
+export function databaseFileOf(connection: string): string {
+  const refuse = (reason?: string): never => {
+    throw `invalid connection url: ${connection}${reason ? ` (${reason})` : ''}`;
+  };
+  const colon = connection.indexOf(':');
+  if (colon < 0 || connection.slice(0, colon) !== 'sqlite') refuse();
+  const file = connection.slice(colon + 1);
+  if (file === '') refuse('the database file name is empty');
+  if (file.includes('\0')) refuse('the file name holds a NUL byte');
+  if (file.startsWith('/') || file.startsWith('\\') || file.split(/[/\\]/).includes('..')) {
+    refuse('the database file must be a relative path inside the configuration directory');
+  }
+  return file;
+}
+
+/** The command router's checks of an argument the host needs as a text. */
+function textArg(args: Record<string, unknown>, name: string): string {
+  const value = args[name];
+  if (typeof value !== 'string') throw `missing text argument: ${name}`;
+  return value;
+}
+
+function listArg(args: Record<string, unknown>, name: string): unknown[] {
+  const value = args[name];
+  if (value === undefined || value === null) return [];
+  if (!Array.isArray(value)) throw `argument ${name} must be a list`;
+  return value;
+}
+
+function messageOf(err: unknown): string {
+  return err instanceof Error ? err.message : String(err);
+}
+
+/** How many values the statement takes; better-sqlite3 says only "too few" or "too many". */
+function parameterCount(db: Database.Database, query: string): number {
+  for (let count = 0; ; count++) {
+    try {
+      db.prepare(query).bind(...new Array<null>(count).fill(null));
+      return count;
+    } catch (err) {
+      if (!/parameter values/.test(messageOf(err))) throw err;
+    }
+  }
+}
+
+/** Runs one statement as the host does; `null` when the query holds none. */
+function runStatement<T>(
+  db: Database.Database,
+  query: string,
+  values: unknown[],
+  work: (stmt: Database.Statement, bound: Bound[]) => T,
+): T | null {
+  let stmt: Database.Statement;
+  try {
+    stmt = db.prepare(query);
+  } catch (err) {
+    const message = messageOf(err);
+    if (/contains no statements/.test(message)) return null;
+    if (/more than one statement/.test(message)) throw 'only one SQL statement may be sent per call';
+    throw databaseErrorPrefix + message;
+  }
+  const bound = values.map(bindValue);
+  try {
+    const result = work(stmt, bound);
+    if (db.inTransaction) {
+      db.exec('ROLLBACK');
+      throw 'a transaction cannot stay open across calls; it was rolled back';
+    }
+    return result;
+  } catch (err) {
+    if (typeof err === 'string') throw err;
+    if (/parameter values/.test(messageOf(err))) {
+      throw `the statement takes ${parameterCount(db, query)} values, but ${bound.length} were given`;
+    }
+    throw databaseErrorPrefix + messageOf(err);
+  }
 }
 
 export function createSqliteInvoke(dir: string = mkdtempSync(join(tmpdir(), 'tenvra-sql-'))): SqliteInvoke {
   const open = new Map<string, Database.Database>();
   const calls: SqliteInvoke['calls'] = [];
 
-  function database(db: unknown): Database.Database {
-    const found = open.get(String(db));
-    if (!found) throw `database ${String(db)} not loaded`;
+  function database(db: string): Database.Database {
+    const found = open.get(db);
+    if (!found) throw `database ${db} not loaded`;
     return found;
   }
 
-  function run<T>(work: () => T): T {
+  function load(db: string): string {
+    const path = join(dir, databaseFileOf(db));
+    mkdirSync(dirname(path), { recursive: true });
+    let next: Database.Database;
     try {
-      return work();
+      next = new Database(path);
+      next.pragma('journal_mode = WAL');
     } catch (err) {
-      if (typeof err === 'string') throw err;
-      throw `error returned from database: ${(err as Error).message}`;
+      throw databaseErrorPrefix + messageOf(err);
     }
+    open.get(db)?.close();
+    open.set(db, next);
+    return db;
+  }
+
+  function execute(args: Record<string, unknown>): [number, number] {
+    const db = database(textArg(args, 'db'));
+    const result = runStatement(db, textArg(args, 'query'), listArg(args, 'values'), (stmt, bound) => {
+      const info = stmt.run(...bound);
+      return [info.changes, Number(info.lastInsertRowid)] as [number, number];
+    });
+    return result ?? [0, 0];
+  }
+
+  function select(args: Record<string, unknown>): Record<string, unknown>[] {
+    const db = database(textArg(args, 'db'));
+    const rows = runStatement(db, textArg(args, 'query'), listArg(args, 'values'), (stmt, bound) => {
+      if (!stmt.reader) {
+        stmt.run(...bound);
+        return [];
+      }
+      const names = stmt.columns().map((c) => c.name);
+      return (
+        stmt
+          .raw()
+          .all(...bound)
+          // A repeated column name keeps its first place and takes the later value.
+          .map((cells) => Object.fromEntries((cells as unknown[]).map((cell, i) => [names[i], decodeValue(cell)])))
+      );
+    });
+    return rows ?? [];
   }
 
   function handle(cmd: string, args: Record<string, unknown>): unknown {
     switch (cmd) {
-      case 'plugin:sql|load': {
-        const path = connectionPath(dir, args.db);
-        mkdirSync(dirname(path), { recursive: true });
-        const previous = open.get(String(args.db));
-        const next = new Database(path);
-        next.pragma('journal_mode = WAL');
-        open.set(String(args.db), next);
-        previous?.close();
-        return args.db;
-      }
-      case 'plugin:sql|execute': {
-        const db = database(args.db);
-        const values = ((args.values as unknown[]) ?? []).map(bindValue);
-        return run(() => {
-          const info = db.prepare(String(args.query)).run(...values);
-          return [info.changes, Number(info.lastInsertRowid)];
-        });
-      }
-      case 'plugin:sql|select': {
-        const db = database(args.db);
-        const values = ((args.values as unknown[]) ?? []).map(bindValue);
-        return run(() => {
-          const stmt = db.prepare(String(args.query));
-          if (!stmt.reader) {
-            stmt.run(...values);
-            return [];
-          }
-          const names = stmt.columns().map((c) => c.name);
-          return stmt
-            .raw()
-            .all(...values)
-            // A repeated column name keeps its first place and takes the later value.
-            .map((cells) => Object.fromEntries((cells as unknown[]).map((cell, i) => [names[i], decodeValue(cell)])));
-        });
-      }
+      case 'plugin:sql|load':
+        return load(textArg(args, 'db'));
+      case 'plugin:sql|execute':
+        return execute(args);
+      case 'plugin:sql|select':
+        return select(args);
       case 'plugin:sql|locate':
-        return connectionPath(dir, args.db);
+        return join(dir, databaseFileOf(textArg(args, 'db')));
       case 'plugin:sql|close': {
-        database(args.db).close();
-        open.delete(String(args.db));
-        return true;
+        const db = textArg(args, 'db');
+        const found = open.get(db);
+        found?.close();
+        open.delete(db);
+        return found !== undefined;
       }
       default:
-        throw `unknown command: ${cmd}`;
+        throw `command ${cmd} not allowed`;
     }
   }
 

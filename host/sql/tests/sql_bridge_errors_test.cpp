@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <functional>
 #include <nlohmann/json.hpp>
 
+#include "error_text.hpp"
 #include "sql/sql_bridge.hpp"
 #include "temp_directory.hpp"
 
@@ -11,15 +11,7 @@ namespace tenvra::sql {
 namespace {
 
 using nlohmann::json;
-
-std::string messageOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const SqlError& error) {
-    return error.what();
-  }
-  return "<no error>";
-}
+using testing::messageOf;
 
 class SqlBridgeErrors : public ::testing::Test {
  protected:
@@ -44,33 +36,12 @@ TEST_F(SqlBridgeErrors, CommandsOnADatabaseThatIsNotLoaded) {
   EXPECT_EQ(messageOf([&] { bridge.select(db, "SELECT 1", none); }), "database sqlite:errors.db not loaded");
 }
 
-TEST_F(SqlBridgeErrors, RefusalsOfSqliteCarryItsOwnDescription) {
-  const auto none = json::array();
-  EXPECT_EQ(messageOf([&] { bridge.execute(db, "SELEC 1", none); }),
-            "error returned from database: near \"SELEC\": syntax error");
-  EXPECT_EQ(messageOf([&] { bridge.select(db, "SELECT * FROM missing", none); }),
-            "error returned from database: no such table: missing");
-  EXPECT_EQ(messageOf([&] { bridge.execute(db, "INSERT INTO t (name) VALUES (?)", json::array({"taken"})); }),
-            "error returned from database: UNIQUE constraint failed: t.name");
-  EXPECT_EQ(messageOf([&] { bridge.execute(db, "INSERT INTO t (name) VALUES (?)", json::array({nullptr})); }),
-            "error returned from database: NOT NULL constraint failed: t.name");
-}
-
-TEST_F(SqlBridgeErrors, RefusesCallsThatWouldRunOtherThanTheOneStatementAsked) {
-  for (const char* twoStatements : {"DELETE FROM t; DROP TABLE t", "CREATE TABLE u (a); INSERT INTO u VALUES (1)",
-                                    "DELETE FROM t; -- note\n/* more */ DROP TABLE t"}) {
-    EXPECT_EQ(messageOf([&] { bridge.execute(db, twoStatements, json::array()); }),
-              "only one SQL statement may be sent per call");
-  }
+// The refusals of SQLite, of several statements and of a wrong number of values are in the
+// shared case table. Values that are no list at all are refused by the command router before
+// they reach the bridge, with a text of its own.
+TEST_F(SqlBridgeErrors, RefusesValuesThatAreNoList) {
   EXPECT_EQ(messageOf([&] { bridge.execute(db, "INSERT INTO t (name) VALUES (?)", json::object()); }),
             "the values must be a list, not object");
-  EXPECT_EQ(messageOf([&] { bridge.execute(db, "INSERT INTO t (name) VALUES (?)", json::array()); }),
-            "the statement takes 1 values, but 0 were given");
-  EXPECT_EQ(messageOf([&] {
-              bridge.select(db, "SELECT ?", json::array({1, 2}));
-            }),
-            "the statement takes 1 values, but 2 were given");
-  // Nothing of the refused calls ran.
   EXPECT_EQ(bridge.select(db, "SELECT name FROM t", json::array()), R"([{"name":"taken"}])");
 }
 
