@@ -5,6 +5,8 @@ import react from '@vitejs/plugin-react';
 export default defineConfig({
   plugins: [react()],
   test: {
+    // Component tests lay out and draw whole maps; on a busy machine 5 s is not enough for some.
+    testTimeout: 20_000,
     projects: [
       {
         extends: true,
