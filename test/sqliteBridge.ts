@@ -87,6 +87,24 @@ export function createSqliteInvoke(dir: string = mkdtempSync(join(tmpdir(), 'ten
           return [info.changes, Number(info.lastInsertRowid)];
         });
       }
+      case 'plugin:sql|batch': {
+        const db = database(args.db);
+        const list = (args.statements as { query: string; values?: unknown[] }[]) ?? [];
+        let index = 0;
+        const runAll = db.transaction(() =>
+          list.map((s) => {
+            index += 1;
+            const info = db.prepare(String(s.query)).run(...(s.values ?? []).map(bindValue));
+            return [info.changes, Number(info.lastInsertRowid)];
+          }),
+        );
+        try {
+          return runAll();
+        } catch (err) {
+          const text = typeof err === 'string' ? err : `error returned from database: ${(err as Error).message}`;
+          throw `statement ${index}: ${text}`;
+        }
+      }
       case 'plugin:sql|select': {
         const db = database(args.db);
         const values = ((args.values as unknown[]) ?? []).map(bindValue);
