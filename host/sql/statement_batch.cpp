@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "sql/sql_error.hpp"
+#include "sql/statement.hpp"
 #include "sql/statement_runner.hpp"
 
 namespace tenvra::sql {
