@@ -8,6 +8,7 @@ import {
 } from '../../data/records';
 import { appendNote, type ContactDraftFields, type ImportedContact, type ParseResult, type SkippedEntry } from './draft';
 import { IdentityIndex, type DuplicateReason } from './duplicates';
+import { emailKey, phoneKey } from './normalise';
 
 export type DuplicateChoice = 'skip' | 'merge' | 'add';
 
@@ -82,6 +83,9 @@ export function mergeDraftInto(into: ContactDraftFields & Partial<ImportedContac
     const mine = (into[f] ?? '').trim();
     const theirs = from[f].trim();
     if (!theirs || mine === theirs) continue;
+    // The same number or address written another way is not a second one.
+    if (mine && f === 'phone' && phoneKey(mine) && phoneKey(mine) === phoneKey(theirs)) continue;
+    if (mine && f === 'email' && emailKey(mine) === emailKey(theirs)) continue;
     if (!mine) into[f] = theirs;
     else if (f === 'notes' && !mine.includes(theirs)) into.notes = appendNote(mine, theirs);
     else if (f === 'phone') into.notes = appendNote(into.notes ?? '', `其他电话：${theirs}`);
