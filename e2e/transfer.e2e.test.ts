@@ -60,8 +60,9 @@ describe('import', () => {
     expect(await pageText(app, '[data-testid="import-add-count"]')).toBe('将添加 2 位联系人');
     expect(await pageText(app, '[data-testid="import-duplicate-count"]')).toContain('1 位看起来已经存在');
     expect(await pageText(app, '[data-testid="import-skip-count"]')).toBe('跳过 1 条：');
-    await waitForText(app, '第 4 张名片：没有姓名、公司、电话或邮箱');
-    await waitForText(app, '将新建分类：客户');
+    const dialog = await pageText(app, '[role="dialog"]');
+    expect(dialog).toContain('第 4 张名片：没有姓名、公司、电话或邮箱');
+    expect(dialog).toContain('将新建分类：客户');
     expect(readAppDb(driver, (db) => db.prepare('SELECT count(*) AS n FROM contacts').get())).toEqual({ n: 2 });
   });
 

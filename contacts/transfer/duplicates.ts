@@ -52,7 +52,13 @@ export interface DuplicatePair {
   reasons: DuplicateReason[];
 }
 
-/** Pairs of contacts that look like the same person, each pair once, in list order. */
+// The contact that has been there longer comes first: a merge keeps it.
+function ordered(x: Contact, y: Contact): DuplicatePair {
+  const older = y.created_at && x.created_at && y.created_at < x.created_at;
+  return older ? { a: y, b: x, reasons: [] } : { a: x, b: y, reasons: [] };
+}
+
+/** Pairs of contacts that look like the same person, each pair once, the older contact first. */
 export function findDuplicatePairs(contacts: readonly Contact[]): DuplicatePair[] {
   const firstByKey = new Map<string, Contact>();
   const pairs = new Map<string, DuplicatePair>();
@@ -65,7 +71,7 @@ export function findDuplicatePairs(contacts: readonly Contact[]): DuplicatePair[
       }
       if (first.id === c.id) continue;
       const id = `${first.id}|${c.id}`;
-      const pair = pairs.get(id) ?? { a: first, b: c, reasons: [] };
+      const pair = pairs.get(id) ?? ordered(first, c);
       if (!pair.reasons.includes(reason)) pair.reasons.push(reason);
       pairs.set(id, pair);
     }

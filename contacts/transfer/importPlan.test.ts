@@ -29,6 +29,12 @@ describe('findDuplicatePairs', () => {
     expect(pairs.length ? pairs[0].reasons : null).toEqual(reasons);
   });
 
+  it('puts the contact that was there first on the left, whatever the list order', () => {
+    const older = makeContact({ id: 'old', phone: '13800138000', created_at: '2025-01-01T00:00:00.000Z' });
+    const newer = makeContact({ id: 'new', phone: '13800138000', created_at: '2026-01-01T00:00:00.000Z' });
+    expect(findDuplicatePairs([newer, older]).map((p) => `${p.a.id}-${p.b.id}`)).toEqual(['old-new']);
+  });
+
   it('lists a group of three as two pairs with the first, each once', () => {
     const list = ['a', 'b', 'c'].map((id) => makeContact({ id, phone: '13800138000', email: 'x@y.cn' }));
     expect(findDuplicatePairs(list).map((p) => `${p.a.id}-${p.b.id}`)).toEqual(['a-b', 'a-c']);
