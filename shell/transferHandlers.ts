@@ -37,7 +37,9 @@ export function createTransferHandlers(deps: HandlerDeps): TransferHandlers {
     const source = deps.source();
     try {
       if (!source?.writeBatch) throw new Error('当前数据源不支持批量写入');
+      performance.mark(`${tag}:write`);
       await source.writeBatch(deps.ownerId(), batch);
+      performance.mark(`${tag}:written`);
       return true;
     } catch (error) {
       console.warn(`[${tag}]`, error);

@@ -21,7 +21,7 @@ function person(i) {
   return {
     name: `${families[i % 10]}测试${i}`, company: `星河科技第${i % 300}分公司`, role: '产品经理', phone,
     email: `person${i}@example.com`, city: '上海', birthday: `19${String(60 + (i % 40))}-0${1 + (i % 9)}-1${i % 10}`,
-    notes: `在第 ${i % 50} 届行业大会上认识，喜欢喝茶和徒步。下次见面聊一聊新项目的进展和合作的可能。`,
+    notes: `在第 ${i % 50} 届行业大会上认识，喜欢喝茶和徒步。下次见面聊一聊新项目的进展和合作的可能，顺便介绍两位做硬件的朋友。`,
     category: categories[i % 8],
   };
 }
@@ -56,44 +56,77 @@ function sqlitePeerMs() {
   return Number(process.hrtime.bigint() - t0) / 1e6;
 }
 
-async function waitFor(app, predicate, timeout = 120_000) {
-  await app.waitUntil(predicate, { timeout, interval: 20 });
+// Waits inside the page (one WebDriver command) so that polling does not compete with the work measured.
+async function waitInPage(app, selector, text = '', timeout = 120_000) {
+  const ok = await app.executeAsync((sel, txt, limit, done) => {
+    const found = () => {
+      const el = sel.startsWith('/')
+        ? document.evaluate(sel, document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue
+        : document.querySelector(sel);
+      return el && (!txt || el.textContent.includes(txt));
+    };
+    if (found()) return done(true);
+    const observer = new MutationObserver(() => {
+      if (!found()) return;
+      observer.disconnect();
+      done(true);
+    });
+    observer.observe(document.body, { childList: true, subtree: true, characterData: true });
+    setTimeout(() => {
+      observer.disconnect();
+      done(false);
+    }, limit);
+  }, selector, text, timeout);
+  if (!ok) throw new Error(`timed out waiting for ${selector} ${text}`);
 }
-
-const toastIs = (app, text) => async () => (await app.execute(() => document.body.innerText)).includes(text);
 
 const { driver, port } = await startDriver(dir, { TENVRA_SAVE_PATH: savePath });
 const app = await openApp(port);
 try {
-  await waitFor(app, async () => (await app.$$('[data-testid="import-file"]')).length > 0, 30_000);
+  await waitInPage(app, '[data-testid="import-file"]', '', 30_000);
   await app.execute(() => document.querySelector('[data-testid="import-file"]')?.removeAttribute('hidden'));
+  // The contacts view (its table is what shows the imported rows), not the star map.
+  await app.keys(['Control', '2']);
 
   const t0 = Date.now();
   await app.$('[data-testid="import-file"]').addValue(vcfPath);
-  await waitFor(app, async () => (await app.$$('[data-testid="import-add-count"]')).length > 0);
+  await waitInPage(app, '[data-testid="import-add-count"]');
   const readMs = Date.now() - t0;
   const t1 = Date.now();
   await app.$("//button[normalize-space(.)='确认导入']").click();
-  await waitFor(app, toastIs(app, `已导入 ${ROWS} 位联系人`));
-  const writeMs = Date.now() - t1;
   const stored = new Database(join(dir, 'tenvra.db'), { readonly: true });
-  const count = stored.prepare('SELECT count(*) AS n FROM contacts WHERE deleted_at IS NULL').get().n;
+  const countRows = () => stored.prepare('SELECT count(*) AS n FROM contacts WHERE deleted_at IS NULL').get().n;
+  // The rows land in one transaction: the count jumps from 0 to all of them.
+  while (countRows() < ROWS && Date.now() - t1 < 120_000) await new Promise((r) => setTimeout(r, 10));
+  const writeMs = Date.now() - t1;
+  await waitInPage(app, '.shell-toast', `已导入 ${ROWS} 位联系人`);
+  const toastMs = Date.now() - t1;
+  const count = countRows();
   stored.close();
+  // Marks the page sets on the way, for where the time goes.
+  const marks = await app.execute(() => performance.getEntriesByType('mark').map((m) => [m.name, m.startTime]));
+  const at = Object.fromEntries(marks);
+  const span = (a, b) => (at[a] !== undefined && at[b] !== undefined ? `${fmt(at[b] - at[a], 0)} ms` : '?');
 
-  await app.$("//nav[contains(@class,'sidebar')]//button[contains(@class,'nav-button')][normalize-space(.)='人脉']").click();
-  await waitFor(app, async () => (await app.$$("//div[contains(@class,'ct-tools')]//button[normalize-space(.)='导出']")).length > 0);
+  await waitInPage(app, "//div[contains(@class,'ct-tools')]//button[normalize-space(.)='导出']");
   await app.$("//div[contains(@class,'ct-tools')]//button[normalize-space(.)='导出']").click();
   const t2 = Date.now();
   await app.$("//div[@role='dialog']//button[normalize-space(.)='导出']").click();
-  await waitFor(app, toastIs(app, `已导出 ${ROWS} 位联系人`));
+  await waitInPage(app, '.shell-toast', `已导出 ${ROWS} 位联系人`);
   const exportMs = Date.now() - t2;
   const exportMiB = readFileSync(savePath).length / (1 << 20);
 
   const peerMs = sqlitePeerMs();
   console.log(`transfer: ${ROWS} vCards, ${fmt(fileMiB, 2)} MiB, ${count} rows stored (real app, WebKitGTK)`);
   console.log(`  import: file → preview ${readMs} ms, confirm → rows in tenvra.db ${writeMs} ms, total ${readMs + writeMs} ms (goal ≤ 2000)`);
+  console.log(`          in the page: file read ${span('import:start', 'import:loaded')}, parse ${span('import:loaded', 'import:parsed')}, ` +
+    `confirm → batch sent ${span('import:confirm', 'importContacts:write')}, batch through the bridge ${span('importContacts:write', 'importContacts:written')}`);
+  console.log(`          confirm → toast ${toastMs} ms (includes drawing the table of the new contacts)`);
   console.log(`  export: ${exportMs} ms for ${fmt(exportMiB, 2)} MiB (goal ≤ 2000)`);
   console.log(`  sqlite3 shell inserting the same rows in one transaction: ${fmt(peerMs, 0)} ms; import/sqlite3 = ${fmt((readMs + writeMs) / peerMs, 1)}×`);
+} catch (error) {
+  console.log(await app.execute(() => document.body.innerText.slice(0, 600)));
+  throw error;
 } finally {
   await app.deleteSession().catch(() => undefined);
   driver.kill();

@@ -9,9 +9,9 @@ export interface CsvRecord {
 }
 
 function guessSeparator(text: string): string {
-  const end = text.search(/\r|\n/u);
+  const end = text.search(/\r|\n/);
   const header = end < 0 ? text : text.slice(0, end);
-  const outside = header.replace(/"[^"]*"/gu, '');
+  const outside = header.replace(/"[^"]*"/g, '');
   const counts = [',', ';', '\t'].map((sep) => ({ sep, n: outside.split(sep).length - 1 }));
   counts.sort((a, b) => b.n - a.n);
   return counts[0].n > 0 ? counts[0].sep : ',';

@@ -7,7 +7,7 @@ import {
 import { joinName } from './normalise';
 
 // Google joins several values of one cell with " ::: ".
-const multi = / ::: /u;
+const multi = / ::: /;
 
 function whole(text: string): number | null {
   const n = Number(text.trim());
@@ -17,18 +17,18 @@ function whole(text: string): number | null {
 // Outlook writes "0/0/00" for no birthday and M/D/YYYY otherwise.
 function csvBirthday(text: string): string {
   const t = text.trim();
-  if (!t || /^0\/0\/0+$/u.test(t)) return '';
-  const m = /^(\d{1,2})\/(\d{1,2})\/(\d{4})$/u.exec(t);
+  if (!t || /^0\/0\/0+$/.test(t)) return '';
+  const m = /^(\d{1,2})\/(\d{1,2})\/(\d{4})$/.exec(t);
   if (m) return `${m[3]}-${m[1].padStart(2, '0')}-${m[2].padStart(2, '0')}`;
   return readBirthday(t);
 }
 
 function categoryNames(text: string): string[] {
   return text
-    .split(/ ::: |[;,、，；]/u)
+    .split(/ ::: |[;,、，；]/)
     .map((s) => s.trim())
     .filter((s) => s && s !== '* myContacts' && s !== '* starred')
-    .map((s) => s.replace(/^\* /u, ''));
+    .map((s) => s.replace(/^\* /, ''));
 }
 
 function collect(header: readonly string[], cells: readonly string[], map: ColumnMap): Map<FieldTarget, string[]> {
@@ -40,7 +40,7 @@ function collect(header: readonly string[], cells: readonly string[], map: Colum
     const values = target === 'categories' || target === 'notes' ? [cell] : cell.split(multi).map((v) => v.trim());
     const list = byTarget.get(target) ?? [];
     // A mobile number is the one to keep when a row has several.
-    if (target === 'phone' && /mobile|手机|移动/iu.test(header[i] ?? '')) list.unshift(...values);
+    if (target === 'phone' && /mobile|手机|移动/i.test(header[i] ?? '')) list.unshift(...values);
     else list.push(...values);
     byTarget.set(target, list);
   });

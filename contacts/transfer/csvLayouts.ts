@@ -29,22 +29,22 @@ export const ownHeader: [string, FieldTarget][] = [
   ['最近联系', 'last_contact'], ['强度', 'strength'],
 ];
 
-const key = (h: string) => foldWidth(h).trim().toLowerCase().replace(/[\s_]+/gu, ' ');
+const key = (h: string) => foldWidth(h).trim().toLowerCase().replace(/[\s_]+/g, ' ');
 
 const google: [RegExp, FieldTarget][] = [
-  [/^name$/u, 'name'], [/^(first|given) name$/u, 'given'], [/^(last|family) name$/u, 'family'],
-  [/^(middle|additional) name$/u, 'middle'], [/^organization (1 - )?name$/u, 'company'],
-  [/^organization (1 - )?title$/u, 'role'], [/^birthday$/u, 'birthday'], [/^notes$/u, 'notes'],
-  [/^(labels|group membership)$/u, 'categories'], [/^e-mail \d+ - value$/u, 'email'],
-  [/^phone \d+ - value$/u, 'phone'], [/^address \d+ - city$/u, 'city'],
+  [/^name$/, 'name'], [/^(first|given) name$/, 'given'], [/^(last|family) name$/, 'family'],
+  [/^(middle|additional) name$/, 'middle'], [/^organization (1 - )?name$/, 'company'],
+  [/^organization (1 - )?title$/, 'role'], [/^birthday$/, 'birthday'], [/^notes$/, 'notes'],
+  [/^(labels|group membership)$/, 'categories'], [/^e-mail \d+ - value$/, 'email'],
+  [/^phone \d+ - value$/, 'phone'], [/^address \d+ - city$/, 'city'],
 ];
 
 const outlook: [RegExp, FieldTarget][] = [
-  [/^first name$/u, 'given'], [/^last name$/u, 'family'], [/^middle name$/u, 'middle'], [/^company$/u, 'company'],
-  [/^job title$/u, 'role'], [/^(business|home|other) city$/u, 'city'],
-  [/^(mobile|business|home|primary|other|car|company main) phone( \d)?$/u, 'phone'],
-  [/^e-mail( \d)? address$/u, 'email'], [/^birthday$/u, 'birthday'], [/^notes$/u, 'notes'],
-  [/^categories$/u, 'categories'],
+  [/^first name$/, 'given'], [/^last name$/, 'family'], [/^middle name$/, 'middle'], [/^company$/, 'company'],
+  [/^job title$/, 'role'], [/^(business|home|other) city$/, 'city'],
+  [/^(mobile|business|home|primary|other|car|company main) phone( \d)?$/, 'phone'],
+  [/^e-mail( \d)? address$/, 'email'], [/^birthday$/, 'birthday'], [/^notes$/, 'notes'],
+  [/^categories$/, 'categories'],
 ];
 
 const aliases: [FieldTarget, string[]][] = [
@@ -76,7 +76,7 @@ function byRules(header: readonly string[], rules: [RegExp, FieldTarget][]): Col
 
 export function detectLayout(header: readonly string[]): { layout: CsvLayout; map: ColumnMap } {
   const keys = header.map(key);
-  if (keys.some((k) => /^(e-mail|phone) \d+ - value$/u.test(k))) return { layout: 'google', map: byRules(header, google) };
+  if (keys.some((k) => /^(e-mail|phone) \d+ - value$/.test(k))) return { layout: 'google', map: byRules(header, google) };
   if (keys.includes('e-mail address') && (keys.includes('job title') || keys.includes('business phone'))) {
     return { layout: 'outlook', map: byRules(header, outlook) };
   }

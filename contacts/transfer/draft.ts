@@ -61,11 +61,11 @@ export function appendNote(notes: string, line: string): string {
 /** A stored birthday from the forms files use: YYYY-MM-DD, YYYYMMDD, --MMDD, --MM-DD. */
 export function readBirthday(text: string): string {
   const t = text.trim();
-  let m = /^(\d{4})-?(\d{2})-?(\d{2})(?:T.*)?$/u.exec(t);
+  let m = /^(\d{4})-?(\d{2})-?(\d{2})(?:T.*)?$/.exec(t);
   if (m) return `${m[1]}-${m[2]}-${m[3]}`;
-  m = /^--(\d{2})-?(\d{2})$/u.exec(t);
+  m = /^--(\d{2})-?(\d{2})$/.exec(t);
   if (m) return `${Number(m[1])}月${Number(m[2])}日`;
-  m = /^(\d{4})\/(\d{1,2})\/(\d{1,2})$/u.exec(t);
+  m = /^(\d{4})\/(\d{1,2})\/(\d{1,2})$/.exec(t);
   if (m) return `${m[1]}-${m[2].padStart(2, '0')}-${m[3].padStart(2, '0')}`;
   return t;
 }

@@ -7,7 +7,7 @@ import { categoryNames, reminderDays } from './exportVcard';
 export const byteOrderMark = '\uFEFF';
 
 export function csvCell(value: string): string {
-  return /[",\r\n]/u.test(value) || /^\s|\s$/u.test(value) ? `"${value.replace(/"/gu, '""')}"` : value;
+  return /[",\r\n]/.test(value) || /^\s|\s$/.test(value) ? `"${value.replace(/"/gu, '""')}"` : value;
 }
 
 function cellOf(target: FieldTarget, c: Contact, category: string, reminder: number | null): string {

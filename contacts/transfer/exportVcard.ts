@@ -3,38 +3,49 @@
 import type { Category, Contact, ReminderMap } from '../../data/records';
 import { categoryDisplayName } from '../../data/records';
 
-const encoder = new TextEncoder();
+/** UTF-8 length of one UTF-16 code unit (a surrogate half counts 2, so a pair counts 4). */
+function unitBytes(code: number): number {
+  if (code < 0x80) return 1;
+  if (code < 0x800) return 2;
+  if (code >= 0xd800 && code <= 0xdfff) return 2;
+  return 3;
+}
 
 /** Escapes a text value: backslash, comma, semicolon and line breaks. */
 export function escapeText(text: string): string {
-  return text.replace(/\\/gu, '\\\\').replace(/,/gu, '\\,').replace(/;/gu, '\\;').replace(/\r\n|\r|\n/gu, '\\n');
+  if (!/[\\,;\r\n]/.test(text)) return text;
+  return text.replace(/\\/gu, '\\\\').replace(/,/gu, '\\,').replace(/;/gu, '\\;').replace(/\r\n|\r|\n/g, '\\n');
 }
 
 /** Folds a line at 75 octets without cutting a character in two. */
 export function foldLine(line: string): string {
-  if (encoder.encode(line).length <= 75) return line;
+  // Three bytes per code unit at most: a line this short never needs folding.
+  if (line.length <= 25) return line;
   const parts: string[] = [];
-  let current = '';
+  let start = 0;
   let size = 0;
-  for (const ch of line) {
-    const n = encoder.encode(ch).length;
+  for (let i = 0; i < line.length; i++) {
+    const code = line.charCodeAt(i);
+    // A surrogate pair is one character: both halves stay on the same line.
+    const pair = code >= 0xd800 && code <= 0xdbff && i + 1 < line.length;
+    const n = pair ? 4 : unitBytes(code);
     const limit = parts.length === 0 ? 75 : 74;
     if (size + n > limit) {
-      parts.push(current);
-      current = '';
+      parts.push(line.slice(start, i));
+      start = i;
       size = 0;
     }
-    current += ch;
     size += n;
+    if (pair) i += 1;
   }
-  parts.push(current);
+  parts.push(line.slice(start));
   return parts.join('\r\n ');
 }
 
 function birthdayValue(birthday: string): string | null {
-  let m = /^(\d{4})-(\d{2})-(\d{2})$/u.exec(birthday);
+  let m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(birthday);
   if (m) return `BDAY:${m[1]}${m[2]}${m[3]}`;
-  m = /^(\d{1,2})月(\d{1,2})日$/u.exec(birthday);
+  m = /^(\d{1,2})月(\d{1,2})日$/.exec(birthday);
   if (m) return `BDAY:--${m[1].padStart(2, '0')}${m[2].padStart(2, '0')}`;
   return `BDAY;VALUE=text:${escapeText(birthday)}`;
 }

@@ -14,7 +14,7 @@ export function foldWidth(text: string): string {
   return out;
 }
 
-const hanPattern = /[\u3400-\u9fff\uf900-\ufaff]/u;
+const hanPattern = /[\u3400-\u9fff\uf900-\ufaff]/;
 
 export function hasHan(text: string): boolean {
   return hanPattern.test(text);
@@ -24,21 +24,21 @@ export function hasHan(text: string): boolean {
 export function nameKey(name: string | null | undefined): string {
   const folded = foldWidth(name ?? '').trim().toLowerCase();
   if (!folded) return '';
-  return hasHan(folded) ? folded.replace(/[\s·•]+/gu, '') : folded.replace(/\s+/gu, ' ');
+  return hasHan(folded) ? folded.replace(/[\s·•]+/g, '') : folded.replace(/\s+/g, ' ');
 }
 
 /** Key of a company: case and blanks do not count. */
 export function companyKey(company: string | null | undefined): string {
-  return foldWidth(company ?? '').toLowerCase().replace(/\s+/gu, '');
+  return foldWidth(company ?? '').toLowerCase().replace(/\s+/g, '');
 }
 
 /** Digits of a phone number without the Chinese country code; '' when too short to compare. */
 export function phoneKey(phone: string | null | undefined): string {
-  let digits = foldWidth(phone ?? '').replace(/[^\d+]/gu, '');
+  let digits = foldWidth(phone ?? '').replace(/[^\d+]/g, '');
   if (digits.startsWith('+86')) digits = digits.slice(3);
   else if (digits.startsWith('0086')) digits = digits.slice(4);
   else if (digits.length === 13 && digits.startsWith('861')) digits = digits.slice(2);
-  digits = digits.replace(/\D/gu, '');
+  digits = digits.replace(/\D/g, '');
   return digits.length >= 5 ? digits : '';
 }
 

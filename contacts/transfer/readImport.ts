@@ -26,9 +26,9 @@ export function nextTurn(): Promise<void> {
 }
 
 export function kindOf(name: string, text: string): FileKind {
-  if (/\.(vcf|vcard)$/iu.test(name)) return 'vcard';
-  if (/\.(csv|txt|tsv)$/iu.test(name)) return 'csv';
-  return /^\s*BEGIN:VCARD/iu.test(text) ? 'vcard' : 'csv';
+  if (/\.(vcf|vcard)$/i.test(name)) return 'vcard';
+  if (/\.(csv|txt|tsv)$/i.test(name)) return 'csv';
+  return /^\s*BEGIN:VCARD/i.test(text) ? 'vcard' : 'csv';
 }
 
 export async function loadFile(file: Blob & { name: string }): Promise<LoadedFile> {

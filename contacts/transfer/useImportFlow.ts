@@ -34,8 +34,10 @@ export function useImportFlow({ file, contacts, categories, reminders, ownerId, 
   const progress = useCallback((done: number, total: number) => setState({ step: 'reading', done, total }), []);
 
   const toPreview = useCallback(
-    (loaded: LoadedFile, parsed: Parameters<typeof previewImport>[0]) =>
-      setState({ step: 'preview', file: loaded, preview: previewImport(parsed, contacts, categories), choice: 'skip', error: null }),
+    (loaded: LoadedFile, parsed: Parameters<typeof previewImport>[0]) => {
+      performance.mark('import:parsed');
+      setState({ step: 'preview', file: loaded, preview: previewImport(parsed, contacts, categories), choice: 'skip', error: null });
+    },
     // The preview compares with the contacts as they are when the file was read.
     // eslint-disable-next-line react-hooks/exhaustive-deps
     [],
@@ -44,7 +46,9 @@ export function useImportFlow({ file, contacts, categories, reminders, ownerId, 
   useEffect(() => {
     let live = true;
     (async () => {
+      performance.mark('import:start');
       const loaded = await loadFile(file);
+      performance.mark('import:loaded');
       if (loaded.kind === 'vcard') {
         const parsed = await parseVcardsInSteps(loaded.text, (d, t) => live && progress(d, t));
         if (live) toPreview(loaded, parsed);
@@ -76,6 +80,7 @@ export function useImportFlow({ file, contacts, categories, reminders, ownerId, 
 
   const confirm = useCallback(async () => {
     if (state.step !== 'preview') return;
+    performance.mark('import:confirm');
     const outcome = buildImport(state.preview, state.choice, { owner: ownerId, categories, reminders, newId, stamp: now() });
     const previous = state;
     setState({ step: 'writing', count: outcome.added.length + outcome.merged.length });

@@ -18,18 +18,19 @@ export interface CardText {
   lines: LogicalLine[];
 }
 
-const isBegin = (t: string) => /^BEGIN:VCARD\s*$/iu.test(t);
-const isEnd = (t: string) => /^END:VCARD\s*$/iu.test(t);
+// Checked on every line: the cheap length test first.
+const isBegin = (t: string) => t.length < 24 && /^\s*BEGIN:VCARD\s*$/i.test(t);
+const isEnd = (t: string) => t.length < 24 && /^\s*END:VCARD\s*$/i.test(t);
 
 /** Splits a file into its cards; refuses a file without cards or with a card left open. */
 export function splitCards(text: string): CardText[] {
   const cards: CardText[] = [];
   let open: CardText | null = null;
   for (const entry of logicalLines(text)) {
-    if (isBegin(entry.text.trim())) {
+    if (isBegin(entry.text)) {
       if (open) throw new ImportFormatError(`第 ${open.index} 张名片（第 ${open.line} 行起）没有 END:VCARD，文件可能不完整`);
       open = { index: cards.length + 1, line: entry.line, lines: [] };
-    } else if (isEnd(entry.text.trim())) {
+    } else if (isEnd(entry.text)) {
       if (!open) throw new ImportFormatError(`第 ${entry.line} 行的 END:VCARD 前没有 BEGIN:VCARD`);
       cards.push(open);
       open = null;
@@ -106,7 +107,7 @@ export function readCard(card: CardText, skipped: SkippedEntry[], out: ImportedC
       case 'ORG': d.company = splitValue(rawValue(line), ';').map((s) => s.trim()).filter(Boolean).join(' '); break;
       case 'TITLE': d.role = value; break;
       case 'ROLE': if (!d.role) d.role = value; break;
-      case 'TEL': phones.push({ value: value.replace(/^tel:/iu, ''), pref: typesOf(line).has('PREF') }); break;
+      case 'TEL': phones.push({ value: value.replace(/^tel:/i, ''), pref: typesOf(line).has('PREF') }); break;
       case 'EMAIL': emails.push({ value, pref: typesOf(line).has('PREF') }); break;
       case 'ADR': {
         const parts = splitValue(rawValue(line), ';').map((s) => s.trim());

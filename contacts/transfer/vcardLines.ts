@@ -6,9 +6,9 @@ import { decodeCharset } from './decodeText';
 export interface ContentLine {
   /** Upper-case property name without its group ("TEL" for "item1.TEL"). */
   name: string;
-  params: Map<string, string[]>;
+  params: ReadonlyMap<string, string[]>;
   /** Bare 2.1 parameters such as CELL or QUOTED-PRINTABLE, upper case. */
-  flags: Set<string>;
+  flags: ReadonlySet<string>;
   value: string;
   /** Physical line number (from 1) where the property starts. */
   line: number;
@@ -19,11 +19,11 @@ export interface LogicalLine {
   line: number;
 }
 
-const qpMarker = /QUOTED-PRINTABLE/iu;
+const qpMarker = /QUOTED-PRINTABLE/i;
 
 /** Joins folded lines; keeps the number of the first physical line of each logical one. */
 export function logicalLines(text: string): LogicalLine[] {
-  const physical = text.split(/\r\n|\r|\n/u);
+  const physical = text.split(/\r\n|\r|\n/);
   const out: LogicalLine[] = [];
   for (let i = 0; i < physical.length; i++) {
     const raw = physical[i];
@@ -48,6 +48,7 @@ export function logicalLines(text: string): LogicalLine[] {
 
 /** Splits at `sep` outside double quotes. */
 function splitOutsideQuotes(text: string, sep: string): string[] {
+  if (!text.includes('"')) return text.split(sep);
   const parts: string[] = [];
   let current = '';
   let quoted = false;
@@ -65,6 +66,9 @@ function splitOutsideQuotes(text: string, sep: string): string[] {
 }
 
 function colonOutsideQuotes(text: string): number {
+  const colon = text.indexOf(':');
+  const quote = text.indexOf('"');
+  if (quote < 0 || (colon >= 0 && colon < quote)) return colon;
   let quoted = false;
   for (let i = 0; i < text.length; i++) {
     const ch = text[i];
@@ -74,13 +78,28 @@ function colonOutsideQuotes(text: string): number {
   return -1;
 }
 
+// Most lines have no parameters; they share these (never changed) empty ones.
+const noParams: ReadonlyMap<string, string[]> = new Map();
+const noFlags: ReadonlySet<string> = new Set();
+const namePattern = /^[A-Z0-9-]+$/;
+
+function propertyName(raw: string): string {
+  return raw.slice(raw.lastIndexOf('.') + 1).trim().toUpperCase();
+}
+
 /** Parses one logical line; null when it has no name before a colon. */
 export function parseContentLine(entry: LogicalLine): ContentLine | null {
   const colon = colonOutsideQuotes(entry.text);
   if (colon <= 0) return null;
-  const [rawName, ...rawParams] = splitOutsideQuotes(entry.text.slice(0, colon), ';');
-  const name = rawName.slice(rawName.lastIndexOf('.') + 1).trim().toUpperCase();
-  if (!/^[A-Z0-9-]+$/u.test(name)) return null;
+  const head = entry.text.slice(0, colon);
+  const value = entry.text.slice(colon + 1);
+  if (!head.includes(';')) {
+    const name = propertyName(head);
+    return namePattern.test(name) ? { name, params: noParams, flags: noFlags, value, line: entry.line } : null;
+  }
+  const [rawName, ...rawParams] = splitOutsideQuotes(head, ';');
+  const name = propertyName(rawName);
+  if (!namePattern.test(name)) return null;
   const params = new Map<string, string[]>();
   const flags = new Set<string>();
   for (const p of rawParams) {
@@ -90,10 +109,10 @@ export function parseContentLine(entry: LogicalLine): ContentLine | null {
       continue;
     }
     const key = p.slice(0, eq).trim().toUpperCase();
-    const values = splitOutsideQuotes(p.slice(eq + 1), ',').map((v) => v.trim().replace(/^"|"$/gu, ''));
+    const values = splitOutsideQuotes(p.slice(eq + 1), ',').map((v) => v.trim().replace(/^"|"$/g, ''));
     params.set(key, [...(params.get(key) ?? []), ...values]);
   }
-  return { name, params, flags, value: entry.text.slice(colon + 1), line: entry.line };
+  return { name, params, flags, value, line: entry.line };
 }
 
 function param(line: ContentLine, key: string): string | undefined {
@@ -109,6 +128,7 @@ export function typesOf(line: ContentLine): Set<string> {
 }
 
 export function isBinary(line: ContentLine): boolean {
+  if (line.params === noParams) return false;
   const enc = (param(line, 'ENCODING') ?? '').toUpperCase();
   return enc === 'B' || enc === 'BASE64' || line.flags.has('BASE64');
 }
@@ -117,7 +137,7 @@ function decodeQuotedPrintable(text: string): Uint8Array {
   const bytes: number[] = [];
   for (let i = 0; i < text.length; i++) {
     const ch = text[i];
-    if (ch === '=' && /^[0-9A-Fa-f]{2}$/u.test(text.slice(i + 1, i + 3))) {
+    if (ch === '=' && /^[0-9A-Fa-f]{2}$/.test(text.slice(i + 1, i + 3))) {
       bytes.push(parseInt(text.slice(i + 1, i + 3), 16));
       i += 2;
     } else {
@@ -129,13 +149,18 @@ function decodeQuotedPrintable(text: string): Uint8Array {
 
 /** The value as text, after QUOTED-PRINTABLE and CHARSET; escapes are still in it. */
 export function rawValue(line: ContentLine): string {
+  if (line.params === noParams) return line.value;
   const qp = line.flags.has('QUOTED-PRINTABLE') || (param(line, 'ENCODING') ?? '').toUpperCase() === 'QUOTED-PRINTABLE';
   if (!qp) return line.value;
   return decodeCharset(decodeQuotedPrintable(line.value), param(line, 'CHARSET'));
 }
 
-/** Splits a structured value at unescaped `sep` and resolves the escapes of each part. */
+/**
+ * Splits a structured value at unescaped `sep` and resolves the escapes of each part.
+ * Most values carry no escapes at all; they are split without walking every character.
+ */
 export function splitValue(value: string, sep: ';' | ','): string[] {
+  if (!value.includes('\\')) return value.split(sep);
   const parts: string[] = [];
   let current = '';
   for (let i = 0; i < value.length; i++) {
@@ -157,5 +182,7 @@ export function splitValue(value: string, sep: ';' | ','): string[] {
 
 /** A text value with its escapes resolved. */
 export function textValue(line: ContentLine): string {
-  return splitValue(rawValue(line), ';').join(';').trim();
+  const raw = rawValue(line);
+  if (!raw.includes('\\')) return raw.trim();
+  return splitValue(raw, ';').join(';').trim();
 }

@@ -59,7 +59,7 @@ TEST_F(SqlBridgeBatch, AStatementThatEndsTheTransactionIsRefused) {
   EXPECT_EQ(names(), "[]");
 }
 
-TEST_F(SqlBridgeBatch, AnEntryWithoutQueryTextIsRefusedBeforeAnythingRuns) {
+TEST_F(SqlBridgeBatch, AnEntryWithoutQueryTextIsRefusedAndNothingLands) {
   const json list = json::array({statement("INSERT INTO t (name) VALUES ('x')"), json{{"values", json::array()}}});
   EXPECT_THROW(bridge.batch(db, list), SqlError);
   EXPECT_EQ(names(), "[]");
