@@ -12,6 +12,9 @@ const contactPatchFields = new Set<string>(contactColumns.filter((c) => !storeOw
 // Columns of a new contact taken from the JSON row; owner and stamps are bound.
 const contactValueColumns = contactColumns.filter((c) => !['user_id', 'created_at', 'updated_at', 'deleted_at'].includes(c));
 
+// Well under the 32 766 parameters a statement may bind.
+const contactsPerStatement = 800;
+
 function jsonList(rows: readonly unknown[]): BindValue {
   return JSON.stringify(rows);
 }
@@ -26,12 +29,17 @@ export function batchStatements(owner: string, batch: RecordBatch, t: string): B
       values: [owner, t, t, jsonList(batch.categories)],
     });
   }
-  if (batch.contacts.length) {
-    const picks = contactValueColumns.map((c) => `value ->> '$.${c}'`);
+  // Contacts go in as bound rows of a VALUES list, a few hundred per statement: binding is
+  // several times faster than reading every field back out of one JSON text.
+  for (let i = 0; i < batch.contacts.length; i += contactsPerStatement) {
+    const part = batch.contacts.slice(i, i + contactsPerStatement);
+    const row = `(${contactValueColumns.map(() => '?').join(', ')})`;
+    const picks = contactValueColumns.map((_, k) => `column${k + 1}`);
     out.push({
       query: `INSERT INTO contacts (${contactValueColumns.join(', ')}, user_id, created_at, updated_at, synced)
-        SELECT ${picks.join(', ')}, ?, ?, ?, 0 FROM json_each(?)`,
-      values: [owner, t, t, jsonList(batch.contacts.map((c) => Object.fromEntries(contactValueColumns.map((k) => [k, c[k]]))))],
+        SELECT ${picks.join(', ')}, ?, ?, ?, 0 FROM (VALUES ${part.map(() => row).join(', ')})`,
+      // The owner and stamps stand before the rows in the text, so they are bound first.
+      values: [owner, t, t, ...part.flatMap((c) => contactValueColumns.map((k) => c[k] as BindValue))],
     });
   }
   for (const { id, patch } of batch.updates) {

@@ -34,7 +34,7 @@ export function logicalLines(text: string): LogicalLine[] {
     }
     const entry = { text: raw, line: i + 1 };
     // A QUOTED-PRINTABLE value that ends in "=" goes on in the next physical line.
-    const colon = raw.indexOf(':');
+    const colon = raw.endsWith('=') ? raw.indexOf(':') : -1;
     if (colon > 0 && qpMarker.test(raw.slice(0, colon))) {
       while (entry.text.endsWith('=') && i + 1 < physical.length) {
         i += 1;
