@@ -79,14 +79,23 @@ export function MergeView({ a, b, categories, reminders, busy, onBack, onMerge }
           </tr>
           <tr>
             <th>提醒</th>
-            {(['a', 'b'] as Side[]).map((side) => (
-              <td key={side}>
-                <Pick name="merge-reminder" side={side} checked={choices.reminder === side}
-                  onPick={() => setChoices({ ...choices, reminder: side })}>
-                  {reminderText((side === 'a' ? a : b).id)}
-                </Pick>
-              </td>
-            ))}
+            {!reminders[a.id] && !reminders[b.id] ? (
+              <td colSpan={2} className="tr-same">无提醒</td>
+            ) : (
+              (['a', 'b'] as Side[]).map((side) => {
+                // A side without a reminder stands for keeping none.
+                const id = (side === 'a' ? a : b).id;
+                const value = reminders[id] ? side : 'none';
+                return (
+                  <td key={side}>
+                    <Pick name="merge-reminder" side={value} checked={choices.reminder === value}
+                      onPick={() => setChoices({ ...choices, reminder: value })}>
+                      {reminderText(id)}
+                    </Pick>
+                  </td>
+                );
+              })
+            )}
           </tr>
           <tr>
             <th>备注</th>
