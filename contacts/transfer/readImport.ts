@@ -1,10 +1,10 @@
 // Reading a chosen file for the import: its text, its kind, and its cards or rows parsed a
 // slice at a time so that a large file shows progress and the window keeps answering.
 import { parseCsv, type CsvRecord } from './csv';
-import { csvToDrafts } from './csvImport';
+import { rowToDraft } from './csvImport';
 import { detectLayout, type ColumnMap, type CsvLayout } from './csvLayouts';
 import { decodeText, type TextEncodingName } from './decodeText';
-import type { ImportedContact, ParseResult, SkippedEntry } from './draft';
+import { finishDraft, type ImportedContact, type ParseResult, type SkippedEntry } from './draft';
 import { readCard, splitCards } from './vcard';
 
 export type FileKind = 'vcard' | 'csv';
@@ -18,11 +18,28 @@ export interface LoadedFile {
 
 export type Progress = (done: number, total: number) => void;
 
-const slice = 500;
+// Work runs in slices of about this long; between them the window draws and answers. Shorter
+// slices cost more in all: every turn of the event loop may wait for a frame.
+const sliceMs = 150;
 
 /** Lets the window draw and answer between slices. */
 export function nextTurn(): Promise<void> {
   return new Promise((resolve) => setTimeout(resolve, 0));
+}
+
+/** Runs `step` over 0..total-1 in time slices, reporting progress after each. */
+async function inSlices(total: number, step: (i: number) => void, progress: Progress): Promise<void> {
+  let i = 0;
+  while (i < total) {
+    const until = performance.now() + sliceMs;
+    // Checking the clock every 50 items keeps its cost out of the loop.
+    do {
+      const end = Math.min(i + 50, total);
+      for (; i < end; i++) step(i);
+    } while (i < total && performance.now() < until);
+    progress(i, total);
+    await nextTurn();
+  }
 }
 
 export function kindOf(name: string, text: string): FileKind {
@@ -40,11 +57,7 @@ export async function parseVcardsInSteps(text: string, progress: Progress): Prom
   const cards = splitCards(text);
   const contacts: ImportedContact[] = [];
   const skipped: SkippedEntry[] = [];
-  for (let i = 0; i < cards.length; i += slice) {
-    for (const card of cards.slice(i, i + slice)) readCard(card, skipped, contacts);
-    progress(Math.min(i + slice, cards.length), cards.length);
-    await nextTurn();
-  }
+  await inSlices(cards.length, (i) => readCard(cards[i], skipped, contacts), progress);
   return { contacts, skipped };
 }
 
@@ -64,12 +77,7 @@ export async function csvToDraftsInSteps(table: CsvTable, map: ColumnMap, progre
   const [head, ...rows] = table.records;
   const contacts: ImportedContact[] = [];
   const skipped: SkippedEntry[] = [];
-  for (let i = 0; i < rows.length; i += slice) {
-    const part = csvToDrafts([head, ...rows.slice(i, i + slice)], map);
-    contacts.push(...part.contacts);
-    skipped.push(...part.skipped);
-    progress(Math.min(i + slice, rows.length), rows.length);
-    await nextTurn();
-  }
+  const header = head?.cells ?? [];
+  await inSlices(rows.length, (i) => finishDraft(rowToDraft(header, rows[i], map), skipped, contacts), progress);
   return { contacts, skipped };
 }

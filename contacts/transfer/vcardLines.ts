@@ -23,7 +23,8 @@ const qpMarker = /QUOTED-PRINTABLE/i;
 
 /** Joins folded lines; keeps the number of the first physical line of each logical one. */
 export function logicalLines(text: string): LogicalLine[] {
-  const physical = text.split(/\r\n|\r|\n/);
+  // Splitting at one fixed text is much cheaper than at a pattern, in every engine.
+  const physical = (text.includes('\r') ? text.replace(/\r\n?/g, '\n') : text).split('\n');
   const out: LogicalLine[] = [];
   for (let i = 0; i < physical.length; i++) {
     const raw = physical[i];
