@@ -14,6 +14,8 @@ run xvfb-run -a -s "-screen 0 1600x1000x24" node bench/e2ee/run.mjs
 run xvfb-run -a -s "-screen 0 1600x1000x24" node bench/host/mapCpu.mjs
 # 1 000 contacts by default; TENVRA_BENCH_FULL=1 adds 10 000 and 50 000 (several minutes).
 run xvfb-run -a -s "-screen 0 1600x1000x24" node bench/host/network.mjs
+# 1 000 vCards by default; TRANSFER_BENCH_ROWS=10000 (or TENVRA_BENCH_FULL=1) for the full size.
+run xvfb-run -a -s "-screen 0 1600x1000x24" node bench/transfer/run.mjs
 # 2 000 rows by default; SYNC_BENCH_ROWS=10000 (or 50000) for the full sizes.
 run node bench/sync/run.mjs
 [[ -f bench/graph/run.mjs ]] && run node bench/graph/run.mjs

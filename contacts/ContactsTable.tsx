@@ -2,6 +2,7 @@ import { useCallback, useMemo, useState } from 'react';
 import type { CatColor, Category, Contact } from '../data/records';
 import { CategoryPicker, type CreateCategory } from '../graph/CategoryPicker';
 import { TickBox } from './TickBox';
+import { TransferButtons } from './transfer/TransferButtons';
 import { allVisibleTicked, countLine, headingTick, tickedInList, toggleTick, visibleContacts } from './tableModel';
 import { VirtualRows } from './VirtualRows';
 import './ContactsTable.css';
@@ -14,9 +15,14 @@ export interface ContactsTableProps {
   onAssign: (contactId: string, categoryId: string | null) => void;
   onAssignBulk: (contactIds: string[], categoryId: string | null) => void;
   onCreate?: CreateCategory;
+  onImport?: () => void;
+  onExport?: (scope: { ticked: string[]; visible: string[] }) => void;
+  onDuplicates?: () => void;
 }
 
-export function ContactsTable({ contacts, categories, catColor, onSelect, onAssign, onAssignBulk, onCreate }: ContactsTableProps) {
+export function ContactsTable({
+  contacts, categories, catColor, onSelect, onAssign, onAssignBulk, onCreate, onImport, onExport, onDuplicates,
+}: ContactsTableProps) {
   const [query, setQuery] = useState('');
   const [ticked, setTicked] = useState<ReadonlySet<string>>(() => new Set());
   // Held as state: the rows need the card once it exists, and a ref would not re-render them.
@@ -40,7 +46,10 @@ export function ContactsTable({ contacts, categories, catColor, onSelect, onAssi
           <h1 className="ct-title">人脉</h1>
           <div className="ct-count">{countLine(contacts.length, visible.length)}</div>
         </div>
-        <label className="ct-search">
+        <div className="ct-tools">
+          <TransferButtons contacts={contacts} onImport={onImport} onDuplicates={onDuplicates}
+            onExport={onExport && (() => onExport({ ticked: batchIds, visible: visible.map((c) => c.id) }))} />
+          <label className="ct-search">
           <svg className="ct-search-glyph" viewBox="0 0 16 16" width="14" height="14" aria-hidden="true">
             <circle cx="7" cy="7" r="4.5" fill="none" stroke="currentColor" strokeWidth="1.5" />
             <path d="M10.5 10.5 14 14" stroke="currentColor" strokeWidth="1.5" strokeLinecap="round" />
@@ -52,7 +61,8 @@ export function ContactsTable({ contacts, categories, catColor, onSelect, onAssi
             value={query}
             onChange={(e) => setQuery(e.target.value)}
           />
-        </label>
+          </label>
+        </div>
       </div>
 
       <div className="ct-card glass" ref={setCard}>

@@ -14,11 +14,19 @@ export interface ExecuteResult {
   lastInsertId: number;
 }
 
+/** One statement of a batch. */
+export interface BatchStatement {
+  query: string;
+  values?: readonly BindValue[];
+}
+
 export interface BridgeHandle {
   /** The connection string as the host returned it; sent as `db` with every statement. */
   readonly path: string;
   execute(query: string, values?: readonly BindValue[]): Promise<ExecuteResult>;
   select<T = Record<string, unknown>>(query: string, values?: readonly BindValue[]): Promise<T[]>;
+  /** Runs the statements in one transaction: all of them land or none does. */
+  batch(statements: readonly BatchStatement[]): Promise<ExecuteResult[]>;
 }
 
 export interface SqlBridge {
@@ -78,6 +86,11 @@ export function createBridge(invoke: InvokeFn = defaultInvoke): SqlBridge {
       async select<T>(query: string, values: readonly BindValue[] = []) {
         const rows = await call('plugin:sql|select', { db: path, query, values });
         return (Array.isArray(rows) ? rows : []) as T[];
+      },
+      async batch(statements) {
+        const list = statements.map((s) => ({ query: s.query, values: s.values ?? [] }));
+        const replies = await call('plugin:sql|batch', { db: path, statements: list });
+        return (Array.isArray(replies) ? replies : []).map(toExecuteResult);
       },
     };
   }

@@ -2,6 +2,8 @@
 // the fallback when the local store cannot start, and the data source of the web version.
 // It holds no state: every operation is one or two requests under the signed-in user's session.
 import type { SupabaseClient } from '@supabase/supabase-js';
+import { writeCloudBatch } from './cloudBatch';
+import type { RecordBatch } from './recordBatch';
 import {
   now, type Category, type CategoryPatch, type Contact, type ContactPatch, type DataSource, type LoadResult,
   type NewCategory, type NewContact, type ReminderMap, type ReminderSetting,
@@ -112,6 +114,10 @@ export class CloudDataSource implements DataSource {
       { onConflict: 'user_id,contact_id' },
     );
     check(error);
+  }
+
+  async writeBatch(owner: string, batch: RecordBatch): Promise<void> {
+    await writeCloudBatch(this.db, owner, batch);
   }
 
   subscribe(owner: string, onChange: () => void): () => void {

@@ -4,6 +4,8 @@ import { createBridge, type BridgeHandle, type SqlBridge } from './bridge';
 import { errorText } from './errorText';
 import { countPending, readLocal } from './localRead';
 import { prepareSchema } from './localSchema';
+import { batchStatements } from './localBatch';
+import { batchIsEmpty, type RecordBatch } from './recordBatch';
 import { ReadOnlyStoreError } from './readOnlyStore';
 import {
   assignCategory,
@@ -15,17 +17,18 @@ import {
   writeCategory,
   writeContact,
 } from './localWrites';
-import type {
-  CategoryPatch,
-  ContactPatch,
-  DataSource,
-  E2EEState,
-  LoadResult,
-  NewCategory,
-  NewContact,
-  ReminderSetting,
-  SyncMode,
-  SyncStatus,
+import {
+  now,
+  type CategoryPatch,
+  type ContactPatch,
+  type DataSource,
+  type E2EEState,
+  type LoadResult,
+  type NewCategory,
+  type NewContact,
+  type ReminderSetting,
+  type SyncMode,
+  type SyncStatus,
 } from './records';
 import { getBackend, type BackendClient } from './backend';
 import { E2EEController } from './e2eeState';
@@ -197,6 +200,12 @@ export class LocalDataSource implements DataSource, SyncTarget {
 
   async setReminder(owner: string, contactId: string, setting: ReminderSetting): Promise<void> {
     await upsertReminder(this.writableDb, owner, contactId, setting);
+    this.written(owner);
+  }
+
+  async writeBatch(owner: string, batch: RecordBatch): Promise<void> {
+    if (batchIsEmpty(batch)) return;
+    await this.writableDb.batch(batchStatements(owner, batch, now()));
     this.written(owner);
   }
 

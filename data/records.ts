@@ -1,5 +1,6 @@
 // The three stored records, the data-source interface and the small helpers that
 // many views share. Field names are the column names of the local and backend tables.
+import type { RecordBatch } from './recordBatch';
 
 export interface Contact {
   id: string;
@@ -158,6 +159,8 @@ export interface DataSource {
   enableE2EE?(owner: string, passphrase: string): Promise<void>;
   unlockE2EE?(owner: string, passphrase: string): Promise<void>;
   disableE2EE?(owner: string): Promise<void>;
+  /** Writes many changes at once, all or nothing (imports and merges). */
+  writeBatch?(owner: string, batch: RecordBatch): Promise<void>;
   /** The current sync status and its change notifications (for useSyncExternalStore). */
   syncStatus?(): SyncStatus;
   onSyncStatus?(listener: () => void): () => void;

@@ -4,6 +4,7 @@ import { langTag, useI18n } from './i18n';
 import { ContactsTable, InsightsView, StarMap } from './mounts';
 import { OpenFailure } from './OpenFailure';
 import type { LocalOpenFailure } from './services';
+import type { TransferActions } from './TransferLayer';
 import type { ShellView } from './useShortcuts';
 
 interface MainAreaProps {
@@ -19,10 +20,11 @@ interface MainAreaProps {
   onRefresh(): void;
   openFailure: LocalOpenFailure | null;
   onRetryOpen(): void;
+  transfer?: TransferActions;
 }
 
 export function MainArea({
-  loading, syncing, view, contacts, categories, catColor, handlers, onSelect, onNewContact, onRefresh, openFailure, onRetryOpen,
+  loading, syncing, view, contacts, categories, catColor, handlers, onSelect, onNewContact, onRefresh, openFailure, onRetryOpen, transfer,
 }: MainAreaProps) {
   const { t, lang } = useI18n();
 
@@ -48,6 +50,9 @@ export function MainArea({
           <button type="button" className="empty-button is-outline" disabled={syncing} onClick={onRefresh}>
             {syncing ? t('shell.refreshing') : t('empty.refresh')}
           </button>
+          {transfer ? (
+            <button type="button" className="empty-button is-outline" onClick={transfer.chooseImportFile}>导入联系人</button>
+          ) : null}
         </div>
       </div>
     );
@@ -57,7 +62,8 @@ export function MainArea({
     return (
       <div className="main-view">
         <ContactsTable contacts={contacts} categories={categories} catColor={catColor} onSelect={onSelect}
-          onAssign={handlers.assignCategory} onAssignBulk={handlers.assignCategoryBulk} onCreate={handlers.createCategory} />
+          onAssign={handlers.assignCategory} onAssignBulk={handlers.assignCategoryBulk} onCreate={handlers.createCategory}
+          onImport={transfer?.chooseImportFile} onExport={transfer?.openExport} onDuplicates={transfer?.openDuplicates} />
       </div>
     );
   }

@@ -12,6 +12,8 @@ import {
 import { getBackend, type Session } from './services';
 import { Sidebar } from './Sidebar';
 import { Toast } from './Toast';
+import { createTransferHandlers } from './transferHandlers';
+import { TransferLayer, useTransfer } from './TransferLayer';
 import { usePaletteCommands } from './usePaletteCommands';
 import { useShellData } from './useShellData';
 import { useShellSource } from './useShellSource';
@@ -69,6 +71,12 @@ export function MainShell({ session }: { session: Session | null }) {
     [cells, current, showToast],
   );
 
+  const transfer = useTransfer();
+  const transferHandlers = useMemo(
+    () => createTransferHandlers({ ...cells, source: () => current.source, ownerId: () => current.ownerId, showToast }),
+    [cells, current, showToast],
+  );
+
   const catColor = useMemo<CatColor>(() => Object.fromEntries(categories.map((c) => [c.id, c.color])), [categories]);
   const counts = useMemo(() => {
     const byCategory: Record<string, number> = {};
@@ -78,7 +86,7 @@ export function MainShell({ session }: { session: Session | null }) {
 
   const select = useCallback((contact: Contact) => cells.selected.update(() => ({ ...contact })), [cells]);
   const clearSelection = useCallback(() => cells.selected.update(() => null), [cells]);
-  const commands = usePaletteCommands(setView, refreshWithToast, openManager);
+  const commands = usePaletteCommands(setView, refreshWithToast, openManager, transfer.actions);
 
   useShortcuts({
     paletteOpen,
@@ -127,7 +135,7 @@ export function MainShell({ session }: { session: Session | null }) {
           <MainArea loading={loading} syncing={syncing} view={view} contacts={contacts} categories={categories}
             catColor={catColor} handlers={handlers} onSelect={select}
             onNewContact={() => setNewContactOpen(true)} onRefresh={refreshWithToast}
-            openFailure={shell.openFailure} onRetryOpen={shell.retryOpen} />
+            openFailure={shell.openFailure} onRetryOpen={shell.retryOpen} transfer={transfer.actions} />
         </ViewBoundary>
         {caption ? <div className="shell-caption">{caption}</div> : null}
         {shell.readOnly ? <div className="shell-readonly">{readOnlyNotice}</div> : null}
@@ -148,6 +156,8 @@ export function MainShell({ session }: { session: Session | null }) {
           <SyncSettingsPanel mode={shell.syncMode} pending={shell.pending} syncing={syncing} e2ee={shell.e2ee}
             busy={shell.e2eeBusy} {...syncActions} onClose={() => setSyncPanelOpen(false)} />
         ) : null}
+        <TransferLayer transfer={transfer} contacts={contacts} categories={categories} reminders={data.reminders}
+          ownerId={ownerId} handlers={transferHandlers} showToast={showToast} />
         {newContactOpen ? <NewContactForm onClose={() => setNewContactOpen(false)} onCreate={handlers.createContact} /> : null}
       </div>
       <div className="shell-layer layer-toast">

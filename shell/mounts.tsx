@@ -32,6 +32,9 @@ export interface ContactsTableProps {
   onAssign: Assign;
   onAssignBulk(contactIds: string[], categoryId: string | null): void | Promise<void>;
   onCreate: CreateCategory;
+  onImport?(): void;
+  onExport?(scope: { ticked: string[]; visible: string[] }): void;
+  onDuplicates?(): void;
 }
 
 export interface InsightsViewProps {

@@ -99,6 +99,7 @@ function runStatement<T>(
   query: string,
   values: unknown[],
   work: (stmt: Database.Statement, bound: Bound[]) => T,
+  inBatch = false,
 ): T | null {
   let stmt: Database.Statement;
   try {
@@ -112,7 +113,7 @@ function runStatement<T>(
   const bound = values.map(bindValue);
   try {
     const result = work(stmt, bound);
-    if (db.inTransaction) {
+    if (db.inTransaction && !inBatch) {
       db.exec('ROLLBACK');
       throw 'a transaction cannot stay open across calls; it was rolled back';
     }
@@ -160,6 +161,37 @@ export function createSqliteInvoke(dir: string = mkdtempSync(join(tmpdir(), 'ten
     return result ?? [0, 0];
   }
 
+  /** Several statements in one transaction, all or nothing, the failing one named as the host names it. */
+  function batch(args: Record<string, unknown>): [number, number][] {
+    const db = database(textArg(args, 'db'));
+    const statements = args.statements;
+    if (!Array.isArray(statements)) throw 'statements must be a list';
+    const results: [number, number][] = [];
+    db.exec('BEGIN IMMEDIATE');
+    try {
+      statements.forEach((statement: unknown, i) => {
+        const where = `statement ${i + 1}`;
+        const fields = (typeof statement === 'object' && statement !== null ? statement : {}) as Record<string, unknown>;
+        const query = fields.query;
+        if (typeof query !== 'string') throw `${where} has no query text`;
+        if (/^[\s;]*(BEGIN|COMMIT|END|ROLLBACK|SAVEPOINT|RELEASE)\b/i.test(query)) {
+          throw `${where}: a batch runs in its own transaction`;
+        }
+        try {
+          const info = runStatement(db, query, listArg(fields, 'values'), (stmt, bound) => stmt.run(...bound), true);
+          results.push(info ? [info.changes, Number(info.lastInsertRowid)] : [0, 0]);
+        } catch (err) {
+          throw `${where}: ${typeof err === 'string' ? err : messageOf(err)}`;
+        }
+      });
+      db.exec('COMMIT');
+      return results;
+    } catch (err) {
+      if (db.inTransaction) db.exec('ROLLBACK');
+      throw err;
+    }
+  }
+
   function select(args: Record<string, unknown>): Record<string, unknown>[] {
     const db = database(textArg(args, 'db'));
     const rows = runStatement(db, textArg(args, 'query'), listArg(args, 'values'), (stmt, bound) => {
@@ -185,6 +217,8 @@ export function createSqliteInvoke(dir: string = mkdtempSync(join(tmpdir(), 'ten
         return load(textArg(args, 'db'));
       case 'plugin:sql|execute':
         return execute(args);
+      case 'plugin:sql|batch':
+        return batch(args);
       case 'plugin:sql|select':
         return select(args);
       case 'plugin:sql|locate':

@@ -21,6 +21,8 @@ void registerSqlCommands(bridge::CommandRouter& router, sql::SqlBridge& sql) {
   router.add("plugin:sql|select", Execution::Worker, [&sql](const json& a) {
     return sql.select(stringArg(a, "db"), stringArg(a, "query"), bridge::listArg(a, "values"));
   });
+  router.add("plugin:sql|batch", Execution::Worker,
+             [&sql](const json& a) { return sql.batch(stringArg(a, "db"), bridge::listArg(a, "statements")); });
   router.add("plugin:sql|close", Execution::Worker, [&sql](const json& a) { return sql.close(stringArg(a, "db")); });
   router.add("plugin:sql|locate", Execution::Worker, [&sql](const json& a) { return sql.locate(stringArg(a, "db")); });
 }

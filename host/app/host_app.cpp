@@ -7,6 +7,7 @@
 
 #include "app/app_info.hpp"
 #include "app/commands.hpp"
+#include "app/file_commands.hpp"
 #include "app/window_state_keeper.hpp"
 #include "assets/resolve.hpp"
 #include "bridge/page_channel.hpp"
@@ -98,6 +99,7 @@ int HostBuilder::run(const std::filesystem::path& configDirectory, std::unique_p
     registerWindowCommands(
         router, [&host] { return host.window(); }, *windowState);
   registerCredentialCommands(router, *credentials);
+  registerFileCommands(router, platform::chooseSaveFile);
 
   platform::WindowSpec spec{
       kMainWindowLabel, kProductName, std::string(kAppOrigin) + "/index.html", 1280, 820, 940, 600};

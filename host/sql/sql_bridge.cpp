@@ -8,6 +8,7 @@
 #include "sql/connection_pool.hpp"
 #include "sql/connection_url.hpp"
 #include "sql/json_text.hpp"
+#include "sql/statement_batch.hpp"
 #include "sql/statement_runner.hpp"
 
 namespace tenvra::sql {
@@ -78,6 +79,12 @@ std::string SqlBridge::execute(const std::string& db, const std::string& query, 
   const auto pool = poolOf(db);
   const auto connection = pool->acquire();
   return executeStatement(connection.get(), query, values);
+}
+
+std::string SqlBridge::batch(const std::string& db, const nlohmann::ordered_json& statements) {
+  const auto pool = poolOf(db);
+  const auto connection = pool->acquire();
+  return executeBatch(connection.get(), statements);
 }
 
 std::string SqlBridge::select(const std::string& db, const std::string& query, const nlohmann::ordered_json& values) {

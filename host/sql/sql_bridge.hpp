@@ -40,6 +40,10 @@ class SqlBridge {
   // Runs one statement; replies "[rowsAffected,lastInsertId]".
   std::string execute(const std::string& db, const std::string& query, const nlohmann::ordered_json& values);
 
+  // Runs several statements ({"query", "values"}) in one transaction, all or
+  // nothing; replies with one "[rowsAffected,lastInsertId]" per statement.
+  std::string batch(const std::string& db, const nlohmann::ordered_json& statements);
+
   // Runs one statement; replies with its rows as a JSON array of objects.
   std::string select(const std::string& db, const std::string& query, const nlohmann::ordered_json& values);
 

@@ -31,7 +31,11 @@ void requireNoOpenTransaction(sqlite3* connection) {
 
 }  // namespace
 
-std::string executeStatement(sqlite3* connection, std::string_view query, const nlohmann::ordered_json& values) {
+namespace {
+
+// `inTransaction`: the statement runs inside a batch's transaction, which must stay open.
+std::string runStatement(sqlite3* connection, std::string_view query, const nlohmann::ordered_json& values,
+                         bool inTransaction) {
   const StatementHandle statement = prepareSingleStatement(connection, query);
   std::int64_t rowsAffected = 0;
   sqlite3_int64 lastInsertId = 0;
@@ -42,7 +46,11 @@ std::string executeStatement(sqlite3* connection, std::string_view query, const 
     int status = SQLITE_ROW;
     while (status == SQLITE_ROW) status = sqlite3_step(statement.get());
     if (status != SQLITE_DONE) throwDatabaseError(connection);
-    requireNoOpenTransaction(connection);
+    if (!inTransaction) {
+      requireNoOpenTransaction(connection);
+    } else if (sqlite3_get_autocommit(connection) != 0) {
+      throw SqlError("a statement of a batch may not end its transaction");
+    }
     // sqlite3_changes64 keeps the count of an earlier statement when this one
     // was no INSERT, UPDATE or DELETE; the total tells whether this one changed rows.
     if (sqlite3_total_changes64(connection) != changesBefore) rowsAffected = sqlite3_changes64(connection);
@@ -55,6 +63,17 @@ std::string executeStatement(sqlite3* connection, std::string_view query, const 
     reply.appendInteger(lastInsertId);
     reply.appendChar(']');
   });
+}
+
+}  // namespace
+
+std::string executeStatement(sqlite3* connection, std::string_view query, const nlohmann::ordered_json& values) {
+  return runStatement(connection, query, values, false);
+}
+
+std::string executeStatementInTransaction(sqlite3* connection, std::string_view query,
+                                          const nlohmann::ordered_json& values) {
+  return runStatement(connection, query, values, true);
 }
 
 std::string selectRows(sqlite3* connection, std::string_view query, const nlohmann::ordered_json& values) {

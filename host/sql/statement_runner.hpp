@@ -13,6 +13,10 @@ namespace tenvra::sql {
 // statement that changed none, and id 0 when it inserted nothing.
 std::string executeStatement(sqlite3* connection, std::string_view query, const nlohmann::ordered_json& values);
 
+// The same inside a transaction that the caller opened and that must stay open.
+std::string executeStatementInTransaction(sqlite3* connection, std::string_view query,
+                                          const nlohmann::ordered_json& values);
+
 // Runs one statement and replies with its rows as a JSON array of objects.
 std::string selectRows(sqlite3* connection, std::string_view query, const nlohmann::ordered_json& values);
 
