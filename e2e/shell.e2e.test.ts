@@ -46,13 +46,14 @@ describe('first start', () => {
 });
 
 describe('the command palette', () => {
-  test('Control+K opens it with the five commands and Escape closes it', async () => {
+  test('Control+K opens it with every command and Escape closes it', async () => {
     await chord(app, 'Control', 'k');
     const input = app.$('.palette-input');
     await input.waitForDisplayed({ timeout: 5_000 });
     expect(await input.isFocused()).toBe(true);
     const rows = await pageText(app, '.palette-list');
-    for (const label of ['前往 图谱', '前往 人脉', '前往 洞察', '刷新数据', '管理分类']) expect(rows).toContain(label);
+    const labels = ['前往 图谱', '前往 人脉', '前往 洞察', '刷新数据', '管理分类', '导入联系人', '导出联系人', '查找重复联系人'];
+    for (const label of labels) expect(rows).toContain(label);
     await screenshot(app, 'shell-palette');
     await chord(app, 'Escape');
     await app.waitUntil(async () => !(await app.$('.palette-input').isExisting()), { timeout: 5_000 });
