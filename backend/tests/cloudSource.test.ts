@@ -3,6 +3,8 @@ import WebSocket from 'ws';
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { BackendClient } from '../../data/backend';
 import { CloudDataSource } from '../../data/cloudSource';
+import { emptyBatch } from '../../data/recordBatch';
+import { blankContact } from '../../data/records';
 import { createSessionStorage } from '../../data/sessionStorage';
 import { createSupabaseBackend } from '../../data/supabaseBackend';
 import { goodPassword, newEmail, startServer, type TestServer } from './serverHarness';
@@ -110,6 +112,40 @@ describe('CloudDataSource', () => {
       server.sql('grant select on rel_categories to authenticated');
       warn.mockRestore();
     }
+  });
+
+  it('writes an import batch, and takes back what it created when a later request fails', async () => {
+    const client = backend();
+    const owner = await signedIn(client);
+    const source = new CloudDataSource(client.supabase!);
+    await source.createContact(owner, { id: 'old-1', name: '张三' });
+    await source.createContact(owner, { id: 'old-2', name: '张三 ' });
+
+    const batch = emptyBatch();
+    batch.categories.push({ id: 'imp-cat', name: '导入', color: '#5856d6', sort: 6 });
+    batch.contacts.push({ ...blankContact('imp-1', owner), name: '李四', phone: '138', category_id: 'imp-cat' });
+    batch.updates.push({ id: 'old-1', patch: { interaction_count: 3, notes: '合并' } });
+    batch.deletions.push('old-2');
+    batch.reminders.push({ contact_id: 'imp-1', frequency_days: 30, enabled: 1 });
+    await source.writeBatch(owner, batch);
+
+    const result = await source.load(owner);
+    expect(result.contacts.map((c) => [c.id, c.category_id, c.interaction_count]).sort()).toEqual([
+      ['imp-1', 'imp-cat', 0],
+      ['old-1', null, 3],
+    ]);
+    expect(result.categories.some((c) => c.id === 'imp-cat' && c.name === '导入')).toBe(true);
+    expect(result.reminders['imp-1']).toEqual({ frequency_days: 30, enabled: 1 });
+
+    // The second contact clashes with one already there: the new category and the first contact go back.
+    const failing = emptyBatch();
+    failing.categories.push({ id: 'imp-cat-2', name: '再导入', color: '#ff9500', sort: 7 });
+    failing.contacts.push({ ...blankContact('imp-2', owner), name: '王五' });
+    failing.contacts.push({ ...blankContact('imp-1', owner), name: '重复' });
+    await expect(source.writeBatch(owner, failing)).rejects.toThrow(/duplicate key/);
+    const after = await source.load(owner);
+    expect(after.contacts.map((c) => c.id).sort()).toEqual(['imp-1', 'old-1']);
+    expect(after.categories.some((c) => c.id === 'imp-cat-2')).toBe(false);
   });
 
   it('calls back for a change made by a second client, and not for a reminder', async () => {
