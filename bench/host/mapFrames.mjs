@@ -15,14 +15,15 @@
 import { mkdtempSync, rmSync } from 'node:fs';
 import { cpus, loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { fmt, openApp, startDriver } from './common.mjs';
+import { appBinary, fmt, openApp, pidOfChild, startDriver, threadCpuSeconds, treeCpuSeconds } from './common.mjs';
+import { basename } from 'node:path';
 import { seedNetwork } from './seedNetwork.mjs';
 import * as page from './networkPage.mjs';
 import { serveBenchPage, waitForResults, withBenchPage } from '../graph/benchPage.mjs';
 
 const FULL = process.env.TENVRA_BENCH_FULL === '1';
 const SECTIONS = FULL || process.argv.includes('--sections');
-const PAGE_MS = FULL ? 6000 : 3000;
+const PAGE_MS = Number(process.env.TENVRA_PAGE_MS) || (FULL ? 6000 : 3000);
 const APP_MS = FULL ? 6000 : 3000;
 const sizes = process.env.TENVRA_BENCH_SIZES ? process.env.TENVRA_BENCH_SIZES.split(',').map(Number) : FULL ? [300, 1000] : [300];
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -33,7 +34,8 @@ function pageLine(engine, r) {
   const sections = r.sections
     ? `\n      steps (ms/frame): ${Object.entries(r.sections).map(([k, v]) => `${k} ${v.toFixed(2)}`).join(', ')}`
     : '';
-  console.log(`  ${engine.padEnd(18)} ${fmt(r.fps).padStart(5)} fps, script per frame median ${fmt(r.scriptMedian, 2)} ms, p95 ${fmt(r.scriptP95, 2)} ms (${r.frames} frames, ${r.nodes} nodes)${sections}`);
+  const cpu = r.cpuPerFrame !== undefined ? `, CPU of the app's processes ${fmt(r.cpuPerFrame)} ms per frame` : '';
+  console.log(`  ${engine.padEnd(18)} ${fmt(r.fps).padStart(5)} fps, script per frame median ${fmt(r.scriptMedian, 2)} ms, p95 ${fmt(r.scriptP95, 2)} ms${cpu} (${r.frames} frames, ${r.nodes} nodes)${sections}`);
 }
 
 async function pageInWebKit(url, query = pageQuery()) {
@@ -43,9 +45,22 @@ async function pageInWebKit(url, query = pageQuery()) {
     const app = await openApp(port);
     await app.setTimeout({ script: 120_000 });
     await app.setWindowSize(1280, 820).catch(() => undefined);
-    await app.url(`${url}${query}`);
+    const appPid = pidOfChild(driver.pid, basename(appBinary).slice(0, 15));
+    await app.url(`${url}${query}&go=1`);
+    await app.waitUntil(() => app.execute(() => Boolean(window.benchReady || window.benchResults)), { timeout: 120_000, interval: 100 });
+    const cpu0 = treeCpuSeconds(appPid);
+    const threads0 = threadCpuSeconds(appPid);
+    await app.execute(() => window.benchGo?.());
     await app.waitUntil(() => app.execute(() => Boolean(window.benchResults)), { timeout: 120_000, interval: 250 });
+    const cpu1 = treeCpuSeconds(appPid);
+    if (process.argv.includes('--threads')) {
+      const threads1 = threadCpuSeconds(appPid);
+      const busy = Object.entries(threads1).map(([k, v]) => [k, v - (threads0[k] ?? 0)]).filter(([, v]) => v > 0.02).sort((a, b) => b[1] - a[1]);
+      console.log(`  CPU by thread: ${busy.map(([k, v]) => `${k} ${v.toFixed(2)} s`).join('; ')}`);
+    }
     const result = await app.execute(() => window.benchResults);
+    // CPU time is what a loaded machine does not inflate: the app's processes, per frame drawn.
+    if (result.frames) result.cpuPerFrame = ((cpu1 - cpu0) * 1000) / result.frames;
     await app.deleteSession();
     return result;
   } finally {

@@ -18,7 +18,7 @@ function sprite(size: number, atlas = false): HTMLCanvasElement {
   return c;
 }
 
-export function measureCalls(): Record<string, number> {
+export async function measureCalls(): Promise<Record<string, number>> {
   const canvas = document.getElementById('c') as HTMLCanvasElement;
   canvas.width = W;
   canvas.height = H;
@@ -28,7 +28,7 @@ export function measureCalls(): Record<string, number> {
   const small = sprite(40);
   const atlas = sprite(40, true);
   const big = sprite(W);
-  const bitmapPromise = typeof createImageBitmap === 'function' ? createImageBitmap(small) : null;
+  const bitmap = typeof createImageBitmap === 'function' ? await createImageBitmap(small) : null;
   const cases: Record<string, (i: number) => void> = {
     'disc fill, flat colour r=8': (i) => { const [x, y] = at(i); ctx.fillStyle = '#4aa3df'; ctx.beginPath(); ctx.arc(x, y, 8, 0, 7); ctx.fill(); },
     'disc fill, new radial gradient r=16': (i) => {
@@ -53,13 +53,33 @@ export function measureCalls(): Record<string, number> {
     'drawImage 40 px canvas': (i) => { const [x, y] = at(i); ctx.drawImage(small, x, y); },
     'drawImage 40 px canvas, fractional, alpha': (i) => { const [x, y] = at(i); ctx.globalAlpha = 0.6; ctx.drawImage(small, x + 0.37, y + 0.61); ctx.globalAlpha = 1; },
     'drawImage 40 px from 1024 atlas': (i) => { const [x, y] = at(i); ctx.drawImage(atlas, 0, 0, 40, 40, x, y, 40, 40); },
+    'drawImage 40 px, scaled 0.9': (i) => { const [x, y] = at(i); ctx.drawImage(small, x, y, 36, 36); },
+    'drawImage 40 px, turned 0.3 rad': (i) => { const [x, y] = at(i); ctx.setTransform(Math.cos(0.3), Math.sin(0.3), -Math.sin(0.3), Math.cos(0.3), x, y); ctx.drawImage(small, -20, -20); ctx.setTransform(1, 0, 0, 1, 0, 0); },
+    'drawImage 40 px, fractional': (i) => { const [x, y] = at(i); ctx.drawImage(small, x + 0.37, y + 0.61); },
+    'drawImage 40 px ImageBitmap': (i) => { const [x, y] = at(i); if (bitmap) ctx.drawImage(bitmap, x, y); },
+    'drawImage 40 px, smoothing off, scaled': (i) => { const [x, y] = at(i); ctx.imageSmoothingEnabled = false; ctx.drawImage(small, x, y, 36, 36); ctx.imageSmoothingEnabled = true; },
+    'drawImage 40 px ImageBitmap, fractional': (i) => { const [x, y] = at(i); if (bitmap) ctx.drawImage(bitmap, x + 0.37, y + 0.61); },
+    'drawImage 40 px ImageBitmap, scaled 0.9': (i) => { const [x, y] = at(i); if (bitmap) ctx.drawImage(bitmap, x, y, 36, 36); },
+    'drawImage 40 px ImageBitmap, turned': (i) => { const [x, y] = at(i); ctx.setTransform(Math.cos(0.3), Math.sin(0.3), -Math.sin(0.3), Math.cos(0.3), x, y); if (bitmap) ctx.drawImage(bitmap, -20, -20); ctx.setTransform(1, 0, 0, 1, 0, 0); },
+    'drawImage 40 px ImageBitmap, alpha 0.6': (i) => { const [x, y] = at(i); ctx.globalAlpha = 0.6; if (bitmap) ctx.drawImage(bitmap, x, y); ctx.globalAlpha = 1; },
+    'OffscreenCanvas 40 px paint + transferToImageBitmap': () => {
+      if (typeof OffscreenCanvas === 'undefined') return;
+      const o = new OffscreenCanvas(40, 40); const g = o.getContext('2d')!; g.fillStyle = '#4aa3df'; g.beginPath(); g.arc(20, 20, 15, 0, 7); g.fill();
+      kept.push(o.transferToImageBitmap());
+    },
+    'canvas 40 px paint (new element)': () => {
+      const o = document.createElement('canvas'); o.width = 40; o.height = 40; const g = o.getContext('2d')!; g.fillStyle = '#4aa3df'; g.beginPath(); g.arc(20, 20, 15, 0, 7); g.fill();
+      keptCanvas.push(o);
+    },
     'setTransform': (i) => { ctx.setTransform(1, 0, 0, 1, i % 7, 0); },
     'full-view fillRect, flat': () => { ctx.fillStyle = '#070910'; ctx.fillRect(0, 0, W, H); },
     'full-view drawImage (opaque-ish)': () => { ctx.drawImage(big, 0, 0); },
   };
+  const kept: ImageBitmap[] = [];
+  const keptCanvas: HTMLCanvasElement[] = [];
   const results: Record<string, number> = {};
   for (const [name, run] of Object.entries(cases)) {
-    const count = name.startsWith('full') ? 40 : n;
+    const count = name.startsWith('full') ? 40 : 4 * n;
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     for (let i = 0; i < 20; i++) run(i);
     const t0 = performance.now();
@@ -68,6 +88,5 @@ export function measureCalls(): Record<string, number> {
     results[name] = ((performance.now() - t0) * 1000) / count;
     ctx.setTransform(1, 0, 0, 1, 0, 0);
   }
-  void bitmapPromise;
   return results;
 }

@@ -137,6 +137,10 @@ async function liveRun(query: URLSearchParams) {
   state.cacheDrawing = query.get('cache') !== '0';
   const zoom = Number(query.get('zoom'));
   if (zoom) state.camera.s = zoom;
+  // `go=1`: wait for window.benchGo(), so a driver can read the process's CPU time around the run.
+  if (query.get('go') === '1') {
+    await new Promise<void>((go) => Object.assign(window, { benchGo: go, benchReady: true }));
+  }
   const result = await runLive(ctx, state, Number(query.get('ms') ?? 4000), query);
   (window as unknown as { benchResults: unknown }).benchResults = { ...result, nodes: state.nodes.length };
 }
@@ -146,7 +150,7 @@ async function run() {
   if (query.get('live')) return liveRun(query);
   if (query.get('calls')) {
     await pause();
-    (window as unknown as { benchResults: unknown }).benchResults = measureCalls();
+    (window as unknown as { benchResults: unknown }).benchResults = await measureCalls();
     return;
   }
   if (query.get('profile')) return profileRun(query);
