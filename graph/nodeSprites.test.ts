@@ -1,0 +1,107 @@
+import { afterEach, describe, expect, it } from 'vitest';
+import { draw } from './draw';
+import { createMapState, installNodes, type MapState } from './mapState';
+import { buildStarNodes } from './network';
+import { clearLabelSprites, labelSprite, spriteCounts, useSurfaceMaker } from './nodeSprites';
+import { makeBrowserSurface, type Surface } from './spriteCache';
+import { contact, seededRandom } from './harness/fixture';
+
+/** A 2D context that draws nothing and counts what it is asked to do. */
+function countingContext() {
+  const calls = { fillText: [] as string[], drawImage: 0 };
+  const gradient = { addColorStop() {} };
+  const target: Record<string, unknown> = {
+    fillText: (t: string) => calls.fillText.push(t),
+    drawImage: () => calls.drawImage++,
+    measureText: (t: string) => ({ width: t.length * 7 }),
+    createRadialGradient: () => gradient,
+    createLinearGradient: () => gradient,
+  };
+  const ctx = new Proxy(target, {
+    get: (obj, key: string) => (key in obj ? obj[key] : () => undefined),
+    set: (obj, key: string, value) => {
+      obj[key] = value;
+      return true;
+    },
+  });
+  return { ctx: ctx as unknown as CanvasRenderingContext2D, calls };
+}
+
+/** Off-screen surfaces whose contexts count into one shared log. */
+function fakeSurfaces() {
+  const painted = countingContext();
+  let made = 0;
+  useSurfaceMaker((width, height) => {
+    made++;
+    return { width, height, getContext: () => painted.ctx } as unknown as Surface;
+  });
+  return { painted: painted.calls, made: () => made };
+}
+
+function mapOf(count: number): MapState {
+  const state = createMapState(seededRandom(1));
+  const contacts = Array.from({ length: count }, (_, i) => contact({ id: `c${i}`, name: `人${i}`, strength: 99 - i }));
+  installNodes(state, buildStarNodes(contacts, 1, [], seededRandom(2), Date.parse('2026-03-01T00:00:00Z')), seededRandom(3));
+  state.mode = 'static';
+  return state;
+}
+
+afterEach(() => useSurfaceMaker(makeBrowserSurface));
+
+describe('node pictures', () => {
+  it('paints each name once and stamps it on later frames; a new zoom paints in place until it holds', () => {
+    const surfaces = fakeSurfaces();
+    const state = mapOf(10);
+    const names = state.nodes.map((n) => n.name);
+    const frame = () => {
+      const { ctx, calls } = countingContext();
+      draw(state, ctx);
+      return calls;
+    };
+
+    // First frame at this zoom: drawn in place, no pictures.
+    const first = frame();
+    expect(first.fillText).toEqual(expect.arrayContaining(names));
+    expect(surfaces.made()).toBe(0);
+
+    const second = frame();
+    expect(second.fillText.filter((t) => names.includes(t))).toEqual([]);
+    expect(second.drawImage).toBeGreaterThanOrEqual(names.length);
+    expect(surfaces.painted.fillText.filter((t) => names.includes(t)).sort()).toEqual([...names].sort());
+    const madeAfterSecond = surfaces.made();
+
+    frame();
+    expect(surfaces.made()).toBe(madeAfterSecond);
+
+    // A wheel step: the new zoom is drawn in place for one frame, then painted once as pictures.
+    state.camera.s *= 1.1;
+    expect(frame().fillText).toEqual(expect.arrayContaining(names));
+    frame();
+    expect(surfaces.made()).toBeGreaterThan(madeAfterSecond);
+    expect(surfaces.painted.fillText.filter((t) => t === names[0])).toHaveLength(2);
+  });
+
+  it('keys a text by what it shows, and paints it again after the fonts changed', () => {
+    const surfaces = fakeSurfaces();
+    const style = { size: 9.5, color: '#d8e4f5', baseline: 'top' as const, outline: true };
+    const a = labelSprite('王伟', style, 1);
+    expect(labelSprite('王伟', style, 1)).toBe(a);
+    expect(labelSprite('王伟', style, 2)).not.toBe(a);
+    expect(labelSprite('王伟', { ...style, color: '#ffffff' }, 1)).not.toBe(a);
+    expect(spriteCounts().labels).toBe(3);
+    clearLabelSprites();
+    expect(labelSprite('王伟', style, 1)).not.toBe(a);
+    expect(surfaces.painted.fillText.filter((t) => t === '王伟')).toHaveLength(4);
+  });
+
+  it('draws in place where no off-screen picture can be made', () => {
+    useSurfaceMaker(() => null);
+    const state = mapOf(5);
+    for (let frame = 0; frame < 2; frame++) {
+      const { ctx, calls } = countingContext();
+      draw(state, ctx);
+      expect(calls.fillText).toEqual(expect.arrayContaining(state.nodes.map((n) => n.name)));
+      expect(calls.drawImage).toBe(0);
+    }
+  });
+});
