@@ -35,7 +35,7 @@ function pageLine(engine, r) {
     ? `\n      steps (ms/frame): ${Object.entries(r.sections).map(([k, v]) => `${k} ${v.toFixed(2)}`).join(', ')}`
     : '';
   const cpu = r.cpuPerFrame !== undefined ? `, CPU of the app's processes ${fmt(r.cpuPerFrame)} ms per frame` : '';
-  console.log(`  ${engine.padEnd(18)} ${fmt(r.fps).padStart(5)} fps, script per frame median ${fmt(r.scriptMedian, 2)} ms, p95 ${fmt(r.scriptP95, 2)} ms${cpu} (${r.frames} frames, ${r.nodes} nodes)${sections}`);
+  console.log(`  ${engine.padEnd(18)} ${fmt(r.fps).padStart(5)} fps, script per frame median ${fmt(r.scriptMedian, 2)} ms, p95 ${fmt(r.scriptP95, 2)} ms${cpu} (${r.frames} frames, ${r.nodes} nodes)${sections}${r.sprites && SECTIONS ? `\n      pictures kept: ${r.sprites}` : ''}`);
 }
 
 async function pageInWebKit(url, query = pageQuery()) {
@@ -139,9 +139,12 @@ async function realApp(count) {
       const c = document.querySelector('canvas.star-canvas');
       return `${c.clientWidth}×${c.clientHeight} at ratio ${window.devicePixelRatio}`;
     });
+    const appPid = pidOfChild(driver.pid, basename(appBinary).slice(0, 15));
+    const cpu0 = treeCpuSeconds(appPid);
     const r = await app.executeAsync(animateAndTime, APP_MS);
+    const cpuPerFrame = ((treeCpuSeconds(appPid) - cpu0) * 1000) / Math.max(1, (r.fps * APP_MS) / 1000);
     await app.deleteSession();
-    console.log(`  ${String(count).padStart(5)} contacts, 300 on the map (${size}): ${fmt(r.fps)} fps of ${fmt(r.refreshes)} refreshes/s, map script per frame median ${fmt(r.scriptMedian, 2)} ms, p95 ${fmt(r.scriptP95, 2)} ms (goal ≥ 55 fps, ≤ 8 ms)`);
+    console.log(`  ${String(count).padStart(5)} contacts, 300 on the map (${size}): ${fmt(r.fps)} fps of ${fmt(r.refreshes)} refreshes/s, map script per frame median ${fmt(r.scriptMedian, 2)} ms, p95 ${fmt(r.scriptP95, 2)} ms, CPU of the app's processes ${fmt(cpuPerFrame)} ms per frame (goal ≥ 55 fps, ≤ 8 ms; load ${load()})`);
   } finally {
     driver.kill();
     rmSync(configDir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });

@@ -71,11 +71,29 @@ export async function measureCalls(): Promise<Record<string, number>> {
       const o = document.createElement('canvas'); o.width = 40; o.height = 40; const g = o.getContext('2d')!; g.fillStyle = '#4aa3df'; g.beginPath(); g.arc(20, 20, 15, 0, 7); g.fill();
       keptCanvas.push(o);
     },
+    'drawImage 40 px transferred ImageBitmap': (i) => { const [x, y] = at(i); if (transferred) ctx.drawImage(transferred, x, y); },
+    'drawImage 40 px OffscreenCanvas': (i) => { const [x, y] = at(i); if (offscreen) ctx.drawImage(offscreen, x, y); },
     'setTransform': (i) => { ctx.setTransform(1, 0, 0, 1, i % 7, 0); },
     'full-view fillRect, flat': () => { ctx.fillStyle = '#070910'; ctx.fillRect(0, 0, W, H); },
     'full-view drawImage (opaque-ish)': () => { ctx.drawImage(big, 0, 0); },
   };
   const kept: ImageBitmap[] = [];
+  let transferred: ImageBitmap | null = null;
+  let offscreen: OffscreenCanvas | null = null;
+  if (typeof OffscreenCanvas !== 'undefined') {
+    const paint = () => {
+      const o = new OffscreenCanvas(40, 40);
+      const g = o.getContext('2d')!;
+      const grad = g.createRadialGradient(20, 20, 0, 20, 20, 20);
+      grad.addColorStop(0, 'rgba(230,180,80,0.9)');
+      grad.addColorStop(1, 'rgba(230,180,80,0)');
+      g.fillStyle = grad;
+      g.fillRect(0, 0, 40, 40);
+      return o;
+    };
+    transferred = paint().transferToImageBitmap();
+    offscreen = paint();
+  }
   const keptCanvas: HTMLCanvasElement[] = [];
   const results: Record<string, number> = {};
   for (const [name, run] of Object.entries(cases)) {

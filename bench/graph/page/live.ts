@@ -13,6 +13,7 @@ import { drawNodes } from '../../../graph/drawNodes';
 import { drawHoverCard } from '../../../graph/hoverCard';
 import { forgetFont } from '../../../graph/drawText';
 import type { MapState } from '../../../graph/mapState';
+import { spriteCounts } from '../../../graph/nodeSprites';
 
 type Step = [name: string, run: (ctx: CanvasRenderingContext2D, state: MapState) => void];
 
@@ -48,6 +49,7 @@ export interface LiveResult {
   scriptP95: number;
   frames: number;
   sections?: Record<string, number>;
+  sprites?: string;
 }
 
 /** Animates `state` on `ctx` for `ms` milliseconds at every refresh. */
@@ -63,6 +65,10 @@ export function runLive(ctx: CanvasRenderingContext2D, state: MapState, ms: numb
       const t0 = performance.now();
       state.clockMs = t0;
       advanceFrame(state);
+      // Steps are timed from the sixth frame on, like the script: the first frames paint the pictures.
+      if (script.length === 5) {
+        for (const key of Object.keys(totals)) totals[key] = 0;
+      }
       if (timed) drawTimed(ctx, state, skip, totals);
       else draw(state, ctx);
       advancePulses(state);
@@ -73,13 +79,14 @@ export function runLive(ctx: CanvasRenderingContext2D, state: MapState, ms: numb
       }
       const counted = script.slice(5);
       const sorted = [...counted].sort((a, b) => a - b);
-      const sections = timed ? Object.fromEntries(Object.entries(totals).map(([k, v]) => [k, v / script.length])) : undefined;
+      const sections = timed ? Object.fromEntries(Object.entries(totals).map(([k, v]) => [k, v / (script.length - 5)])) : undefined;
       done({
         fps: (script.length - 1) / ((now - start) / 1000),
         scriptMedian: sorted[sorted.length >> 1] ?? 0,
         scriptP95: sorted[Math.floor(sorted.length * 0.95)] ?? 0,
         frames: script.length,
         sections,
+        sprites: `${JSON.stringify(spriteCounts())}, OffscreenCanvas ${typeof OffscreenCanvas}`,
       });
     };
     requestAnimationFrame(frame);
