@@ -14,6 +14,7 @@ import { dimFactor, drawnRadius, isEmphasised, nodeBaseOpacity, showsName } from
 import type { StarNode } from './types';
 import { discOnScreen, nodeReach } from './visibility';
 import { stampBody, stampFigure, stampGlow, stampLabel } from './nodeStamps';
+import { beginSpriteFrame } from './nodeSprites';
 
 function circle(ctx: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D, x: number, y: number, r: number): void {
   ctx.beginPath();
@@ -30,6 +31,7 @@ export function drawNodes(ctx: CanvasRenderingContext2D, state: MapState): void 
   const scale = state.dpr * state.camera.s;
   const stamps = state.cacheDrawing && scale === previousScale;
   previousScale = scale;
+  beginSpriteFrame();
   for (const node of state.nodes) {
     if (discOnScreen(state, m, node.px, node.py, nodeReach(node.r))) drawNode(ctx, state, m, node, stamps);
   }

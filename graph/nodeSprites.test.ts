@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { draw } from './draw';
 import { createMapState, installNodes, type MapState } from './mapState';
 import { buildStarNodes } from './network';
-import { clearLabelSprites, labelSprite, spriteCounts, useSurfaceMaker } from './nodeSprites';
+import { beginSpriteFrame, clearLabelSprites, labelSprite, spriteCounts, useSurfaceMaker } from './nodeSprites';
 import { makeBrowserSurface, type Surface } from './spriteCache';
 import { contact, seededRandom } from './harness/fixture';
 
@@ -81,17 +81,33 @@ describe('node pictures', () => {
     expect(surfaces.painted.fillText.filter((t) => t === names[0])).toHaveLength(2);
   });
 
-  it('keys a text by what it shows, and paints it again after the fonts changed', () => {
-    const surfaces = fakeSurfaces();
+  it('keys a text by what it shows', () => {
+    fakeSurfaces();
     const style = { size: 9.5, color: '#d8e4f5', baseline: 'top' as const, outline: true };
     const a = labelSprite('王伟', style, 1);
     expect(labelSprite('王伟', style, 1)).toBe(a);
     expect(labelSprite('王伟', style, 2)).not.toBe(a);
     expect(labelSprite('王伟', { ...style, color: '#ffffff' }, 1)).not.toBe(a);
     expect(spriteCounts().labels).toBe(3);
+  });
+
+  it('paints texts again after fonts arrived, a few dozen per frame, keeping the old ones meanwhile', () => {
+    const surfaces = fakeSurfaces();
+    const style = { size: 9.5, color: '#d8e4f5' };
+    const texts = Array.from({ length: 60 }, (_, i) => `名${i}`);
+    beginSpriteFrame();
+    const before = texts.map((t) => labelSprite(t, style, 1));
     clearLabelSprites();
-    expect(labelSprite('王伟', style, 1)).not.toBe(a);
-    expect(surfaces.painted.fillText.filter((t) => t === '王伟')).toHaveLength(4);
+    beginSpriteFrame();
+    const first = texts.map((t) => labelSprite(t, style, 1));
+    const repainted = first.filter((sprite, i) => sprite !== before[i]).length;
+    expect(repainted).toBeGreaterThan(0);
+    expect(repainted).toBeLessThan(texts.length);
+    beginSpriteFrame();
+    const second = texts.map((t) => labelSprite(t, style, 1));
+    expect(second.every((sprite, i) => sprite !== before[i])).toBe(true);
+    // Each text painted twice in all: before and after the fonts arrived.
+    expect(surfaces.painted.fillText).toHaveLength(2 * texts.length);
   });
 
   it('draws in place where no off-screen picture can be made', () => {

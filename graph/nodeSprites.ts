@@ -14,7 +14,8 @@ let makeSurface: MakeSurface = makeBrowserSurface;
 // Bounded by count and by pixels (4 bytes each): a few tens of megabytes at most.
 const glows = new SpriteCache(1024, 4_000_000);
 const bodies = new SpriteCache(2048, 4_000_000);
-const labels = new SpriteCache(4096, 4_000_000);
+const labels = new SpriteCache<Sprite & { generation?: number }>(4096, 4_000_000);
+const figures = new SpriteCache(256, 1_000_000);
 
 /** Replaces the surface maker (tests); clears every cache. */
 export function useSurfaceMaker(make: MakeSurface): void {
@@ -27,10 +28,24 @@ export function clearNodeSprites(): void {
   glows.clear();
   bodies.clear();
   labels.clear();
+  figures.clear();
 }
 
+// Fonts arrive one subset at a time while names are first shown; painting every text again at
+// each arrival would cost a burst per subset. Texts painted before the latest arrival are kept
+// and painted again a few dozen per frame.
+let fontGeneration = 0;
+let repaintsLeft = 0;
+const repaintsPerFrame = 40;
+
+/** Texts painted so far may lack glyphs that have now arrived. */
 export function clearLabelSprites(): void {
-  labels.clear();
+  fontGeneration++;
+}
+
+/** Called once per frame before the texts are stamped. */
+export function beginSpriteFrame(): void {
+  repaintsLeft = repaintsPerFrame;
 }
 
 function paintSprite(width: number, height: number, anchorX: number, anchorY: number, paint: (g: SurfaceContext) => void): Sprite | null {
@@ -41,18 +56,21 @@ function paintSprite(width: number, height: number, anchorX: number, anchorY: nu
   return { surface: freeze(surface), width: surface.width, height: surface.height, anchorX, anchorY };
 }
 
-/** Half device pixels: steps of a soft glow's radius that no eye tells apart. */
-export function halfPixel(px: number): number {
-  return Math.max(0.5, Math.round(px * 2) / 2);
+/**
+ * Radii at which glows are painted, an eighth of an octave apart: a smooth fade stretched by
+ * under a tenth looks the same, and a map's glows then share a few dozen pictures.
+ */
+export function glowBucket(px: number): number {
+  return Math.ceil(2 ** (Math.ceil(Math.log2(Math.max(4, px)) * 8) / 8));
 }
 
 /**
- * A disc of radius `radiusPx` (to half a pixel) faded from `inner` opacity (from `from` of the
- * radius out) to 0, centred on its anchor. Stamped unscaled: a scaled stamp costs several times more.
+ * A disc of radius 1 faded from `inner` opacity (from `from` of the radius out) to 0, painted
+ * with a radius of `glowBucket(radiusPx)` pixels and centred on its anchor; stretch it to fit.
  */
 export function glowSprite(color: string, inner: number, from: number, radiusPx: number): Sprite | null {
-  const size = halfPixel(radiusPx);
-  const half = Math.ceil(size) + 1;
+  const size = glowBucket(radiusPx);
+  const half = size + 1;
   return glows.get(`${color}|${inner}|${from}|${size}`, () =>
     paintSprite(2 * half, 2 * half, half, half, (g) => {
       g.setTransform(size, 0, 0, size, half, half);
@@ -105,6 +123,11 @@ export function labelSprite(text: string, style: LabelStyle, scale: number): Spr
   const align = style.align ?? 'center';
   const baseline = style.baseline ?? 'middle';
   const key = `${text}|${style.size}|${style.bold ? 1 : 0}|${style.color}|${align}|${baseline}|${style.outline ? 1 : 0}|${scale}`;
+  const kept = labels.peek(key);
+  if (kept && kept.generation !== fontGeneration && repaintsLeft > 0) {
+    repaintsLeft--;
+    labels.delete(key);
+  }
   return labels.get(key, () => {
     const probe = makeSurface(1, 1);
     const measure = probe && contextOf(probe);
@@ -122,7 +145,8 @@ export function labelSprite(text: string, style: LabelStyle, scale: number): Spr
     const below = baseline === 'top' ? 1.4 * px : baseline === 'middle' ? 0.8 * px : 0.4 * px;
     const ay = Math.ceil(above) + pad;
     requestGlyphs(font, text);
-    return paintSprite(Math.ceil(width) + 2 * pad + 1, ay + Math.ceil(below) + pad, ax, ay, (g) => {
+    const generation = fontGeneration;
+    const sprite = paintSprite(Math.ceil(width) + 2 * pad + 1, ay + Math.ceil(below) + pad, ax, ay, (g) => {
       g.setTransform(scale, 0, 0, scale, ax, ay);
       g.font = font;
       g.textAlign = align;
@@ -137,12 +161,13 @@ export function labelSprite(text: string, style: LabelStyle, scale: number): Spr
       g.fillStyle = style.color;
       g.fillText(text, 0, 0);
     });
+    return sprite && { ...sprite, generation };
   });
 }
 
 /** Any small picture drawn in a frame of `scale` device pixels per unit, centred in a square of `half` units. */
 export function figureSprite(key: string, half: number, scale: number, paint: (g: SurfaceContext) => void): Sprite | null {
-  return labels.get(`figure|${key}|${scale}`, () => {
+  return figures.get(`${key}|${scale}`, () => {
     const c = Math.ceil(half * scale) + 1;
     return paintSprite(2 * c, 2 * c, c, c, (g) => {
       g.setTransform(scale, 0, 0, scale, c, c);

@@ -1,11 +1,16 @@
 import { describe, expect, it } from 'vitest';
 import { SpriteCache } from './spriteCache';
 
-const picture = (width: number, height = width) => ({ width, height });
+interface Picture {
+  width: number;
+  height: number;
+}
+
+const picture = (width: number, height = width): Picture => ({ width, height });
 
 describe('SpriteCache', () => {
   it('paints a key once and returns the same picture after', () => {
-    const cache = new SpriteCache(4);
+    const cache = new SpriteCache<Picture>(4);
     let painted = 0;
     const paint = () => {
       painted++;
@@ -19,7 +24,7 @@ describe('SpriteCache', () => {
   });
 
   it('drops the least recently used picture when full, by count or by pixels', () => {
-    const byCount = new SpriteCache(2);
+    const byCount = new SpriteCache<Picture>(2);
     const a = byCount.get('a', () => picture(1))!;
     byCount.get('b', () => picture(1));
     byCount.get('a', () => picture(1)); // a used again: b is now the oldest
@@ -33,7 +38,7 @@ describe('SpriteCache', () => {
     });
     expect(repainted).toBe(true);
 
-    const byPixels = new SpriteCache(100, 250);
+    const byPixels = new SpriteCache<Picture>(100, 250);
     byPixels.get('x', () => picture(10)); // 100 px
     byPixels.get('y', () => picture(10)); // 200 px
     byPixels.get('z', () => picture(10)); // 300 px: x goes
@@ -45,7 +50,7 @@ describe('SpriteCache', () => {
   });
 
   it('keeps nothing when nothing could be painted, and forgets all on clear', () => {
-    const cache = new SpriteCache(4);
+    const cache = new SpriteCache<Picture>(4);
     expect(cache.get('a', () => null)).toBeNull();
     expect(cache.size).toBe(0);
     cache.get('b', () => picture(3));

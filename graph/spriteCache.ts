@@ -102,6 +102,19 @@ export class SpriteCache<T extends Sized = Sprite> {
     return made;
   }
 
+  /** The picture for `key` if kept, without marking it used. */
+  peek(key: string): T | undefined {
+    return this.entries.get(key);
+  }
+
+  delete(key: string): void {
+    const gone = this.entries.get(key);
+    if (!gone) return;
+    this.pixels -= gone.width * gone.height;
+    this.entries.delete(key);
+    close(gone);
+  }
+
   clear(): void {
     for (const entry of this.entries.values()) close(entry);
     this.entries.clear();

@@ -87,6 +87,17 @@ function animateAndTime(ms, done) {
     cb(t);
     script.push(performance.now() - s);
   });
+  // Pictures painted during the window (each is a new off-screen canvas).
+  let painted = 0;
+  const Offscreen = window.OffscreenCanvas;
+  if (Offscreen) {
+    window.OffscreenCanvas = class extends Offscreen {
+      constructor(w, h) {
+        super(w, h);
+        painted++;
+      }
+    };
+  }
   let frames = 0;
   const start = performance.now();
   const poke = () => {
@@ -95,12 +106,14 @@ function animateAndTime(ms, done) {
     if (performance.now() - start < ms) original.call(window, poke);
     else {
       window.requestAnimationFrame = original;
+      if (Offscreen) window.OffscreenCanvas = Offscreen;
       const sorted = script.slice(3).sort((a, b) => a - b);
       done({
         fps: script.length / ((performance.now() - start) / 1000),
         refreshes: frames / ((performance.now() - start) / 1000),
         scriptMedian: sorted[sorted.length >> 1] ?? 0,
         scriptP95: sorted[Math.floor(sorted.length * 0.95)] ?? 0,
+        painted,
       });
     }
   };
@@ -144,7 +157,7 @@ async function realApp(count) {
     const r = await app.executeAsync(animateAndTime, APP_MS);
     const cpuPerFrame = ((treeCpuSeconds(appPid) - cpu0) * 1000) / Math.max(1, (r.fps * APP_MS) / 1000);
     await app.deleteSession();
-    console.log(`  ${String(count).padStart(5)} contacts, 300 on the map (${size}): ${fmt(r.fps)} fps of ${fmt(r.refreshes)} refreshes/s, map script per frame median ${fmt(r.scriptMedian, 2)} ms, p95 ${fmt(r.scriptP95, 2)} ms, CPU of the app's processes ${fmt(cpuPerFrame)} ms per frame (goal ≥ 55 fps, ≤ 8 ms; load ${load()})`);
+    console.log(`  ${String(count).padStart(5)} contacts, 300 on the map (${size}): ${fmt(r.fps)} fps of ${fmt(r.refreshes)} refreshes/s, map script per frame median ${fmt(r.scriptMedian, 2)} ms, p95 ${fmt(r.scriptP95, 2)} ms, CPU of the app's processes ${fmt(cpuPerFrame)} ms per frame, ${r.painted} pictures painted (goal ≥ 55 fps, ≤ 8 ms; load ${load()})`);
   } finally {
     driver.kill();
     rmSync(configDir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
