@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { draw } from './draw';
 import { createMapState, installNodes, type MapState } from './mapState';
 import { buildStarNodes } from './network';
-import { beginSpriteFrame, clearLabelSprites, labelSprite, spriteCounts, useSurfaceMaker } from './nodeSprites';
+import { beginSpriteFrame, clearLabelSprites, labelSprite, spriteCounts, setSurfaceMaker } from './nodeSprites';
 import { makeBrowserSurface, type Surface } from './spriteCache';
 import { contact, seededRandom } from './harness/fixture';
 
@@ -31,7 +31,7 @@ function countingContext() {
 function fakeSurfaces() {
   const painted = countingContext();
   let made = 0;
-  useSurfaceMaker((width, height) => {
+  setSurfaceMaker((width, height) => {
     made++;
     return { width, height, getContext: () => painted.ctx } as unknown as Surface;
   });
@@ -46,7 +46,7 @@ function mapOf(count: number): MapState {
   return state;
 }
 
-afterEach(() => useSurfaceMaker(makeBrowserSurface));
+afterEach(() => setSurfaceMaker(makeBrowserSurface));
 
 describe('node pictures', () => {
   it('paints each name once and stamps it on later frames; a new zoom paints in place until it holds', () => {
@@ -111,7 +111,7 @@ describe('node pictures', () => {
   });
 
   it('draws in place where no off-screen picture can be made', () => {
-    useSurfaceMaker(() => null);
+    setSurfaceMaker(() => null);
     const state = mapOf(5);
     for (let frame = 0; frame < 2; frame++) {
       const { ctx, calls } = countingContext();

@@ -18,7 +18,7 @@ const labels = new SpriteCache<Sprite & { generation?: number }>(4096, 4_000_000
 const figures = new SpriteCache(256, 1_000_000);
 
 /** Replaces the surface maker (tests); clears every cache. */
-export function useSurfaceMaker(make: MakeSurface): void {
+export function setSurfaceMaker(make: MakeSurface): void {
   makeSurface = make;
   clearNodeSprites();
 }
@@ -48,7 +48,10 @@ export function beginSpriteFrame(): void {
   repaintsLeft = repaintsPerFrame;
 }
 
+let paintedCount = 0;
+
 function paintSprite(width: number, height: number, anchorX: number, anchorY: number, paint: (g: SurfaceContext) => void): Sprite | null {
+  paintedCount++;
   const surface = makeSurface(width, height);
   const g = surface && contextOf(surface);
   if (!surface || !g) return null;
@@ -69,7 +72,8 @@ export function glowBucket(px: number): number {
  * with a radius of `glowBucket(radiusPx)` pixels and centred on its anchor; stretch it to fit.
  */
 export function glowSprite(color: string, inner: number, from: number, radiusPx: number): Sprite | null {
-  const size = glowBucket(radiusPx);
+  // A fade has no edge to blur: large glows are painted at half size and stretched.
+  const size = glowBucket(radiusPx > 24 ? radiusPx / 2 : radiusPx);
   const half = size + 1;
   return glows.get(`${color}|${inner}|${from}|${size}`, () =>
     paintSprite(2 * half, 2 * half, half, half, (g) => {
@@ -181,8 +185,9 @@ export function stampUpright(ctx: CanvasRenderingContext2D, sprite: Sprite, x: n
   ctx.drawImage(sprite.surface, Math.round(x) - sprite.anchorX, Math.round(y) - sprite.anchorY);
 }
 
-export function spriteCounts(): { glows: number; bodies: number; labels: number } {
-  return { glows: glows.size, bodies: bodies.size, labels: labels.size };
+/** Pictures kept per kind, and how many were painted in all (for the benchmarks). */
+export function spriteCounts(): { glows: number; bodies: number; labels: number; figures: number; painted: number } {
+  return { glows: glows.size, bodies: bodies.size, labels: labels.size, figures: figures.size, painted: paintedCount };
 }
 
 /** Steps of the map's turn at which bodies are painted: the light moves by under 0.2 px between them. */
