@@ -81,6 +81,23 @@ describe('node pictures', () => {
     expect(surfaces.painted.fillText.filter((t) => t === names[0])).toHaveLength(2);
   });
 
+  it('paints a few dozen pictures per frame and draws the rest in place until their turn', () => {
+    fakeSurfaces();
+    const state = mapOf(120);
+    state.camera.s = 1.3; // every name shows
+    const names = state.nodes.map((n) => n.name);
+    const inPlace: number[] = [];
+    for (let frame = 0; frame < 16; frame++) {
+      const { ctx, calls } = countingContext();
+      draw(state, ctx);
+      inPlace.push(calls.fillText.filter((t) => names.includes(t)).length);
+    }
+    expect(inPlace[0]).toBe(names.length);
+    expect(inPlace[1]).toBeGreaterThan(0);
+    expect(inPlace[1]).toBeLessThan(names.length);
+    expect(inPlace.at(-1)).toBe(0);
+  });
+
   it('keys a text by what it shows', () => {
     fakeSurfaces();
     const style = { size: 9.5, color: '#d8e4f5', baseline: 'top' as const, outline: true };

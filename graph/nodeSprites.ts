@@ -20,6 +20,7 @@ const figures = new SpriteCache(256, 1_000_000);
 /** Replaces the surface maker (tests); clears every cache. */
 export function setSurfaceMaker(make: MakeSurface): void {
   makeSurface = make;
+  paintsLeft = Infinity;
   clearNodeSprites();
 }
 
@@ -38,6 +39,12 @@ let fontGeneration = 0;
 let repaintsLeft = 0;
 const repaintsPerFrame = 40;
 
+// Painting a picture costs several times drawing the thing once. A new zoom or a new page needs
+// hundreds; painting them all in one frame would stall it, so each frame paints a few dozen and
+// draws the rest in place until their turn comes.
+let paintsLeft = Infinity;
+const paintsPerFrame = 60;
+
 /** Texts painted so far may lack glyphs that have now arrived. */
 export function clearLabelSprites(): void {
   fontGeneration++;
@@ -46,11 +53,14 @@ export function clearLabelSprites(): void {
 /** Called once per frame before the texts are stamped. */
 export function beginSpriteFrame(): void {
   repaintsLeft = repaintsPerFrame;
+  paintsLeft = paintsPerFrame;
 }
 
 let paintedCount = 0;
 
 function paintSprite(width: number, height: number, anchorX: number, anchorY: number, paint: (g: SurfaceContext) => void): Sprite | null {
+  if (paintsLeft <= 0) return null;
+  paintsLeft--;
   paintedCount++;
   const surface = makeSurface(width, height);
   const g = surface && contextOf(surface);
@@ -122,19 +132,29 @@ export function bodySprite(color: string, opacity: number, radiusPx: number, rim
   });
 }
 
+let measuring: { make: MakeSurface; ctx: SurfaceContext | null } | null = null;
+
+function measuringContext(): SurfaceContext | null {
+  if (measuring?.make !== makeSurface) {
+    const surface = makeSurface(1, 1);
+    measuring = { make: makeSurface, ctx: surface && contextOf(surface) };
+  }
+  return measuring.ctx;
+}
+
 /** A text in `style` at `scale` device pixels per map unit; the anchor is where the text is placed. */
 export function labelSprite(text: string, style: LabelStyle, scale: number): Sprite | null {
   const align = style.align ?? 'center';
   const baseline = style.baseline ?? 'middle';
   const key = `${text}|${style.size}|${style.bold ? 1 : 0}|${style.color}|${align}|${baseline}|${style.outline ? 1 : 0}|${scale}`;
   const kept = labels.peek(key);
-  if (kept && kept.generation !== fontGeneration && repaintsLeft > 0) {
+  if (kept && kept.generation !== fontGeneration && repaintsLeft > 0 && paintsLeft > 0) {
     repaintsLeft--;
     labels.delete(key);
   }
   return labels.get(key, () => {
-    const probe = makeSurface(1, 1);
-    const measure = probe && contextOf(probe);
+    if (paintsLeft <= 0) return null;
+    const measure = measuringContext();
     if (!measure) return null;
     const font = mapFont(style.size, style.bold);
     measure.font = font;

@@ -80,6 +80,16 @@ async function pageInChromium(query = pageQuery()) {
 function animateAndTime(ms, done) {
   const canvas = document.querySelector('canvas.star-canvas');
   const box = canvas.getBoundingClientRect();
+  // The first second at full rate is not counted: the map paints its pictures a few dozen a frame.
+  const poke0 = () => canvas.dispatchEvent(new PointerEvent('pointermove', { clientX: box.left + 4, clientY: box.bottom - 4, bubbles: true, pointerId: 1 }));
+  const warmUntil = performance.now() + 1500;
+  const warm = () => {
+    poke0();
+    if (performance.now() < warmUntil) requestAnimationFrame(warm);
+    else measure();
+  };
+  requestAnimationFrame(warm);
+  function measure() {
   const original = window.requestAnimationFrame;
   const script = [];
   window.requestAnimationFrame = (cb) => original.call(window, (t) => {
@@ -118,6 +128,7 @@ function animateAndTime(ms, done) {
     }
   };
   original.call(window, poke);
+  }
 }
 
 async function clickText(app, xpath) {
