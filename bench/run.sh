@@ -12,6 +12,8 @@ run xvfb-run -a -s "-screen 0 1600x1000x24" node bench/host/select.mjs
 run xvfb-run -a -s "-screen 0 1600x1000x24" node bench/e2ee/run.mjs
 # Short windows here; `node bench/host/mapCpu.mjs --full` for the longer, repeated ones.
 run xvfb-run -a -s "-screen 0 1600x1000x24" node bench/host/mapCpu.mjs
+# The map's frames in the app's WebKit beside Chromium: 300 contacts by default; TENVRA_BENCH_FULL=1 adds 1 000 and step times.
+run xvfb-run -a -s "-screen 0 1600x1000x24" node bench/host/mapFrames.mjs
 # 1 000 contacts by default; TENVRA_BENCH_FULL=1 adds 10 000 and 50 000 (several minutes).
 run xvfb-run -a -s "-screen 0 1600x1000x24" node bench/host/network.mjs
 # 1 000 vCards by default; TRANSFER_BENCH_ROWS=10000 (or TENVRA_BENCH_FULL=1) for the full size.

@@ -13,16 +13,27 @@ import { degreeColor, nodeColor, palette, trendColor, withAlpha } from './palett
 import { dimFactor, drawnRadius, isEmphasised, nodeBaseOpacity, showsName } from './nodeStyle';
 import type { StarNode } from './types';
 import { discOnScreen, nodeReach } from './visibility';
+import { stampBody, stampFigure, stampGlow, stampLabel } from './nodeStamps';
+import { beginSpriteFrame } from './nodeSprites';
 
-function circle(ctx: CanvasRenderingContext2D, x: number, y: number, r: number): void {
+function circle(ctx: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D, x: number, y: number, r: number): void {
   ctx.beginPath();
   ctx.arc(x, y, Math.max(0, r), 0, Math.PI * 2);
 }
 
+// Pictures are painted for the zoom they are shown at; while the zoom changes from frame to frame
+// (a wheel, a fit, a flight) each would be painted once and thrown away, so nodes are painted in
+// place until the zoom holds still.
+let previousScale = 0;
+
 export function drawNodes(ctx: CanvasRenderingContext2D, state: MapState): void {
   const m = mapMatrix(state);
+  const scale = state.dpr * state.camera.s;
+  const stamps = state.cacheDrawing && scale === previousScale;
+  previousScale = scale;
+  beginSpriteFrame();
   for (const node of state.nodes) {
-    if (discOnScreen(state, m, node.px, node.py, nodeReach(node.r))) drawNode(ctx, state, m, node);
+    if (discOnScreen(state, m, node.px, node.py, nodeReach(node.r))) drawNode(ctx, state, m, node, stamps);
   }
   setMatrix(ctx, m);
 }
@@ -41,14 +52,14 @@ function nodeLook(state: MapState, node: StarNode): NodeLook {
   };
 }
 
-function drawNode(ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, node: StarNode): void {
+function drawNode(ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, node: StarNode, stamps: boolean): void {
   const look = nodeLook(state, node);
-  drawShapes(ctx, state, m, node, look);
-  drawTexts(ctx, state, m, node, look);
+  drawShapes(ctx, state, m, node, look, stamps);
+  drawTexts(ctx, state, m, node, look, stamps);
 }
 
 /** Shapes in the node frame: origin at the node, one unit = the drawn radius ρ in map units. */
-function drawShapes(ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, node: StarNode, look: NodeLook): void {
+function drawShapes(ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, node: StarNode, look: NodeLook, stamps: boolean): void {
   const s = state.camera.s;
   const t = state.time;
   const { r } = node;
@@ -60,11 +71,15 @@ function drawShapes(ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, n
   const y = m.b * node.px + m.d * node.py + m.f;
   const aura = node.contact?.category_id && !emphasised;
   const R = r * (2.2 + 0.18 * Math.sin(2 * t + 0.01 * D));
-  if (aura && state.cacheDrawing) drawCachedAura(ctx, m, x, y, color, r, R);
+  const k = state.dpr * s;
+  if (aura && state.cacheDrawing && !(stamps && stampAura(ctx, color, r, R, k, x, y))) drawCachedAura(ctx, m, x, y, color, r, R);
+  const rippling = state.ripple && state.ripple.id === node.id && state.clockMs < state.ripple.until;
+  // A plain node is one picture; the rare hovered or located one is painted in place.
+  if (stamps && !emphasised && !rippling && stampBody(ctx, state.angle, node.rank % 8 / 8, color, op, rho * k, 1.2 * state.dpr, x, y)) return;
   ctx.beginPath();
   ctx.setTransform(m.a * rho, m.b * rho, m.c * rho, m.d * rho, x, y);
 
-  if (state.ripple && state.ripple.id === node.id && state.clockMs < state.ripple.until) {
+  if (rippling) {
     ctx.lineWidth = (2 / s) * u;
     for (let k = 0; k < 3; k++) {
       const q = (1.6 * t + k / 3) % 1;
@@ -124,13 +139,22 @@ function drawShapes(ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, n
 const auraSteps = 8;
 
 function drawCachedAura(ctx: CanvasRenderingContext2D, m: Matrix, x: number, y: number, color: string, r: number, R: number): void {
-  const step = Math.min(auraSteps, Math.max(0, Math.round(((R / r - 2.02) / 0.36) * auraSteps)));
+  const step = auraStep(r, R);
   const inner = 0.6 / (2.02 + (0.36 * step) / auraSteps);
   ctx.beginPath();
   ctx.setTransform(m.a * R, m.b * R, m.c * R, m.d * R, x, y);
   ctx.fillStyle = cachedGradient(ctx, `aura-${color}-${step}`, () => buildFadeGradient(ctx, color, 1, 0.28, 0, inner));
   circle(ctx, 0, 0, 1);
   ctx.fill();
+}
+
+function auraStep(r: number, R: number): number {
+  return Math.min(auraSteps, Math.max(0, Math.round(((R / r - 2.02) / 0.36) * auraSteps)));
+}
+
+function stampAura(ctx: CanvasRenderingContext2D, color: string, r: number, R: number, k: number, x: number, y: number): boolean {
+  const step = auraStep(r, R);
+  return stampGlow(ctx, color, 0.28, 0.6 / (2.02 + (0.36 * step) / auraSteps), R * k, x, y);
 }
 
 interface NodeLabels {
@@ -174,13 +198,36 @@ function visitLabels(state: MapState, node: StarNode, look: NodeLook, out: NodeL
 }
 
 /** Texts and badges in the upright frame: origin at the node, map units, not turned. */
-function drawTexts(ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, node: StarNode, look: NodeLook): void {
+function drawTexts(ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, node: StarNode, look: NodeLook, stamps: boolean): void {
   const k = state.dpr * state.camera.s;
+  const x = m.a * node.px + m.c * node.py + m.e;
+  const y = m.b * node.px + m.d * node.py + m.f;
   ctx.beginPath();
-  ctx.setTransform(k, 0, 0, k, m.a * node.px + m.c * node.py + m.e, m.b * node.px + m.d * node.py + m.f);
+  ctx.setTransform(k, 0, 0, k, x, y);
   // Anchors below or beside the node turn with the map; the letters stay level.
   const cos = Math.cos(state.angle);
   const sin = Math.sin(state.angle);
+  if (stamps) {
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    const at = (dx: number, dy: number) => [x + k * (cos * dx - sin * dy), y + k * (sin * dx + cos * dy)] as const;
+    visitLabels(state, node, look, {
+      label: (text, dx, dy, style) => {
+        const [lx, ly] = at(dx, dy);
+        if (stampLabel(ctx, text, style, k, lx, ly)) return;
+        ctx.setTransform(k, 0, 0, k, x, y);
+        writeText(ctx, text, cos * dx - sin * dy, sin * dx + cos * dy, style);
+        ctx.setTransform(1, 0, 0, 1, 0, 0);
+      },
+      trend: (dx, dy) => {
+        const [bx, by] = at(dx, dy);
+        if (stampFigure(ctx, `trend-${node.trend}`, 8, k, bx, by, (g) => paintTrendBadge(g, node.trend, 0, 0))) return;
+        ctx.setTransform(k, 0, 0, k, x, y);
+        drawTrendBadge(ctx, node, cos * dx - sin * dy, sin * dx + cos * dy);
+        ctx.setTransform(1, 0, 0, 1, 0, 0);
+      },
+    });
+    return;
+  }
   visitLabels(state, node, look, {
     label: (text, dx, dy, style) => writeText(ctx, text, cos * dx - sin * dy, sin * dx + cos * dy, style),
     trend: (dx, dy) => drawTrendBadge(ctx, node, cos * dx - sin * dy, sin * dx + cos * dy),
@@ -188,14 +235,18 @@ function drawTexts(ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, no
 }
 
 function drawTrendBadge(ctx: CanvasRenderingContext2D, node: StarNode, x: number, y: number): void {
-  const color = trendColor(node.trend);
+  paintTrendBadge(ctx, node.trend, x, y);
+}
+
+function paintTrendBadge(ctx: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D, trend: StarNode['trend'], x: number, y: number): void {
+  const color = trendColor(trend);
   ctx.fillStyle = `${palette.panel}f2`;
   circle(ctx, x, y, 7);
   ctx.fill();
   ctx.strokeStyle = color;
   ctx.lineWidth = 1.5;
   ctx.stroke();
-  const sign = node.trend === 'up' ? 1 : -1;
+  const sign = trend === 'up' ? 1 : -1;
   ctx.fillStyle = color;
   ctx.beginPath();
   ctx.moveTo(x, y - 3.4 * sign);

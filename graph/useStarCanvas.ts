@@ -7,6 +7,7 @@ import { FrameLoop, type FrameHost } from './frameLoop';
 import { onGlyphsArrived } from './glyphLoading';
 import { resizeView, type MapState } from './mapState';
 import { pointerDown, pointerMove, pointerUp } from './pointer';
+import { clearLabelSprites } from './nodeSprites';
 
 function currentRatio(): number {
   return window.devicePixelRatio || 1;
@@ -83,14 +84,19 @@ export function useStarCanvas(state: MapState, onSelect: (contact: Contact) => v
 
     // What changes the picture without touching the map: focus sets the pace, fonts and density the look.
     const wake = () => loop.wake();
+    // Texts kept as pictures were painted with the faces there were; new faces mean painting them again.
+    const fontsArrived = () => {
+      clearLabelSprites();
+      loop.wake();
+    };
     const onVisibility = () => loop.visibilityChanged();
     document.addEventListener('visibilitychange', onVisibility);
     window.addEventListener('focus', wake);
     window.addEventListener('blur', wake);
-    document.fonts?.addEventListener('loadingdone', wake);
+    document.fonts?.addEventListener('loadingdone', fontsArrived);
     const unwatchRatio = watchPixelRatio(wake);
     // Glyphs that arrive after a text was first drawn need the map drawn again.
-    const stopGlyphs = onGlyphsArrived(wake);
+    const stopGlyphs = onGlyphsArrived(fontsArrived);
 
     const local = (e: PointerEvent | WheelEvent) => {
       const box = canvas.getBoundingClientRect();
@@ -143,7 +149,7 @@ export function useStarCanvas(state: MapState, onSelect: (contact: Contact) => v
       document.removeEventListener('visibilitychange', onVisibility);
       window.removeEventListener('focus', wake);
       window.removeEventListener('blur', wake);
-      document.fonts?.removeEventListener('loadingdone', wake);
+      document.fonts?.removeEventListener('loadingdone', fontsArrived);
       unwatchRatio();
       observer.disconnect();
       canvas.removeEventListener('pointerdown', onDown);

@@ -9,8 +9,8 @@ import { chromium } from 'playwright-core';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 
-/** Runs `use(page, url)` with the page built and served; cleans up afterwards. */
-export async function withBenchPage(use, { minify = true } = {}) {
+/** Builds the page and serves it on a local port; `close()` stops and removes it. */
+export async function serveBenchPage({ minify = true } = {}) {
   const outDir = await mkdtemp(join(tmpdir(), 'starmap-bench-'));
   await build({ root: resolve(here, 'page'), configFile: false, logLevel: 'warn', base: './', build: { outDir, emptyOutDir: true, minify } });
   const types = { '.html': 'text/html', '.js': 'text/javascript' };
@@ -26,17 +26,28 @@ export async function withBenchPage(use, { minify = true } = {}) {
     }
   });
   await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    close: async () => {
+      server.close();
+      await rm(outDir, { recursive: true, force: true });
+    },
+  };
+}
+
+/** Runs `use(page, url)` with the page built, served and open in headless Chromium; cleans up afterwards. */
+export async function withBenchPage(use, options = {}) {
+  const served = await serveBenchPage(options);
   const browser = await chromium.launch({
     executablePath: '/usr/bin/chromium',
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--no-first-run'],
   });
   try {
     const page = await browser.newPage({ viewport: { width: 1280, height: 820 } });
-    return await use(page, `http://127.0.0.1:${server.address().port}/`);
+    return await use(page, served.url);
   } finally {
     await browser.close();
-    server.close();
-    await rm(outDir, { recursive: true, force: true });
+    await served.close();
   }
 }
 

@@ -104,3 +104,39 @@ export async function openApp(port) {
 export function sqliteVersion() {
   return execFileSync('sqlite3', ['--version']).toString().split(' ')[0];
 }
+
+const ticksPerSecond = Number(execFileSync('getconf', ['CLK_TCK']).toString().trim());
+
+/** User and system CPU time of a process and all its descendants, seconds. */
+export function treeCpuSeconds(pid) {
+  let ticks = 0;
+  for (const p of processTree(pid)) {
+    try {
+      const fields = readFileSync(`/proc/${p}/stat`, 'utf8').split(') ')[1].split(' ');
+      ticks += Number(fields[11]) + Number(fields[12]);
+    } catch {
+      // exited meanwhile
+    }
+  }
+  return ticks / ticksPerSecond;
+}
+
+/** CPU seconds of every thread in a process tree, keyed "process/thread name (tid)". */
+export function threadCpuSeconds(pid) {
+  const out = {};
+  for (const p of processTree(pid)) {
+    let comm = '?';
+    try {
+      comm = readFileSync(`/proc/${p}/comm`, 'utf8').trim();
+      for (const t of readdirSync(`/proc/${p}/task`)) {
+        const stat = readFileSync(`/proc/${p}/task/${t}/stat`, 'utf8');
+        const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+        const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+        out[`${comm}/${name} (${t})`] = (Number(fields[11]) + Number(fields[12])) / ticksPerSecond;
+      }
+    } catch {
+      // exited meanwhile
+    }
+  }
+  return out;
+}

@@ -8,11 +8,11 @@
 //
 // Needs a display (xvfb-run) and xdotool, which takes the keyboard focus away from the window.
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 import Database from 'better-sqlite3';
-import { appBinary, fmt, median, openApp, pidOfChild, processTree, startDriver } from './common.mjs';
+import { appBinary, fmt, median, openApp, pidOfChild, startDriver, treeCpuSeconds } from './common.mjs';
 
 const FULL = process.argv.includes('--full') || process.env.TENVRA_BENCH_FULL === '1';
 const CONTACTS = 300;
@@ -20,21 +20,6 @@ const SETTLE_MS = FULL ? 3000 : 1500;
 const WINDOW_MS = FULL ? 10_000 : 3000;
 const REPEATS = FULL ? 3 : 1;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const ticksPerSecond = Number(execFileSync('getconf', ['CLK_TCK']).toString().trim());
-
-/** User and system CPU time of a process tree, seconds. */
-function treeCpuSeconds(pid) {
-  let ticks = 0;
-  for (const p of processTree(pid)) {
-    try {
-      const fields = readFileSync(`/proc/${p}/stat`, 'utf8').split(') ')[1].split(' ');
-      ticks += Number(fields[11]) + Number(fields[12]);
-    } catch {
-      // exited meanwhile
-    }
-  }
-  return ticks / ticksPerSecond;
-}
 
 function seed(file, owner) {
   const db = new Database(file);

@@ -5,6 +5,8 @@ import { warmUp } from '../../../graph/layout';
 import { createMapState, installNodes, resizeView } from '../../../graph/mapState';
 import { buildStarNodes, computeVisible } from '../../../graph/network';
 import { makeCategories, makeContacts, seededRandom } from '../../../graph/harness/fixture';
+import { runLive } from './live';
+import { measureCalls } from './calls';
 
 const seeded = seededRandom;
 
@@ -112,8 +114,45 @@ async function shotRun(query: URLSearchParams) {
   (window as unknown as { benchResults: unknown }).benchResults = { shot: true };
 }
 
+/**
+ * `?live=1&ms=…&mode=rotate|breathe|static&depth=n&hover=0|1&filter=0|1&zoom=s`: animate at every refresh
+ * (see live.ts); `shot=1` as well keeps the last frame for a screenshot.
+ */
+async function liveRun(query: URLSearchParams) {
+  await pause();
+  const canvas = document.getElementById('c') as HTMLCanvasElement;
+  canvas.width = W * DPR;
+  canvas.height = H * DPR;
+  canvas.style.width = `${W}px`;
+  canvas.style.height = `${H}px`;
+  const ctx = canvas.getContext('2d')!;
+  const state = createMapState(seeded(7));
+  state.dpr = DPR;
+  resizeView(state, W, H);
+  installNodes(state, buildStarNodes(visible, Number(query.get('depth') ?? 6), [], seeded(3)), seeded(5));
+  state.mode = (query.get('mode') ?? 'rotate') as typeof state.mode;
+  state.catColor = Object.fromEntries(categories.map((c) => [c.id, c.color]));
+  state.categoryFilter = query.get('filter') === '1' ? 'cat-2' : null;
+  if (query.get('hover') !== '0') state.hoveredId = state.nodes[3]!.id;
+  state.cacheDrawing = query.get('cache') !== '0';
+  const zoom = Number(query.get('zoom'));
+  if (zoom) state.camera.s = zoom;
+  // `go=1`: wait for window.benchGo(), so a driver can read the process's CPU time around the run.
+  if (query.get('go') === '1') {
+    await new Promise<void>((go) => Object.assign(window, { benchGo: go, benchReady: true }));
+  }
+  const result = await runLive(ctx, state, Number(query.get('ms') ?? 4000), query);
+  (window as unknown as { benchResults: unknown }).benchResults = { ...result, nodes: state.nodes.length };
+}
+
 async function run() {
   const query = new URLSearchParams(location.search);
+  if (query.get('live')) return liveRun(query);
+  if (query.get('calls')) {
+    await pause();
+    (window as unknown as { benchResults: unknown }).benchResults = await measureCalls();
+    return;
+  }
   if (query.get('profile')) return profileRun(query);
   if (query.get('shot')) return shotRun(query);
   const results: Record<string, unknown> = { dpr: DPR };

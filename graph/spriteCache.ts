@@ -1,0 +1,129 @@
+// Pictures painted once and stamped many times: a bounded cache keyed by what the picture shows.
+// The least recently used picture goes first when the cache is full, so a long zoom or a map of
+// many colours cannot grow it without end.
+
+export type Surface = HTMLCanvasElement | OffscreenCanvas;
+
+/** Makes a blank surface of the given size in device pixels, or null where none can be made. */
+export type MakeSurface = (width: number, height: number) => Surface | null;
+
+export function makeBrowserSurface(width: number, height: number): Surface | null {
+  const w = Math.max(1, Math.ceil(width));
+  const h = Math.max(1, Math.ceil(height));
+  // Off-screen canvases turn into ImageBitmaps, which the web view stamps several times faster.
+  if (typeof OffscreenCanvas !== 'undefined' && typeof OffscreenCanvas.prototype.transferToImageBitmap === 'function') {
+    return new OffscreenCanvas(w, h);
+  }
+  if (typeof document !== 'undefined') {
+    const canvas = document.createElement('canvas');
+    canvas.width = w;
+    canvas.height = h;
+    return canvas;
+  }
+  return null;
+}
+
+export type SurfaceContext = CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D;
+
+/** The surface's 2D context; null where the document has no canvas implementation (tests). */
+export function contextOf(surface: Surface): SurfaceContext | null {
+  try {
+    return surface.getContext('2d') as SurfaceContext | null;
+  } catch {
+    return null;
+  }
+}
+
+export interface Sprite {
+  /** An ImageBitmap where the engine can make one at once (cheapest to stamp), else the canvas itself. */
+  surface: CanvasImageSource;
+  width: number;
+  height: number;
+  /** Where the picture's anchor (the centre of a disc, the point a text hangs from) lies in it, device pixels. */
+  anchorX: number;
+  anchorY: number;
+}
+
+/** Freezes a painted surface into the cheapest picture to stamp. */
+export function freeze(surface: Surface): CanvasImageSource {
+  if (typeof OffscreenCanvas !== 'undefined' && surface instanceof OffscreenCanvas) {
+    try {
+      return surface.transferToImageBitmap();
+    } catch {
+      return surface;
+    }
+  }
+  return surface as HTMLCanvasElement;
+}
+
+export interface Sized {
+  width: number;
+  height: number;
+}
+
+/**
+ * A bounded cache: at most `capacity` pictures and `pixelBudget` pixels; the least recently used
+ * picture goes first.
+ */
+export class SpriteCache<T extends Sized = Sprite> {
+  private readonly entries = new Map<string, T>();
+  private pixels = 0;
+
+  constructor(readonly capacity: number, readonly pixelBudget = Infinity) {}
+
+  get pixelCount(): number {
+    return this.pixels;
+  }
+
+  get size(): number {
+    return this.entries.size;
+  }
+
+  /** The picture for `key`, painted by `paint` the first time (null: nothing could be painted, not kept). */
+  get(key: string, paint: () => T | null): T | null {
+    const found = this.entries.get(key);
+    if (found !== undefined) {
+      // Map order is insertion order: re-inserting marks it as the most recently used.
+      this.entries.delete(key);
+      this.entries.set(key, found);
+      return found;
+    }
+    const made = paint();
+    if (made === null) return null;
+    this.entries.set(key, made);
+    this.pixels += made.width * made.height;
+    while (this.entries.size > 1 && (this.entries.size > this.capacity || this.pixels > this.pixelBudget)) {
+      const oldest = this.entries.keys().next().value as string;
+      const gone = this.entries.get(oldest)!;
+      this.pixels -= gone.width * gone.height;
+      this.entries.delete(oldest);
+      close(gone);
+    }
+    return made;
+  }
+
+  /** The picture for `key` if kept, without marking it used. */
+  peek(key: string): T | undefined {
+    return this.entries.get(key);
+  }
+
+  delete(key: string): void {
+    const gone = this.entries.get(key);
+    if (!gone) return;
+    this.pixels -= gone.width * gone.height;
+    this.entries.delete(key);
+    close(gone);
+  }
+
+  clear(): void {
+    for (const entry of this.entries.values()) close(entry);
+    this.entries.clear();
+    this.pixels = 0;
+  }
+}
+
+// An ImageBitmap holds its pixels until closed; a dropped picture gives them back at once.
+function close(entry: unknown): void {
+  const surface = (entry as { surface?: unknown }).surface;
+  if (typeof ImageBitmap !== 'undefined' && surface instanceof ImageBitmap) surface.close();
+}
