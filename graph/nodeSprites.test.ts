@@ -4,7 +4,8 @@ import { createMapState, installNodes, type MapState } from './mapState';
 import { buildStarNodes } from './network';
 import { beginSpriteFrame, clearLabelSprites, labelSprite, spriteCounts, setSurfaceMaker } from './nodeSprites';
 import { makeBrowserSurface, type Surface } from './spriteCache';
-import { contact, seededRandom } from './harness/fixture';
+import { seededRandom } from './harness/fixture';
+import { contact } from '../test/fixtures';
 
 /** A 2D context that draws nothing and counts what it is asked to do. */
 function countingContext() {
