@@ -21,7 +21,10 @@ const row = (index: number) => screen.getAllByLabelText('分类名')[index].pare
 describe('CategoryManager', () => {
   it('shows display names and counts, 0 when absent', () => {
     setup();
-    expect(screen.getAllByLabelText('分类名').map((input) => (input as HTMLInputElement).value)).toEqual(['核心', '客户']);
+    expect(screen.getAllByLabelText('分类名').map((input) => (input as HTMLInputElement).value)).toEqual([
+      '核心',
+      '客户',
+    ]);
     expect(within(row(0)).getByText('0 人')).toBeInTheDocument();
     expect(within(row(1)).getByText('4 人')).toBeInTheDocument();
   });

@@ -146,7 +146,10 @@ describe('AI', () => {
   it('fills only the empty tags, in one save, and shows the new values', async () => {
     const contact = makeContact({ id: 'a', name: 'Ann', company: 'Acme', industry: '教育' });
     const ai = fakeAi({
-      classify: vi.fn(async (): Promise<AiResult> => ({ ok: true, data: { industry: '金融', tags: ['投资', '人脉', '校友'] } })),
+      classify: vi.fn(async (): Promise<AiResult> => ({
+        ok: true,
+        data: { industry: '金融', tags: ['投资', '人脉', '校友'] },
+      })),
     });
     const { user, onUpdate, show } = setup(contact, { ai });
     // Like the shell, apply the saved fields to the shown contact at once.

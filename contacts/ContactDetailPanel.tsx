@@ -109,7 +109,11 @@ export function ContactDetailPanel(props: ContactDetailPanelProps) {
                 onCreate={onCreate}
                 onSave={(patch) => onUpdate(contact.id, patch)}
               />
-              <SummaryBox text={current?.text ?? ''} loading={current?.loading ?? false} onAsk={() => void askSummary()} />
+              <SummaryBox
+                text={current?.text ?? ''}
+                loading={current?.loading ?? false}
+                onAsk={() => void askSummary()}
+              />
               <ReminderSection reminder={reminder} onChange={(setting) => onReminder(contact.id, setting)} />
               <ProfileSection
                 contact={contact}

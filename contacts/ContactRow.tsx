@@ -19,7 +19,18 @@ interface ContactRowProps {
   onCreate?: CreateCategory;
 }
 
-function ContactRowView({ index, measureRef, contact, ticked, categories, catColor, onToggle, onSelect, onAssign, onCreate }: ContactRowProps) {
+function ContactRowView({
+  index,
+  measureRef,
+  contact,
+  ticked,
+  categories,
+  catColor,
+  onToggle,
+  onSelect,
+  onAssign,
+  onCreate,
+}: ContactRowProps) {
   const color = contactColor(contact, catColor);
   const barColor = strengthColor(contact.strength);
   return (
@@ -29,10 +40,13 @@ function ContactRowView({ index, measureRef, contact, ticked, categories, catCol
       className={`ct-row${ticked ? ' ct-row-ticked' : ''}`}
       onClick={() => onSelect(contact)}
     >
-      <td className="ct-tick-cell" onClick={(e) => {
+      <td
+        className="ct-tick-cell"
+        onClick={(e) => {
           e.stopPropagation();
           onToggle(contact.id);
-        }}>
+        }}
+      >
         <TickBox checked={ticked} label={`选择 ${contact.name || '联系人'}`} onToggle={() => onToggle(contact.id)} />
       </td>
       <td>

@@ -21,7 +21,11 @@ function setup() {
 }
 
 const rowOf = (name: string) => screen.getByText(name).closest('tr')!;
-const names = () => screen.getAllByRole('row').slice(1).map((row) => row.querySelector('.ct-name-text')?.textContent);
+const names = () =>
+  screen
+    .getAllByRole('row')
+    .slice(1)
+    .map((row) => row.querySelector('.ct-name-text')?.textContent);
 const search = () => screen.getByPlaceholderText('搜索姓名、公司、行业、城市、标签…');
 
 describe('ContactsTable', () => {
@@ -116,7 +120,12 @@ describe('ContactsTable', () => {
 
   describe('with thousands of contacts', () => {
     const many = Array.from({ length: 2000 }, (_, i) =>
-      contact({ id: `m${i}`, name: `联系人${i}`, company: i === 1999 ? 'Zeta Labs' : 'Acme', strength: 100 - (i % 100) }),
+      contact({
+        id: `m${i}`,
+        name: `联系人${i}`,
+        company: i === 1999 ? 'Zeta Labs' : 'Acme',
+        strength: 100 - (i % 100),
+      }),
     );
 
     function setupMany() {

@@ -21,7 +21,16 @@ export interface ContactsTableProps {
 }
 
 export function ContactsTable({
-  contacts, categories, catColor, onSelect, onAssign, onAssignBulk, onCreate, onImport, onExport, onDuplicates,
+  contacts,
+  categories,
+  catColor,
+  onSelect,
+  onAssign,
+  onAssignBulk,
+  onCreate,
+  onImport,
+  onExport,
+  onDuplicates,
 }: ContactsTableProps) {
   const [query, setQuery] = useState('');
   const [ticked, setTicked] = useState<ReadonlySet<string>>(() => new Set());
@@ -47,20 +56,24 @@ export function ContactsTable({
           <div className="ct-count">{countLine(contacts.length, visible.length)}</div>
         </div>
         <div className="ct-tools">
-          <TransferButtons contacts={contacts} onImport={onImport} onDuplicates={onDuplicates}
-            onExport={onExport && (() => onExport({ ticked: batchIds, visible: visible.map((c) => c.id) }))} />
-          <label className="ct-search">
-          <svg className="ct-search-glyph" viewBox="0 0 16 16" width="14" height="14" aria-hidden="true">
-            <circle cx="7" cy="7" r="4.5" fill="none" stroke="currentColor" strokeWidth="1.5" />
-            <path d="M10.5 10.5 14 14" stroke="currentColor" strokeWidth="1.5" strokeLinecap="round" />
-          </svg>
-          <input
-            type="search"
-            aria-label="搜索联系人"
-            placeholder="搜索姓名、公司、行业、城市、标签…"
-            value={query}
-            onChange={(e) => setQuery(e.target.value)}
+          <TransferButtons
+            contacts={contacts}
+            onImport={onImport}
+            onDuplicates={onDuplicates}
+            onExport={onExport && (() => onExport({ ticked: batchIds, visible: visible.map((c) => c.id) }))}
           />
+          <label className="ct-search">
+            <svg className="ct-search-glyph" viewBox="0 0 16 16" width="14" height="14" aria-hidden="true">
+              <circle cx="7" cy="7" r="4.5" fill="none" stroke="currentColor" strokeWidth="1.5" />
+              <path d="M10.5 10.5 14 14" stroke="currentColor" strokeWidth="1.5" strokeLinecap="round" />
+            </svg>
+            <input
+              type="search"
+              aria-label="搜索联系人"
+              placeholder="搜索姓名、公司、行业、城市、标签…"
+              value={query}
+              onChange={(e) => setQuery(e.target.value)}
+            />
           </label>
         </div>
       </div>

@@ -17,7 +17,13 @@ export function ModalCard({ title, maxWidth, onClose, children }: ModalCardProps
         if (e.target === e.currentTarget) onClose();
       }}
     >
-      <div className="mc-card glass-strong fade-up" role="dialog" aria-modal="true" aria-label={title} style={{ maxWidth }}>
+      <div
+        className="mc-card glass-strong fade-up"
+        role="dialog"
+        aria-modal="true"
+        aria-label={title}
+        style={{ maxWidth }}
+      >
         <div className="mc-head">
           <h2 className="mc-title">{title}</h2>
           <button type="button" className="mc-close" aria-label="关闭" onClick={onClose}>

@@ -43,21 +43,46 @@ export function NewContactForm({ onClose, onCreate }: NewContactFormProps) {
       <div className="nc-fields">
         <label className="mc-label">
           姓名 *
-          <input className="mc-input" placeholder="必填" autoFocus value={name} onChange={(e) => setName(e.target.value)} onKeyDown={onKey} />
+          <input
+            className="mc-input"
+            placeholder="必填"
+            autoFocus
+            value={name}
+            onChange={(e) => setName(e.target.value)}
+            onKeyDown={onKey}
+          />
         </label>
         <div className="nc-row">
           <label className="mc-label">
             公司
-            <input className="mc-input" placeholder="选填" value={company} onChange={(e) => setCompany(e.target.value)} onKeyDown={onKey} />
+            <input
+              className="mc-input"
+              placeholder="选填"
+              value={company}
+              onChange={(e) => setCompany(e.target.value)}
+              onKeyDown={onKey}
+            />
           </label>
           <label className="mc-label">
             职位
-            <input className="mc-input" placeholder="选填" value={role} onChange={(e) => setRole(e.target.value)} onKeyDown={onKey} />
+            <input
+              className="mc-input"
+              placeholder="选填"
+              value={role}
+              onChange={(e) => setRole(e.target.value)}
+              onKeyDown={onKey}
+            />
           </label>
         </div>
         <label className="mc-label">
           电话
-          <input className="mc-input" placeholder="选填" value={phone} onChange={(e) => setPhone(e.target.value)} onKeyDown={onKey} />
+          <input
+            className="mc-input"
+            placeholder="选填"
+            value={phone}
+            onChange={(e) => setPhone(e.target.value)}
+            onKeyDown={onKey}
+          />
         </label>
       </div>
       <button type="button" className="mc-gold nc-submit" disabled={!ready} onClick={submit}>

@@ -32,9 +32,31 @@ export function ProfileSection({ contact, fillBusy, onFill, onSave }: ProfileSec
         <ProfileField field="role" label="职位" value={contact.role} onSave={onSave} />
         <ProfileField field="company" label="公司" value={contact.company} onSave={onSave} />
         <ProfileField field="email" label="邮箱" value={contact.email} wide onSave={onSave} />
-        <ProfileField field="preferences" label="喜好" value={contact.preferences} placeholder="爱好、口味、忌讳…" wide onSave={onSave} />
-        <ProfileField field="resource_tags" label="资源标签" value={contact.resource_tags} placeholder="逗号分隔" wide onSave={onSave} />
-        <ProfileField field="notes" label="备注" value={contact.notes} placeholder="记点什么…" wide multiline onSave={onSave} />
+        <ProfileField
+          field="preferences"
+          label="喜好"
+          value={contact.preferences}
+          placeholder="爱好、口味、忌讳…"
+          wide
+          onSave={onSave}
+        />
+        <ProfileField
+          field="resource_tags"
+          label="资源标签"
+          value={contact.resource_tags}
+          placeholder="逗号分隔"
+          wide
+          onSave={onSave}
+        />
+        <ProfileField
+          field="notes"
+          label="备注"
+          value={contact.notes}
+          placeholder="记点什么…"
+          wide
+          multiline
+          onSave={onSave}
+        />
       </div>
     </section>
   );

@@ -23,7 +23,14 @@ export function TickBox({ checked, label, onToggle }: TickBoxProps) {
     >
       {checked && (
         <svg viewBox="0 0 16 16" width="12" height="12" aria-hidden="true">
-          <path d="M3.5 8.5 6.5 11.5 12.5 4.5" fill="none" stroke="#1a1206" strokeWidth="2" strokeLinecap="round" strokeLinejoin="round" />
+          <path
+            d="M3.5 8.5 6.5 11.5 12.5 4.5"
+            fill="none"
+            stroke="#1a1206"
+            strokeWidth="2"
+            strokeLinecap="round"
+            strokeLinejoin="round"
+          />
         </svg>
       )}
     </button>

@@ -36,7 +36,17 @@ function Spacer({ height }: { height: number }) {
   );
 }
 
-export function VirtualRows({ scrollElement, rows, ticked, categories, catColor, onToggle, onSelect, onAssign, onCreate }: VirtualRowsProps) {
+export function VirtualRows({
+  scrollElement,
+  rows,
+  ticked,
+  categories,
+  catColor,
+  onToggle,
+  onSelect,
+  onAssign,
+  onCreate,
+}: VirtualRowsProps) {
   const virtualizer = useVirtualizer({
     count: rows.length,
     getScrollElement: () => scrollElement,

@@ -92,9 +92,24 @@ describe('AI fill', () => {
   });
 
   it.each([
-    ['fills both empty fields', { industry: null, resource_tags: null }, { industry: '金融', tags: ['a', 'b', 'c'] }, { industry: '金融', resource_tags: 'a、b、c' }],
-    ['keeps an industry the user entered', { industry: '教育', resource_tags: '' }, { industry: '金融', tags: ['a', 'b', 'c'] }, { resource_tags: 'a、b、c' }],
-    ['keeps tags the user entered', { industry: null, resource_tags: 'x' }, { industry: '金融', tags: ['a'] }, { industry: '金融' }],
+    [
+      'fills both empty fields',
+      { industry: null, resource_tags: null },
+      { industry: '金融', tags: ['a', 'b', 'c'] },
+      { industry: '金融', resource_tags: 'a、b、c' },
+    ],
+    [
+      'keeps an industry the user entered',
+      { industry: '教育', resource_tags: '' },
+      { industry: '金融', tags: ['a', 'b', 'c'] },
+      { resource_tags: 'a、b、c' },
+    ],
+    [
+      'keeps tags the user entered',
+      { industry: null, resource_tags: 'x' },
+      { industry: '金融', tags: ['a'] },
+      { industry: '金融' },
+    ],
     ['nothing usable', { industry: null, resource_tags: null }, { industry: '  ', tags: [] }, null],
     ['a reply without the fields', { industry: null, resource_tags: null }, 'plain text', null],
     ['a null reply', { industry: null, resource_tags: null }, null, null],

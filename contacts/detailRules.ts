@@ -3,14 +3,17 @@ import { daysSince, type CatColor, type Contact, type ContactPatch, type Reminde
 
 /** Fields edited one line each in the profile section (notes has its own area). */
 export type ProfileFieldName =
-  | 'birthday' | 'phone' | 'city' | 'industry' | 'role' | 'company'
-  | 'email' | 'preferences' | 'resource_tags' | 'notes';
+  'birthday' | 'phone' | 'city' | 'industry' | 'role' | 'company' | 'email' | 'preferences' | 'resource_tags' | 'notes';
 
 /**
  * What leaving a profile field saves: the trimmed text, null when emptied, nothing when it
  * matches the stored value (null read as empty).
  */
-export function profileFieldPatch(field: ProfileFieldName, typed: string, current: string | null | undefined): ContactPatch | null {
+export function profileFieldPatch(
+  field: ProfileFieldName,
+  typed: string,
+  current: string | null | undefined,
+): ContactPatch | null {
   const t = typed.trim();
   if (t === (current ?? '')) return null;
   return { [field]: t === '' ? null : t };
@@ -115,7 +118,10 @@ export function fillPatch(contact: Pick<Contact, 'industry' | 'resource_tags'>, 
   const industry = typeof reply.industry === 'string' ? reply.industry.trim() : '';
   if (industry && !contact.industry) patch.industry = industry;
   const tags = Array.isArray(reply.tags)
-    ? reply.tags.filter((tag): tag is string => typeof tag === 'string').map((tag) => tag.trim()).filter(Boolean)
+    ? reply.tags
+        .filter((tag): tag is string => typeof tag === 'string')
+        .map((tag) => tag.trim())
+        .filter(Boolean)
     : [];
   if (tags.length && !contact.resource_tags) patch.resource_tags = tags.join('、');
   return Object.keys(patch).length ? patch : null;

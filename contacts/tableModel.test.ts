@@ -14,7 +14,15 @@ import {
 const ids = (list: { id: string }[]) => list.map((c) => c.id);
 
 describe('search', () => {
-  const ann = contact({ id: 'a', name: 'Ann', role: 'CTO', company: 'abc ltd', industry: null, city: 'Shanghai', resource_tags: '投资' });
+  const ann = contact({
+    id: 'a',
+    name: 'Ann',
+    role: 'CTO',
+    company: 'abc ltd',
+    industry: null,
+    city: 'Shanghai',
+    resource_tags: '投资',
+  });
   const bob = contact({ id: 'b', name: 'Bob', role: '', company: 'Acme', industry: '金融' });
 
   it('joins the non-empty searchable fields with single spaces, lower-cased', () => {

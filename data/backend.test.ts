@@ -43,7 +43,9 @@ describe('local-only backend client', () => {
 
   it('refuses function calls without a status and without any request', async () => {
     const fetch = vi.spyOn(globalThis, 'fetch');
-    const failure = await createLocalOnlyBackend().invokeFunction('ai-assist', { task: 'weekly' }).catch((e: unknown) => e);
+    const failure = await createLocalOnlyBackend()
+      .invokeFunction('ai-assist', { task: 'weekly' })
+      .catch((e: unknown) => e);
     expect(failure).toBeInstanceOf(BackendError);
     expect((failure as BackendError).status).toBeUndefined();
     expect(fetch).not.toHaveBeenCalled();

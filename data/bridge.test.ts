@@ -16,7 +16,9 @@ describe('bridge over a real database', () => {
   it('binds numbers as floats so integer columns keep integers and text columns get the float text', async () => {
     await db.execute('INSERT INTO t (i, r, s) VALUES (?, ?, ?)', [1, 2, 1]);
     await db.execute('INSERT INTO t (i, r, s) VALUES (?, ?, ?)', [2.5, 2.5, 'x']);
-    const rows = await db.select('SELECT i, typeof(i) AS ti, r, typeof(r) AS tr, s, typeof(s) AS ts FROM t ORDER BY rowid');
+    const rows = await db.select(
+      'SELECT i, typeof(i) AS ti, r, typeof(r) AS tr, s, typeof(s) AS ts FROM t ORDER BY rowid',
+    );
     expect(rows).toEqual([
       { i: 1, ti: 'integer', r: 2, tr: 'real', s: '1.0', ts: 'text' },
       { i: 2.5, ti: 'real', r: 2.5, tr: 'real', s: 'x', ts: 'text' },
@@ -30,7 +32,9 @@ describe('bridge over a real database', () => {
   });
 
   it('decodes each storage class: NULL, integer, real, non-finite real, text and blob', async () => {
-    const [row] = await db.select("SELECT NULL AS a, 50 AS b, 2.5 AS c, 1e999 AS d, 'héllo' AS e, x'00ff10' AS f, COUNT(*) AS g FROM t");
+    const [row] = await db.select(
+      "SELECT NULL AS a, 50 AS b, 2.5 AS c, 1e999 AS d, 'héllo' AS e, x'00ff10' AS f, COUNT(*) AS g FROM t",
+    );
     expect(row).toEqual({ a: null, b: 50, c: 2.5, d: null, e: 'héllo', f: [0, 255, 16], g: 0 });
   });
 
@@ -88,7 +92,10 @@ describe('bridge client', () => {
     ['an object without a message', { code: 7 }, '{"code":7}'],
   ])('turns a rejection carrying %s into an Error with its text', async (_case, reason, message) => {
     const invoke: InvokeFn = () => Promise.reject(reason);
-    const failure = await createBridge(invoke).get('sqlite:x').select('SELECT 1').catch((e: unknown) => e);
+    const failure = await createBridge(invoke)
+      .get('sqlite:x')
+      .select('SELECT 1')
+      .catch((e: unknown) => e);
     expect(failure).toBeInstanceOf(Error);
     expect((failure as Error).message).toBe(message);
   });

@@ -30,19 +30,40 @@ export async function writeCloudBatch(db: SupabaseClient, owner: string, batch: 
     for (const part of pieces(batch.contacts)) {
       const rows = part.map((c) => ({
         ...Object.fromEntries(contactColumns.map((k) => [k, c[k]])),
-        user_id: owner, created_at: t, updated_at: t, deleted_at: null,
+        user_id: owner,
+        created_at: t,
+        updated_at: t,
+        deleted_at: null,
       }));
       check((await db.from('contacts').insert(rows)).error);
       madeContacts.push(...part.map((c) => c.id));
     }
     for (const { id, patch } of batch.updates) {
-      check((await db.from('contacts').update({ ...patch, updated_at: t }).eq('id', id).eq('user_id', owner)).error);
+      check(
+        (
+          await db
+            .from('contacts')
+            .update({ ...patch, updated_at: t })
+            .eq('id', id)
+            .eq('user_id', owner)
+        ).error,
+      );
     }
     for (const part of pieces(batch.deletions)) {
-      check((await db.from('contacts').update({ deleted_at: t, updated_at: t }).in('id', part).eq('user_id', owner)).error);
+      check(
+        (await db.from('contacts').update({ deleted_at: t, updated_at: t }).in('id', part).eq('user_id', owner)).error,
+      );
     }
     for (const part of pieces(batch.reminderDeletions)) {
-      check((await db.from('reminders').update({ deleted_at: t, updated_at: t }).in('contact_id', part).eq('user_id', owner)).error);
+      check(
+        (
+          await db
+            .from('reminders')
+            .update({ deleted_at: t, updated_at: t })
+            .in('contact_id', part)
+            .eq('user_id', owner)
+        ).error,
+      );
     }
     for (const part of pieces(batch.reminders)) {
       const rows = part.map((r) => ({ ...r, user_id: owner, updated_at: t, deleted_at: null }));

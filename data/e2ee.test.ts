@@ -49,7 +49,18 @@ describe('constants', () => {
     expect(e2eeMarker).toMatch(/^[\x20-\x7e]{14}$/);
     expect(e2eeMarker).toBe('tenvra-e2ee-v1');
     expect(e2eeFields.contacts).toEqual([
-      'name', 'role', 'company', 'industry', 'city', 'phone', 'email', 'notes', 'met_at', 'birthday', 'preferences', 'resource_tags',
+      'name',
+      'role',
+      'company',
+      'industry',
+      'city',
+      'phone',
+      'email',
+      'notes',
+      'met_at',
+      'birthday',
+      'preferences',
+      'resource_tags',
     ]);
     expect(e2eeFields.rel_categories).toEqual(['name']);
     expect(e2eePassKey('3f1c-user')).toBe('tenvra_e2ee_pass_3f1c-user');
@@ -68,7 +79,13 @@ describe('sealRow / openRow', () => {
 
     const inside = (await openEnvelope(key, sealed.enc)) as Record<string, unknown>;
     expect(Object.keys(inside)).toEqual([...e2eeFields.contacts]);
-    expect(inside).toMatchObject({ name: '张三 1', company: '', industry: null, met_at: null, resource_tags: 'AI、投资' });
+    expect(inside).toMatchObject({
+      name: '张三 1',
+      company: '',
+      industry: null,
+      met_at: null,
+      resource_tags: 'AI、投资',
+    });
 
     const { enc: _enc, ...opened } = (await openRow(key, 'contacts', sealed))!;
     expect(opened).toEqual(row);
@@ -86,13 +103,23 @@ describe('sealRow / openRow', () => {
     const enc = await sealEnvelope(key, { name: 'Li', city: 'Beijing', phone: 13800000000, extra: 'ignored' });
     const pulled = { id: 'x', name: null, role: 'stale', strength: 60, enc };
     const opened = await openRow(key, 'contacts', pulled);
-    expect(opened).toMatchObject({ name: 'Li', city: 'Beijing', phone: '13800000000', role: null, notes: null, strength: 60 });
+    expect(opened).toMatchObject({
+      name: 'Li',
+      city: 'Beijing',
+      phone: '13800000000',
+      role: null,
+      notes: null,
+      strength: 60,
+    });
     expect(opened).not.toHaveProperty('extra');
   });
 
   it('gives null for an envelope that does not open or does not hold an object', async () => {
     const sealed = await sealRow(key, 'contacts', sampleContact());
-    const tampered = { ...sealed, enc: sealed.enc.slice(0, 20) + (sealed.enc[20] === 'A' ? 'B' : 'A') + sealed.enc.slice(21) };
+    const tampered = {
+      ...sealed,
+      enc: sealed.enc.slice(0, 20) + (sealed.enc[20] === 'A' ? 'B' : 'A') + sealed.enc.slice(21),
+    };
     const cases: [string, CryptoKey, Record<string, unknown>][] = [
       ['wrong key', await randomKey(), sealed],
       ['tampered', key, tampered],
@@ -134,7 +161,14 @@ describe('verifier', () => {
   });
 
   it('does not match an envelope of another text, nor nothing at all', async () => {
-    for (const verifier of [await sealEnvelope(key, 'tenvra-e2ee-v2'), await sealEnvelope(key, { marker: e2eeMarker }), 'garbage', '', null, undefined]) {
+    for (const verifier of [
+      await sealEnvelope(key, 'tenvra-e2ee-v2'),
+      await sealEnvelope(key, { marker: e2eeMarker }),
+      'garbage',
+      '',
+      null,
+      undefined,
+    ]) {
       expect(await verifierMatches(key, verifier)).toBe(false);
     }
   });

@@ -10,8 +10,18 @@ export const e2eeMarker = 'tenvra-e2ee-v1';
 /** The fields each table seals, in the order they are placed in the sealed object. */
 export const e2eeFields = {
   contacts: [
-    'name', 'role', 'company', 'industry', 'city', 'phone', 'email', 'notes', 'met_at', 'birthday',
-    'preferences', 'resource_tags',
+    'name',
+    'role',
+    'company',
+    'industry',
+    'city',
+    'phone',
+    'email',
+    'notes',
+    'met_at',
+    'birthday',
+    'preferences',
+    'resource_tags',
   ],
   rel_categories: ['name'],
 } as const;
@@ -38,7 +48,11 @@ export async function sealRow<R extends Row>(key: CryptoKey, table: E2EETable, r
 }
 
 /** Seals many rows, all started at once. */
-export function sealRows<R extends Row>(key: CryptoKey, table: E2EETable, rows: readonly R[]): Promise<(R & { enc: string })[]> {
+export function sealRows<R extends Row>(
+  key: CryptoKey,
+  table: E2EETable,
+  rows: readonly R[],
+): Promise<(R & { enc: string })[]> {
   return Promise.all(rows.map((row) => sealRow(key, table, row)));
 }
 

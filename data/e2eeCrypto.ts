@@ -22,8 +22,17 @@ export function newSalt(): string {
 }
 
 /** PBKDF2-HMAC-SHA-256 of a UTF-8 password, as raw bits; the key derivation's own primitive. */
-export async function pbkdf2Sha256(password: string, salt: Uint8Array, iterations: number, lengthBytes: number): Promise<Uint8Array> {
-  const bits = await crypto.subtle.deriveBits(pbkdf2Params(salt, iterations), await importPassword(password), lengthBytes * 8);
+export async function pbkdf2Sha256(
+  password: string,
+  salt: Uint8Array,
+  iterations: number,
+  lengthBytes: number,
+): Promise<Uint8Array> {
+  const bits = await crypto.subtle.deriveBits(
+    pbkdf2Params(salt, iterations),
+    await importPassword(password),
+    lengthBytes * 8,
+  );
   return new Uint8Array(bits);
 }
 
@@ -50,14 +59,24 @@ export async function deriveE2EEKey(passphrase: string, saltText: string): Promi
 }
 
 /** AES-GCM encryption with a 16-byte tag appended to the ciphertext. */
-export async function aesGcmEncrypt(key: CryptoKey, nonce: Uint8Array, plain: Uint8Array, additionalData?: Uint8Array): Promise<Uint8Array> {
+export async function aesGcmEncrypt(
+  key: CryptoKey,
+  nonce: Uint8Array,
+  plain: Uint8Array,
+  additionalData?: Uint8Array,
+): Promise<Uint8Array> {
   const params: AesGcmParams = { name: 'AES-GCM', iv: nonce as BufferSource, tagLength: tagBytes * 8 };
   if (additionalData) params.additionalData = additionalData as BufferSource;
   return new Uint8Array(await crypto.subtle.encrypt(params, key, plain as BufferSource));
 }
 
 /** AES-GCM decryption of ciphertext ‖ tag; fails when the tag does not verify. */
-export async function aesGcmDecrypt(key: CryptoKey, nonce: Uint8Array, sealed: Uint8Array, additionalData?: Uint8Array): Promise<Uint8Array> {
+export async function aesGcmDecrypt(
+  key: CryptoKey,
+  nonce: Uint8Array,
+  sealed: Uint8Array,
+  additionalData?: Uint8Array,
+): Promise<Uint8Array> {
   const params: AesGcmParams = { name: 'AES-GCM', iv: nonce as BufferSource, tagLength: tagBytes * 8 };
   if (additionalData) params.additionalData = additionalData as BufferSource;
   return new Uint8Array(await crypto.subtle.decrypt(params, key, sealed as BufferSource));

@@ -1,9 +1,7 @@
 // The device's end-to-end encryption state: off, on and locked, or on and unlocked with the
 // account key in memory. It seals rows for the push and opens them on the pull.
 import type { BridgeHandle } from './bridge';
-import {
-  deriveE2EEKey, e2eePassKey, makeVerifier, newSalt, openRow, sealRow, verifierMatches,
-} from './e2ee';
+import { deriveE2EEKey, e2eePassKey, makeVerifier, newSalt, openRow, sealRow, verifierMatches } from './e2ee';
 import { now, type E2EEState } from './records';
 import type { SecretStore } from './secretStore';
 import { cursor, setCursor } from './syncMeta';
@@ -37,7 +35,11 @@ export class E2EEController {
   }
 
   private async accountConfig(remote: Remote, owner: string): Promise<AccountConfig | null> {
-    const { data, error } = await remote.from('e2ee_config').select('salt, verifier').eq('user_id', owner).maybeSingle();
+    const { data, error } = await remote
+      .from('e2ee_config')
+      .select('salt, verifier')
+      .eq('user_id', owner)
+      .maybeSingle();
     if (error) throw new Error(error.message);
     return (data as AccountConfig | null) ?? null;
   }
@@ -102,7 +104,10 @@ export class E2EEController {
       const key = await deriveE2EEKey(passphrase, salt);
       const { error } = await remote
         .from('e2ee_config')
-        .upsert({ user_id: owner, salt, verifier: await makeVerifier(key), updated_at: now() }, { onConflict: 'user_id' });
+        .upsert(
+          { user_id: owner, salt, verifier: await makeVerifier(key), updated_at: now() },
+          { onConflict: 'user_id' },
+        );
       if (error) throw new Error(error.message);
       await this.takeKey(owner, key, passphrase, salt);
     }

@@ -10,7 +10,9 @@ const storeOwned = new Set(['id', 'user_id', 'created_at', 'updated_at', 'delete
 const contactPatchFields = new Set<string>(contactColumns.filter((c) => !storeOwned.has(c)));
 
 // Columns of a new contact taken from the JSON row; owner and stamps are bound.
-const contactValueColumns = contactColumns.filter((c) => !['user_id', 'created_at', 'updated_at', 'deleted_at'].includes(c));
+const contactValueColumns = contactColumns.filter(
+  (c) => !['user_id', 'created_at', 'updated_at', 'deleted_at'].includes(c),
+);
 
 // Well under the 32 766 parameters a statement may bind.
 const contactsPerStatement = 800;

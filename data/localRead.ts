@@ -42,9 +42,10 @@ export async function readLocal(db: BridgeHandle, owner: string): Promise<LoadRe
 export async function countPending(db: BridgeHandle, owner: string): Promise<number> {
   let total = 0;
   for (const table of ownedTables) {
-    const rows = await db.select<{ n: unknown }>(`SELECT COUNT(*) AS n FROM ${table} WHERE user_id = ? AND synced = 0`, [
-      owner,
-    ]);
+    const rows = await db.select<{ n: unknown }>(
+      `SELECT COUNT(*) AS n FROM ${table} WHERE user_id = ? AND synced = 0`,
+      [owner],
+    );
     total += Number(rows[0]?.n ?? 0) || 0;
   }
   return total;

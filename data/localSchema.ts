@@ -62,6 +62,9 @@ CREATE INDEX IF NOT EXISTS reminders_owner_live ON reminders (user_id, deleted_a
 
 /** Runs the schema one statement per call: the bridge executes a single statement at a time. */
 export async function prepareSchema(db: BridgeHandle): Promise<void> {
-  const statements = localSchema.split(';').map((s) => s.trim()).filter(Boolean);
+  const statements = localSchema
+    .split(';')
+    .map((s) => s.trim())
+    .filter(Boolean);
   for (const statement of statements) await db.execute(statement);
 }

@@ -34,35 +34,64 @@ function contactRow(id: string) {
 function seedContact(id: string, fields: Record<string, string | number | null> = {}) {
   const row = { id, user_id: owner, name: id, strength: 50, updated_at: 'T0', synced: 1, ...fields };
   const cols = Object.keys(row);
-  sql.prepare(`INSERT INTO contacts (${cols.join(',')}) VALUES (${cols.map(() => '?').join(',')})`).run(...Object.values(row));
+  sql
+    .prepare(`INSERT INTO contacts (${cols.join(',')}) VALUES (${cols.map(() => '?').join(',')})`)
+    .run(...Object.values(row));
 }
 
 function seedCategory(id: string, fields: Record<string, string | number | null> = {}) {
   const row = { id, user_id: owner, name: id, color: '#000000', sort: 0, updated_at: 'T0', synced: 1, ...fields };
   const cols = Object.keys(row);
-  sql.prepare(`INSERT INTO rel_categories (${cols.join(',')}) VALUES (${cols.map(() => '?').join(',')})`).run(...Object.values(row));
+  sql
+    .prepare(`INSERT INTO rel_categories (${cols.join(',')}) VALUES (${cols.map(() => '?').join(',')})`)
+    .run(...Object.values(row));
 }
 
 describe('opening the database', () => {
   it('creates the four tables with their columns, and opening again changes nothing', async () => {
     const tables = () => sql.prepare("SELECT name, sql FROM sqlite_master WHERE type = 'table' ORDER BY name").all();
-    expect(tables().map((t) => (t as { name: string }).name)).toEqual(['contacts', 'rel_categories', 'reminders', 'sync_meta']);
+    expect(tables().map((t) => (t as { name: string }).name)).toEqual([
+      'contacts',
+      'rel_categories',
+      'reminders',
+      'sync_meta',
+    ]);
     const columns = (table: string) =>
-      sql.prepare(`PRAGMA table_info(${table})`).all().map((c) => {
-        const { name, type, dflt_value } = c as { name: string; type: string; dflt_value: string | null };
-        return `${name} ${type}${dflt_value === null ? '' : ` ${dflt_value}`}`;
-      });
+      sql
+        .prepare(`PRAGMA table_info(${table})`)
+        .all()
+        .map((c) => {
+          const { name, type, dflt_value } = c as { name: string; type: string; dflt_value: string | null };
+          return `${name} ${type}${dflt_value === null ? '' : ` ${dflt_value}`}`;
+        });
     expect(columns('rel_categories')).toEqual([
-      'id TEXT', 'user_id TEXT', 'name TEXT', 'color TEXT', 'sort INTEGER 0', "preset_key TEXT ''",
-      'created_at TEXT', 'updated_at TEXT', 'deleted_at TEXT', 'synced INTEGER 0',
+      'id TEXT',
+      'user_id TEXT',
+      'name TEXT',
+      'color TEXT',
+      'sort INTEGER 0',
+      "preset_key TEXT ''",
+      'created_at TEXT',
+      'updated_at TEXT',
+      'deleted_at TEXT',
+      'synced INTEGER 0',
     ]);
     expect(columns('reminders')).toEqual([
-      'contact_id TEXT', 'user_id TEXT', 'frequency_days INTEGER 30', 'enabled INTEGER 1',
-      'updated_at TEXT', 'deleted_at TEXT', 'synced INTEGER 0',
+      'contact_id TEXT',
+      'user_id TEXT',
+      'frequency_days INTEGER 30',
+      'enabled INTEGER 1',
+      'updated_at TEXT',
+      'deleted_at TEXT',
+      'synced INTEGER 0',
     ]);
     expect(columns('contacts')).toHaveLength(23);
     expect(columns('contacts').slice(14, 19)).toEqual([
-      'strength INTEGER 50', 'last_contact_at TEXT', 'interaction_count INTEGER 0', 'category_id TEXT', 'is_demo INTEGER 0',
+      'strength INTEGER 50',
+      'last_contact_at TEXT',
+      'interaction_count INTEGER 0',
+      'category_id TEXT',
+      'is_demo INTEGER 0',
     ]);
 
     seedContact('c1');
@@ -73,8 +102,12 @@ describe('opening the database', () => {
     expect(contactRow('c1')).toMatchObject({ name: 'c1', synced: 1 });
   });
 
-  it('adds the start-up indexes to a file made without them, and the owner\'s reads use them', async () => {
-    const indexes = () => sql.prepare("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name").pluck().all();
+  it("adds the start-up indexes to a file made without them, and the owner's reads use them", async () => {
+    const indexes = () =>
+      sql
+        .prepare("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name")
+        .pluck()
+        .all();
     for (const name of indexes()) sql.exec(`DROP INDEX ${String(name)}`);
     seedContact('c1');
     await openStore();
@@ -82,12 +115,21 @@ describe('opening the database', () => {
     expect(indexes()).toEqual(['contacts_owner_live_strength', 'rel_categories_owner_live', 'reminders_owner_live']);
     expect(contactRow('c1')).toMatchObject({ name: 'c1' });
 
-    const plan = (query: string) => sql.prepare(`EXPLAIN QUERY PLAN ${query}`).all([owner]).map((r) => (r as { detail: string }).detail).join('; ');
-    const contactsPlan = plan('SELECT id FROM contacts WHERE user_id = ? AND deleted_at IS NULL ORDER BY strength DESC, rowid');
+    const plan = (query: string) =>
+      sql
+        .prepare(`EXPLAIN QUERY PLAN ${query}`)
+        .all([owner])
+        .map((r) => (r as { detail: string }).detail)
+        .join('; ');
+    const contactsPlan = plan(
+      'SELECT id FROM contacts WHERE user_id = ? AND deleted_at IS NULL ORDER BY strength DESC, rowid',
+    );
     expect(contactsPlan).toContain('USING INDEX contacts_owner_live_strength');
     // The index already gives the strength order: no separate sort step.
     expect(contactsPlan).not.toContain('TEMP B-TREE');
-    expect(plan('SELECT contact_id FROM reminders WHERE user_id = ? AND deleted_at IS NULL AND enabled = 1')).toContain('reminders_owner_live');
+    expect(plan('SELECT contact_id FROM reminders WHERE user_id = ? AND deleted_at IS NULL AND enabled = 1')).toContain(
+      'reminders_owner_live',
+    );
   });
 
   it.each([
@@ -144,7 +186,7 @@ describe('opening the database', () => {
 });
 
 describe('reading', () => {
-  it('returns the owner\'s live contacts by strength and categories by numeric sort', async () => {
+  it("returns the owner's live contacts by strength and categories by numeric sort", async () => {
     seedContact('weak', { strength: 20 });
     seedContact('strong', { strength: 80 });
     seedContact('tie-a', { strength: 50 });
@@ -160,18 +202,46 @@ describe('reading', () => {
     expect(contacts.map((c) => c.id)).toEqual(['strong', 'tie-a', 'tie-b', 'weak']);
     expect(categories.map((c) => c.id)).toEqual(['one', 'two', 'ten']);
     expect(Object.keys(contacts[0])).toEqual([
-      'id', 'user_id', 'name', 'role', 'company', 'industry', 'city', 'phone', 'email', 'notes', 'resource_tags',
-      'met_at', 'birthday', 'preferences', 'strength', 'last_contact_at', 'interaction_count', 'category_id',
-      'is_demo', 'created_at', 'updated_at', 'deleted_at',
+      'id',
+      'user_id',
+      'name',
+      'role',
+      'company',
+      'industry',
+      'city',
+      'phone',
+      'email',
+      'notes',
+      'resource_tags',
+      'met_at',
+      'birthday',
+      'preferences',
+      'strength',
+      'last_contact_at',
+      'interaction_count',
+      'category_id',
+      'is_demo',
+      'created_at',
+      'updated_at',
+      'deleted_at',
     ]);
     expect(categories[0]).toEqual({
-      id: 'one', user_id: owner, name: 'one', color: '#000000', sort: 1, preset_key: '',
-      created_at: null, updated_at: 'T0', deleted_at: null,
+      id: 'one',
+      user_id: owner,
+      name: 'one',
+      color: '#000000',
+      sort: 1,
+      preset_key: '',
+      created_at: null,
+      updated_at: 'T0',
+      deleted_at: null,
     });
   });
 
   it('maps only enabled, live reminders of the owner', async () => {
-    const add = sql.prepare('INSERT INTO reminders (contact_id, user_id, frequency_days, enabled, deleted_at) VALUES (?, ?, ?, ?, ?)');
+    const add = sql.prepare(
+      'INSERT INTO reminders (contact_id, user_id, frequency_days, enabled, deleted_at) VALUES (?, ?, ?, ?, ?)',
+    );
     add.run('on', owner, 14, 1, null);
     add.run('off', owner, 60, 0, null);
     add.run('deleted', owner, 7, 1, 'T1');
@@ -192,8 +262,21 @@ describe('writes', () => {
     await store.createContact(owner, { id: 'c1', name: '张三' });
     const row = contactRow('c1');
     expect(row).toMatchObject({
-      user_id: owner, name: '张三', company: '', role: '', phone: '', industry: null, email: null, notes: null,
-      birthday: null, category_id: null, deleted_at: null, strength: 50, interaction_count: 0, is_demo: 0, synced: 0,
+      user_id: owner,
+      name: '张三',
+      company: '',
+      role: '',
+      phone: '',
+      industry: null,
+      email: null,
+      notes: null,
+      birthday: null,
+      category_id: null,
+      deleted_at: null,
+      strength: 50,
+      interaction_count: 0,
+      is_demo: 0,
+      synced: 0,
     });
     expect(row.created_at).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
     expect(row.updated_at).toBe(row.created_at);
@@ -202,11 +285,17 @@ describe('writes', () => {
     );
   });
 
-  it('updates exactly the patch fields of the owner\'s contact and marks it pending', async () => {
+  it("updates exactly the patch fields of the owner's contact and marks it pending", async () => {
     seedContact('c1', { company: 'Acme', interaction_count: 2 });
     seedContact('c2', { user_id: other, company: 'Theirs' });
     await store.updateContact(owner, 'c1', { company: null, last_contact_at: 'T9', interaction_count: 3 });
-    expect(contactRow('c1')).toMatchObject({ company: null, last_contact_at: 'T9', interaction_count: 3, name: 'c1', synced: 0 });
+    expect(contactRow('c1')).toMatchObject({
+      company: null,
+      last_contact_at: 'T9',
+      interaction_count: 3,
+      name: 'c1',
+      synced: 0,
+    });
     expect(contactRow('c1').updated_at).not.toBe('T0');
 
     await store.updateContact(owner, 'c2', { company: 'Mine' });
@@ -242,7 +331,7 @@ describe('writes', () => {
     expect(contactRow('a').category_id).toBeNull();
   });
 
-  it('creates, renames and deletes a category; deletion clears it from the owner\'s contacts', async () => {
+  it("creates, renames and deletes a category; deletion clears it from the owner's contacts", async () => {
     await store.createCategory(owner, { id: 'k', name: '同事', color: '#5856d6', sort: 3 });
     seedContact('a', { category_id: 'k' });
     seedContact('theirs', { user_id: other, category_id: 'k' });
@@ -253,7 +342,10 @@ describe('writes', () => {
     const result = await store.load(owner);
     expect(result.categories).toEqual([]);
     expect(result.contacts.map((c) => c.category_id)).toEqual([null]);
-    const deleted = sql.prepare('SELECT deleted_at, updated_at, synced FROM rel_categories').get() as Record<string, unknown>;
+    const deleted = sql.prepare('SELECT deleted_at, updated_at, synced FROM rel_categories').get() as Record<
+      string,
+      unknown
+    >;
     expect(deleted.deleted_at).toBe(deleted.updated_at);
     expect(deleted.synced).toBe(0);
     expect(contactRow('a').updated_at).toBe(deleted.deleted_at);
@@ -268,11 +360,17 @@ describe('writes', () => {
 
   it('revives a soft-deleted reminder with the new values, pending, keeping its owner', async () => {
     sql
-      .prepare("INSERT INTO reminders (contact_id, user_id, frequency_days, enabled, updated_at, deleted_at, synced) VALUES ('c1', ?, 7, 0, 'T0', 'T1', 1)")
+      .prepare(
+        "INSERT INTO reminders (contact_id, user_id, frequency_days, enabled, updated_at, deleted_at, synced) VALUES ('c1', ?, 7, 0, 'T0', 'T1', 1)",
+      )
       .run(other);
     await store.setReminder(owner, 'c1', { frequency_days: 60, enabled: 1 });
     await store.setReminder(owner, 'c2', { frequency_days: 14, enabled: 0 });
-    const rows = sql.prepare('SELECT contact_id, user_id, frequency_days, enabled, deleted_at, synced FROM reminders ORDER BY contact_id').all();
+    const rows = sql
+      .prepare(
+        'SELECT contact_id, user_id, frequency_days, enabled, deleted_at, synced FROM reminders ORDER BY contact_id',
+      )
+      .all();
     expect(rows).toEqual([
       { contact_id: 'c1', user_id: other, frequency_days: 60, enabled: 1, deleted_at: null, synced: 0 },
       { contact_id: 'c2', user_id: owner, frequency_days: 14, enabled: 0, deleted_at: null, synced: 0 },
@@ -287,7 +385,7 @@ describe('writes', () => {
   });
 
   it('binds every value, so quotes in texts are stored as typed', async () => {
-    const name = "O'Brien\"; DROP TABLE contacts; --";
+    const name = 'O\'Brien"; DROP TABLE contacts; --';
     await store.createContact(owner, { id: 'c1', name });
     await store.updateContact(owner, 'c1', { notes: name });
     expect(contactRow('c1')).toMatchObject({ name, notes: name });
@@ -313,7 +411,9 @@ describe('accounts and pending rows', () => {
     await store.claimAccount('dev-1', owner);
     expect(await store.pendingCount(owner)).toBe(6);
     expect(await store.pendingCount('dev-1')).toBe(0);
-    expect(sql.prepare("SELECT DISTINCT updated_at FROM contacts WHERE user_id = ?").all(owner)).toEqual([{ updated_at: 'T0' }]);
+    expect(sql.prepare('SELECT DISTINCT updated_at FROM contacts WHERE user_id = ?').all(owner)).toEqual([
+      { updated_at: 'T0' },
+    ]);
     expect(contactRow('theirs')).toMatchObject({ user_id: other, synced: 1 });
     expect((await store.load(owner)).contacts.map((c) => c.id)).toEqual(['a', 'c']);
   });

@@ -56,7 +56,11 @@ export class LocalDataSource implements DataSource, SyncTarget {
   readonly e2ee: E2EEController;
   private readonly backend: () => BackendClient;
   private status: SyncStatus = {
-    mode: 'cloud', pending: 0, e2ee: { enabled: false, unlocked: false }, syncing: false, lastError: null,
+    mode: 'cloud',
+    pending: 0,
+    e2ee: { enabled: false, unlocked: false },
+    syncing: false,
+    lastError: null,
   };
   private readonly statusListeners = new Set<() => void>();
   private statusOwner: string | null = null;
@@ -98,13 +102,23 @@ export class LocalDataSource implements DataSource, SyncTarget {
   private publish(owner: string | null = this.statusOwner): void {
     if (owner !== null) this.statusOwner = owner;
     const make = (pending: number): SyncStatus => ({
-      mode: this.mode, pending, e2ee: this.e2ee.state(), syncing: this.engine.running, lastError: this._lastErr,
+      mode: this.mode,
+      pending,
+      e2ee: this.e2ee.state(),
+      syncing: this.engine.running,
+      lastError: this._lastErr,
     });
     const emit = (next: SyncStatus) => {
       const prev = this.status;
-      if (prev.mode === next.mode && prev.pending === next.pending && prev.syncing === next.syncing &&
-          prev.lastError === next.lastError && prev.e2ee.enabled === next.e2ee.enabled &&
-          prev.e2ee.unlocked === next.e2ee.unlocked) return;
+      if (
+        prev.mode === next.mode &&
+        prev.pending === next.pending &&
+        prev.syncing === next.syncing &&
+        prev.lastError === next.lastError &&
+        prev.e2ee.enabled === next.e2ee.enabled &&
+        prev.e2ee.unlocked === next.e2ee.unlocked
+      )
+        return;
       this.status = next;
       this.statusListeners.forEach((l) => l());
     };

@@ -85,7 +85,12 @@ export async function insertCategory(db: BridgeHandle, owner: string, c: NewCate
 }
 
 /** Returns false when the patch was empty and nothing was written. */
-export async function writeCategory(db: BridgeHandle, owner: string, id: string, patch: CategoryPatch): Promise<boolean> {
+export async function writeCategory(
+  db: BridgeHandle,
+  owner: string,
+  id: string,
+  patch: CategoryPatch,
+): Promise<boolean> {
   const { columns, values } = patchAssignments(patch, categoryPatchFields, 'category');
   if (columns.length === 0) return false;
   await db.execute(`UPDATE rel_categories SET ${setClause(columns)} WHERE id = ? AND user_id = ?`, [
@@ -101,12 +106,10 @@ export async function writeCategory(db: BridgeHandle, owner: string, id: string,
 // and the caller hears of the failure.
 export async function removeCategory(db: BridgeHandle, owner: string, id: string): Promise<void> {
   const t = now();
-  await db.execute('UPDATE rel_categories SET deleted_at = ?, updated_at = ?, synced = 0 WHERE id = ? AND user_id = ?', [
-    t,
-    t,
-    id,
-    owner,
-  ]);
+  await db.execute(
+    'UPDATE rel_categories SET deleted_at = ?, updated_at = ?, synced = 0 WHERE id = ? AND user_id = ?',
+    [t, t, id, owner],
+  );
   await db.execute(
     'UPDATE contacts SET category_id = NULL, updated_at = ?, synced = 0 WHERE category_id = ? AND user_id = ?',
     [t, id, owner],

@@ -28,6 +28,12 @@ export function emptyBatch(): RecordBatch {
 }
 
 export function batchIsEmpty(b: RecordBatch): boolean {
-  return !b.categories.length && !b.contacts.length && !b.updates.length && !b.deletions.length &&
-    !b.reminders.length && !b.reminderDeletions.length;
+  return (
+    !b.categories.length &&
+    !b.contacts.length &&
+    !b.updates.length &&
+    !b.deletions.length &&
+    !b.reminders.length &&
+    !b.reminderDeletions.length
+  );
 }

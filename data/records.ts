@@ -62,9 +62,28 @@ export interface LoadResult {
 }
 
 export const contactColumns = [
-  'id', 'user_id', 'name', 'role', 'company', 'industry', 'city', 'phone', 'email', 'notes',
-  'resource_tags', 'met_at', 'birthday', 'preferences', 'strength', 'last_contact_at',
-  'interaction_count', 'category_id', 'is_demo', 'created_at', 'updated_at', 'deleted_at',
+  'id',
+  'user_id',
+  'name',
+  'role',
+  'company',
+  'industry',
+  'city',
+  'phone',
+  'email',
+  'notes',
+  'resource_tags',
+  'met_at',
+  'birthday',
+  'preferences',
+  'strength',
+  'last_contact_at',
+  'interaction_count',
+  'category_id',
+  'is_demo',
+  'created_at',
+  'updated_at',
+  'deleted_at',
 ] as const satisfies readonly (keyof Contact)[];
 
 /** A contact with every field at its stored default: empty texts as null, strength 50, no stamps. */
@@ -96,7 +115,15 @@ export function blankContact(id: string, userId: string): Contact {
 }
 
 export const categoryColumns = [
-  'id', 'user_id', 'name', 'color', 'sort', 'preset_key', 'created_at', 'updated_at', 'deleted_at',
+  'id',
+  'user_id',
+  'name',
+  'color',
+  'sort',
+  'preset_key',
+  'created_at',
+  'updated_at',
+  'deleted_at',
 ] as const satisfies readonly (keyof Category)[];
 
 /** Fields the interface may change on a contact; `user_id`, `id` and stamps are the store's. */
@@ -198,8 +225,16 @@ export function strengthColor(strength: number): string {
 }
 
 export const categoryPalette = [
-  '#e0504f', '#d48a20', '#34c759', '#4aa3df', '#5856d6',
-  '#af52de', '#ff2d55', '#5ac8fa', '#ff9500', '#8a94a6',
+  '#e0504f',
+  '#d48a20',
+  '#34c759',
+  '#4aa3df',
+  '#5856d6',
+  '#af52de',
+  '#ff2d55',
+  '#5ac8fa',
+  '#ff9500',
+  '#8a94a6',
 ] as const;
 
 /** Preselected colour for a new category. */

@@ -25,10 +25,14 @@ export function createSecretStore(invoke: InvokeFn | undefined = hostInvoke()): 
       }
     },
     async set(key, value) {
-      await call('plugin:credentials|set', { key, value }).catch((error: unknown) => console.warn('[e2ee] 无法写入钥匙串:', error));
+      await call('plugin:credentials|set', { key, value }).catch((error: unknown) =>
+        console.warn('[e2ee] 无法写入钥匙串:', error),
+      );
     },
     async remove(key) {
-      await call('plugin:credentials|delete', { key }).catch((error: unknown) => console.warn('[e2ee] 无法删除钥匙串条目:', error));
+      await call('plugin:credentials|delete', { key }).catch((error: unknown) =>
+        console.warn('[e2ee] 无法删除钥匙串条目:', error),
+      );
     },
   };
 }

@@ -1,7 +1,8 @@
 // The store's own key/value state in `sync_meta`, shared by every account on this database.
 import type { BridgeHandle } from './bridge';
 
-export type MetaKey = 'sync_mode' | 'e2ee_on' | 'e2ee_salt' | 'pull_contacts' | 'pull_rel_categories' | 'pull_reminders';
+export type MetaKey =
+  'sync_mode' | 'e2ee_on' | 'e2ee_salt' | 'pull_contacts' | 'pull_rel_categories' | 'pull_reminders';
 
 /** The stored text, or empty text when the key is absent, empty or null. */
 export async function cursor(db: BridgeHandle, key: MetaKey): Promise<string> {

@@ -18,7 +18,13 @@ const cursorKeys: Record<SyncedTable | 'reminders', MetaKey> = {
   reminders: 'pull_reminders',
 };
 
-async function fetchSince(remote: Remote, table: string, columns: string, owner: string, since: string): Promise<Row[]> {
+async function fetchSince(
+  remote: Remote,
+  table: string,
+  columns: string,
+  owner: string,
+  since: string,
+): Promise<Row[]> {
   let query = remote.from(table).select(columns).eq('user_id', owner);
   if (since) query = query.gt(changeStamp, since);
   const { data, error } = await query.order(changeStamp, { ascending: true });
@@ -37,10 +43,22 @@ function upsertStatement(table: string, columns: readonly string[], key: string,
 }
 
 /** Pulls a table; true when the backend sent one or more rows, even if all were skipped. */
-export async function pullTable(db: BridgeHandle, remote: Remote, owner: string, table: SyncedTable, open: Opener): Promise<boolean> {
+export async function pullTable(
+  db: BridgeHandle,
+  remote: Remote,
+  owner: string,
+  table: SyncedTable,
+  open: Opener,
+): Promise<boolean> {
   const columns = tableColumns[table];
   const key = cursorKeys[table];
-  const rows = await fetchSince(remote, table, [...columns, 'enc', changeStamp].join(','), owner, await cursor(db, key));
+  const rows = await fetchSince(
+    remote,
+    table,
+    [...columns, 'enc', changeStamp].join(','),
+    owner,
+    await cursor(db, key),
+  );
   if (rows.length === 0) return false;
   const opened = await open(table, rows);
   const plain: Row[] = [];
@@ -58,11 +76,19 @@ export async function pullTable(db: BridgeHandle, remote: Remote, owner: string,
 
 export async function pullReminders(db: BridgeHandle, remote: Remote, owner: string): Promise<boolean> {
   const columns = ['contact_id', 'user_id', 'frequency_days', 'enabled', 'updated_at', 'deleted_at'];
-  const rows = await fetchSince(remote, 'reminders', [...columns.filter((c) => c !== 'user_id'), changeStamp].join(','),
-    owner, await cursor(db, cursorKeys.reminders));
+  const rows = await fetchSince(
+    remote,
+    'reminders',
+    [...columns.filter((c) => c !== 'user_id'), changeStamp].join(','),
+    owner,
+    await cursor(db, cursorKeys.reminders),
+  );
   if (rows.length === 0) return false;
   // A reminder keeps the owner it has locally.
-  await db.execute(upsertStatement('reminders', columns, 'contact_id', ['user_id']), [owner, JSON.stringify(rows)] as BindValue[]);
+  await db.execute(upsertStatement('reminders', columns, 'contact_id', ['user_id']), [
+    owner,
+    JSON.stringify(rows),
+  ] as BindValue[]);
   await setCursor(db, cursorKeys.reminders, String(rows[rows.length - 1][changeStamp] ?? ''));
   return true;
 }

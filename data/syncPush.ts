@@ -30,7 +30,10 @@ export function asOneBody(rows: Row[]): Row {
 
 async function markInStep(db: BridgeHandle, table: string, key: string, owner: string, sent: Row[]): Promise<void> {
   const columns = Object.keys(sent[0]);
-  const same = columns.filter((c) => c !== key).map((c) => `t.${c} IS sent.value ->> '$.${c}'`).join(' AND ');
+  const same = columns
+    .filter((c) => c !== key)
+    .map((c) => `t.${c} IS sent.value ->> '$.${c}'`)
+    .join(' AND ');
   // One statement whatever the number of rows: the sent rows travel as one JSON value. The CROSS
   // JOIN keeps them the outer loop, so each finds its row by key instead of scanning the table.
   await db.execute(
@@ -42,9 +45,17 @@ async function markInStep(db: BridgeHandle, table: string, key: string, owner: s
   );
 }
 
-export async function pushTable(db: BridgeHandle, remote: Remote, owner: string, table: SyncedTable, seal: Sealer): Promise<void> {
+export async function pushTable(
+  db: BridgeHandle,
+  remote: Remote,
+  owner: string,
+  table: SyncedTable,
+  seal: Sealer,
+): Promise<void> {
   const columns = tableColumns[table];
-  const rows = await db.select<Row>(`SELECT ${columns.join(', ')} FROM ${table} WHERE user_id = ? AND synced = 0`, [owner]);
+  const rows = await db.select<Row>(`SELECT ${columns.join(', ')} FROM ${table} WHERE user_id = ? AND synced = 0`, [
+    owner,
+  ]);
   if (rows.length === 0) return;
   const outgoing = await seal(table, rows);
   if (!outgoing) return;

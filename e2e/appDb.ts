@@ -71,23 +71,25 @@ export function seedContacts(
        VALUES (@id, @owner, @name, @company, @role, @industry, @strength, @last, @count, @category, @now, @now, 0)`,
     );
     // One transaction: thousands of rows would otherwise each wait for their own commit.
-    return db.transaction(() => contacts.map((c) => {
-      const id = randomUUID();
-      insert.run({
-        id,
-        owner,
-        name: c.name,
-        company: c.company ?? null,
-        role: c.role ?? null,
-        industry: c.industry ?? null,
-        strength: c.strength,
-        last: c.lastContactDaysAgo === undefined ? null : daysAgoIso(c.lastContactDaysAgo),
-        count: c.interactionCount ?? 0,
-        category: c.category === undefined ? null : (categoryIds.get(c.category) ?? null),
-        now,
-      });
-      return id;
-    }))();
+    return db.transaction(() =>
+      contacts.map((c) => {
+        const id = randomUUID();
+        insert.run({
+          id,
+          owner,
+          name: c.name,
+          company: c.company ?? null,
+          role: c.role ?? null,
+          industry: c.industry ?? null,
+          strength: c.strength,
+          last: c.lastContactDaysAgo === undefined ? null : daysAgoIso(c.lastContactDaysAgo),
+          count: c.interactionCount ?? 0,
+          category: c.category === undefined ? null : (categoryIds.get(c.category) ?? null),
+          now,
+        });
+        return id;
+      }),
+    )();
   } finally {
     db.close();
   }

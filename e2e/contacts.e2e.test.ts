@@ -21,16 +21,21 @@ let app: AppSession;
 let owner: string;
 
 const panel = '.dp-card';
-const fieldInput = (label: string) => `//aside[contains(@class,'dp-card')]//label[span[normalize-space(.)='${label}']]//input`;
+const fieldInput = (label: string) =>
+  `//aside[contains(@class,'dp-card')]//label[span[normalize-space(.)='${label}']]//input`;
 
 async function tile(label: string): Promise<string> {
-  const value = app.$(`//div[contains(@class,'dp-tile')][div[normalize-space(.)='${label}']]/div[contains(@class,'dp-tile-value')]`);
+  const value = app.$(
+    `//div[contains(@class,'dp-tile')][div[normalize-space(.)='${label}']]/div[contains(@class,'dp-tile-value')]`,
+  );
   return String(await value.getProperty('textContent'));
 }
 
 /** Names in the contacts table, top to bottom. */
 async function tableNames(): Promise<string[]> {
-  return app.execute(() => Array.from(document.querySelectorAll('.ct-row .ct-name-text')).map((n) => n.textContent ?? ''));
+  return app.execute(() =>
+    Array.from(document.querySelectorAll('.ct-row .ct-name-text')).map((n) => n.textContent ?? ''),
+  );
 }
 
 beforeAll(async () => {
@@ -79,7 +84,8 @@ describe('a new contact, day one', () => {
     await waitForToast(app, '已保存');
     // Clicking the name leaves the phone field, which saves it too.
     await app.$(`${panel} .dp-name`).click();
-    const stored = () => readAppDb(driver, (db) => db.prepare("SELECT city, phone FROM contacts WHERE name = '王小明'").get());
+    const stored = () =>
+      readAppDb(driver, (db) => db.prepare("SELECT city, phone FROM contacts WHERE name = '王小明'").get());
     await app.waitUntil(async () => (stored() as { phone?: string }).phone === '13800000000', {
       timeout: 5_000,
       timeoutMsg: 'the phone was not stored',
@@ -98,7 +104,9 @@ describe('a new contact, day one', () => {
     await waitForToast(app, '已归类');
     expect(await app.$(`${panel} .cat-chip`).getProperty('textContent')).toBe('客户');
     // The table row shows the same category.
-    const rowChip = app.$("//tr[contains(@class,'ct-row')][.//span[normalize-space(.)='王小明']]//button[contains(@class,'cat-chip')]");
+    const rowChip = app.$(
+      "//tr[contains(@class,'ct-row')][.//span[normalize-space(.)='王小明']]//button[contains(@class,'cat-chip')]",
+    );
     expect(await rowChip.getProperty('textContent')).toBe('客户');
   });
 
@@ -139,7 +147,9 @@ describe('after a restart', () => {
         )
         .all(),
       reminder: db
-        .prepare("SELECT r.frequency_days, r.enabled FROM reminders r JOIN contacts c ON c.id = r.contact_id WHERE c.name = '王小明'")
+        .prepare(
+          "SELECT r.frequency_days, r.enabled FROM reminders r JOIN contacts c ON c.id = r.contact_id WHERE c.name = '王小明'",
+        )
         .all(),
     }));
     expect(stored.contact).toEqual([
@@ -156,7 +166,9 @@ describe('after a restart', () => {
         category: '客户',
       },
     ]);
-    expect(Date.now() - Date.parse((stored.contact[0] as { last_contact_at: string }).last_contact_at)).toBeLessThan(3_600_000);
+    expect(Date.now() - Date.parse((stored.contact[0] as { last_contact_at: string }).last_contact_at)).toBeLessThan(
+      3_600_000,
+    );
     expect(stored.reminder).toEqual([{ frequency_days: 60, enabled: 1 }]);
   });
 
@@ -218,8 +230,15 @@ describe('categories for many at once', () => {
     expect(await pageText(app, '.cm-list')).toContain('还没有分类');
     await chord(app, 'Escape');
     await app.waitUntil(async () => !(await app.$('.cm-list').isExisting()), { timeout: 5_000 });
-    expect(await app.$$("//tr[contains(@class,'ct-row')]//button[contains(@class,'cat-chip')][normalize-space(.)='客户']").length).toBe(0);
+    expect(
+      await app.$$("//tr[contains(@class,'ct-row')]//button[contains(@class,'cat-chip')][normalize-space(.)='客户']")
+        .length,
+    ).toBe(0);
     expect(['张三', '李四', '王小明'].map(categoryOf)).toEqual([null, null, null]);
-    expect(readAppDb(driver, (db) => db.prepare('SELECT count(*) FROM contacts WHERE category_id IS NOT NULL').pluck().get())).toBe(0);
+    expect(
+      readAppDb(driver, (db) =>
+        db.prepare('SELECT count(*) FROM contacts WHERE category_id IS NOT NULL').pluck().get(),
+      ),
+    ).toBe(0);
   });
 });

@@ -12,7 +12,11 @@ describe('with a secret service', () => {
 
   beforeAll(async () => {
     bus = await startKeyring();
-    await driver.start({ DBUS_SESSION_BUS_ADDRESS: bus.address, HOME: bus.home, XDG_DATA_HOME: join(bus.home, 'data') });
+    await driver.start({
+      DBUS_SESSION_BUS_ADDRESS: bus.address,
+      HOME: bus.home,
+      XDG_DATA_HOME: join(bus.home, 'data'),
+    });
   });
 
   afterAll(async () => {

@@ -20,11 +20,17 @@ async function showLanguage(lang: string): Promise<void> {
   // Asking the page under unload fails; wait until the new page answers.
   await app.waitUntil(
     async () =>
-      app.execute(() => !(window as unknown as { e2eOldPage?: boolean }).e2eOldPage && document.readyState === 'complete').catch(() => false),
+      app
+        .execute(
+          () => !(window as unknown as { e2eOldPage?: boolean }).e2eOldPage && document.readyState === 'complete',
+        )
+        .catch(() => false),
     { timeout: 20_000 },
   );
   await waitForShell(app);
-  await app.waitUntil(async () => (await app.execute(() => document.querySelector('.sidebar')?.getAttribute('lang'))) !== null);
+  await app.waitUntil(
+    async () => (await app.execute(() => document.querySelector('.sidebar')?.getAttribute('lang'))) !== null,
+  );
   // Faces arrive after the first layout; measure what the user ends up seeing.
   await app.execute(() => document.fonts.ready.then(() => undefined));
 }
@@ -65,7 +71,9 @@ describe('scripts of the frame', () => {
     ['ru', 'Люди'],
   ])('%s draws its letters with a bundled face, not boxes', async (lang, sample) => {
     await showLanguage(lang);
-    const family = await app.execute(() => getComputedStyle(document.querySelector('.sidebar .nav-button')!).fontFamily);
+    const family = await app.execute(
+      () => getComputedStyle(document.querySelector('.sidebar .nav-button')!).fontFamily,
+    );
     expect(await boxedCharacters(app, `14px ${family}`, sample)).toEqual([]);
   });
 });

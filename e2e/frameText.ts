@@ -27,15 +27,18 @@ export async function frameTextProblems(app: AppSession, selector: string): Prom
       const lines = new Set([...range.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.top)));
       const rect = range.getBoundingClientRect();
       if (lines.size > 1) problems.push({ text, problem: `wraps onto ${lines.size} lines` });
-      if (rect.left < bounds.left - 0.5 || rect.right > bounds.right + 0.5) problems.push({ text, problem: 'sticks out of the sidebar' });
+      if (rect.left < bounds.left - 0.5 || rect.right > bounds.right + 0.5)
+        problems.push({ text, problem: 'sticks out of the sidebar' });
       if (holder.scrollWidth > holder.clientWidth + 1 && getComputedStyle(holder).overflowX !== 'visible') {
         problems.push({ text, problem: 'is cut off' });
       }
       // Text spilling out of its box runs under whatever sits beside it.
       let block: HTMLElement = holder;
-      while (block !== root && getComputedStyle(block).display.startsWith('inline') && block.parentElement) block = block.parentElement;
+      while (block !== root && getComputedStyle(block).display.startsWith('inline') && block.parentElement)
+        block = block.parentElement;
       const box = block.getBoundingClientRect();
-      if (rect.right > box.right + 0.5 || rect.left < box.left - 0.5) problems.push({ text, problem: 'spills out of its box' });
+      if (rect.right > box.right + 0.5 || rect.left < box.left - 0.5)
+        problems.push({ text, problem: 'spills out of its box' });
       boxes.push({ text, rect });
     }
     for (let i = 0; i < boxes.length; i++) {
@@ -81,7 +84,11 @@ export async function boxedCharacters(app: AppSession, font: string, text: strin
 }
 
 /** How `font` draws `text` (one glyph, with any selector) in white: as the missing box, in colour, or neither. */
-export async function glyphLook(app: AppSession, font: string, text: string): Promise<{ boxed: boolean; coloured: boolean }> {
+export async function glyphLook(
+  app: AppSession,
+  font: string,
+  text: string,
+): Promise<{ boxed: boolean; coloured: boolean }> {
   return app.executeAsync(
     (f: string, t: string, done: (look: { boxed: boolean; coloured: boolean }) => void) => {
       const canvas = document.createElement('canvas');
@@ -101,7 +108,11 @@ export async function glyphLook(app: AppSession, font: string, text: string): Pr
         const drawn = picture(t);
         let coloured = false;
         for (let i = 0; i < drawn.length; i += 4) {
-          if (drawn[i + 3] > 0 && (Math.abs(drawn[i] - drawn[i + 1]) > 24 || Math.abs(drawn[i + 1] - drawn[i + 2]) > 24)) coloured = true;
+          if (
+            drawn[i + 3] > 0 &&
+            (Math.abs(drawn[i] - drawn[i + 1]) > 24 || Math.abs(drawn[i + 1] - drawn[i + 2]) > 24)
+          )
+            coloured = true;
         }
         done({ boxed: drawn.join(',') === missing, coloured });
       });

@@ -90,12 +90,19 @@ export class AppDriver {
 }
 
 /** Calls the host bridge from the page; resolves with the parsed reply or {failure: text}. */
-export async function invoke<T = unknown>(browser: AppSession, cmd: string, args: object = {}): Promise<T | { failure: string }> {
+export async function invoke<T = unknown>(
+  browser: AppSession,
+  cmd: string,
+  args: object = {},
+): Promise<T | { failure: string }> {
   return browser.executeAsync(
     (c: string, a: object, done: (v: unknown) => void) => {
       (window as unknown as { __TENVRA__: { invoke(c: string, a: object): Promise<string> } }).__TENVRA__
         .invoke(c, a)
-        .then((text) => done(JSON.parse(text)), (e: Error) => done({ failure: e.message }));
+        .then(
+          (text) => done(JSON.parse(text)),
+          (e: Error) => done({ failure: e.message }),
+        );
     },
     cmd,
     args,

@@ -18,7 +18,9 @@ afterAll(async () => {
 
 async function fetchText(path: string): Promise<string> {
   return app.executeAsync((p: string, done: (v: string) => void) => {
-    fetch(p).then((r) => r.text()).then(done, (e: Error) => done('FAILED ' + e.message));
+    fetch(p)
+      .then((r) => r.text())
+      .then(done, (e: Error) => done('FAILED ' + e.message));
   }, path);
 }
 
@@ -49,17 +51,28 @@ describe('the invoke bridge', () => {
   test('round-trips SQL from the page through the real bridge', async () => {
     const db = 'sqlite:e2e-roundtrip.db';
     expect(await invoke(app, 'plugin:sql|load', { db })).toBe(db);
-    await invoke(app, 'plugin:sql|execute', { db, query: 'CREATE TABLE t (id TEXT, n INTEGER, r REAL, b BLOB)', values: [] });
+    await invoke(app, 'plugin:sql|execute', {
+      db,
+      query: 'CREATE TABLE t (id TEXT, n INTEGER, r REAL, b BLOB)',
+      values: [],
+    });
     expect(
-      await invoke(app, 'plugin:sql|execute', { db, query: 'INSERT INTO t VALUES (?, ?, ?, x\'0aff\')', values: ['a', 50, 2.5] }),
+      await invoke(app, 'plugin:sql|execute', {
+        db,
+        query: "INSERT INTO t VALUES (?, ?, ?, x'0aff')",
+        values: ['a', 50, 2.5],
+      }),
     ).toEqual([1, 1]);
     expect(await invoke(app, 'plugin:sql|select', { db, query: 'SELECT * FROM t', values: [] })).toEqual([
       { id: 'a', n: 50, r: 2.5, b: [10, 255] },
     ]);
     // Column order survives, because the page parses the reply text itself.
     const keys = await app.executeAsync((d: string, done: (v: unknown) => void) => {
-      const bridge = (window as unknown as { __TENVRA__: { invoke(c: string, a: object): Promise<string> } }).__TENVRA__;
-      bridge.invoke('plugin:sql|select', { db: d, query: 'SELECT r, id, n FROM t', values: [] }).then((t) => done(Object.keys(JSON.parse(t)[0])));
+      const bridge = (window as unknown as { __TENVRA__: { invoke(c: string, a: object): Promise<string> } })
+        .__TENVRA__;
+      bridge
+        .invoke('plugin:sql|select', { db: d, query: 'SELECT r, id, n FROM t', values: [] })
+        .then((t) => done(Object.keys(JSON.parse(t)[0])));
     }, db);
     expect(keys).toEqual(['r', 'id', 'n']);
     expect(await invoke(app, 'plugin:sql|select', { db: 'sqlite:other.db', query: 'SELECT 1', values: [] })).toEqual({
@@ -76,7 +89,11 @@ describe('the invoke bridge', () => {
               SELECT i, 'row ' || i || ' — 名字 "quoted"' AS label FROM n`,
       values: [],
     });
-    const rows = (await invoke(app, 'plugin:sql|select', { db, query: 'SELECT i, label FROM big ORDER BY i', values: [] })) as {
+    const rows = (await invoke(app, 'plugin:sql|select', {
+      db,
+      query: 'SELECT i, label FROM big ORDER BY i',
+      values: [],
+    })) as {
       i: number;
       label: string;
     }[];

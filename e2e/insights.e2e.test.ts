@@ -66,7 +66,8 @@ describe('the overview', () => {
     expect(await pageText(app, '.dist-legend')).toMatch(/核心\s*1[\s\S]*中坚\s*3[\s\S]*较弱\s*1/);
     const industries = await app.execute(() =>
       Array.from(document.querySelectorAll('.industry-row')).map(
-        (row) => `${row.querySelector('.industry-name')?.textContent} ${row.querySelector('.industry-count')?.textContent}`,
+        (row) =>
+          `${row.querySelector('.industry-name')?.textContent} ${row.querySelector('.industry-count')?.textContent}`,
       ),
     );
     expect(industries).toEqual(['金融 2', '未知 2', '教育 1']);

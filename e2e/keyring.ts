@@ -16,7 +16,10 @@ export interface PrivateBus {
 export async function startKeyring(): Promise<PrivateBus> {
   const home = mkdtempSync(join(tmpdir(), 'tenvra-keyring-'));
   const env = { ...process.env, HOME: home, XDG_DATA_HOME: join(home, 'data'), XDG_RUNTIME_DIR: home };
-  const daemon = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], { env, stdio: ['ignore', 'pipe', 'inherit'] });
+  const daemon = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
+    env,
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
   const address = await new Promise<string>((resolve, reject) => {
     daemon.stdout!.once('data', (chunk: Buffer) => resolve(chunk.toString().trim()));
     daemon.once('error', reject);
@@ -27,7 +30,9 @@ export async function startKeyring(): Promise<PrivateBus> {
   });
   if (unlock.status !== 0) throw new Error('gnome-keyring-daemon failed: ' + unlock.stderr.toString());
   return {
-    address, daemon, home,
+    address,
+    daemon,
+    home,
     env: { DBUS_SESSION_BUS_ADDRESS: address, HOME: home, XDG_DATA_HOME: join(home, 'data') },
     stop() {
       // The keyring daemon leaves when its bus goes away.

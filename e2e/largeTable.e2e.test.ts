@@ -20,7 +20,10 @@ const people: SeedContact[] = Array.from({ length: count }, (_, i) => ({
 
 const categoryOf = (name: string) =>
   readAppDb(driver, (db) =>
-    db.prepare('SELECT k.name FROM contacts c LEFT JOIN rel_categories k ON k.id = c.category_id WHERE c.name = ?').pluck().get(name),
+    db
+      .prepare('SELECT k.name FROM contacts c LEFT JOIN rel_categories k ON k.id = c.category_id WHERE c.name = ?')
+      .pluck()
+      .get(name),
   );
 const mountedRows = () => app.execute(() => document.querySelectorAll('.ct-row').length);
 const row = (name: string) => `//tr[contains(@class,'ct-row')][.//span[normalize-space(.)='${name}']]`;
@@ -68,7 +71,10 @@ describe('a table of 2 000 contacts', () => {
     await screenshot(app, 'large-table-last-row-menu');
     await clickButton(app, '客户', "//div[contains(@class,'cat-menu')]");
     await waitForToast(app, '已归类');
-    await app.waitUntil(async () => categoryOf('末位') === '客户', { timeout: 5_000, timeoutMsg: 'the category was not stored' });
+    await app.waitUntil(async () => categoryOf('末位') === '客户', {
+      timeout: 5_000,
+      timeoutMsg: 'the category was not stored',
+    });
     expect(await mountedRows()).toBeLessThan(120);
   });
 
@@ -83,7 +89,10 @@ describe('a table of 2 000 contacts', () => {
     await app.$("//div[contains(@class,'ct-batch')]//button[contains(@class,'cat-chip')]").click();
     await clickButton(app, '客户', "//div[contains(@class,'cat-menu')]");
     await waitForToast(app, '已归类 1 人');
-    await app.waitUntil(async () => categoryOf(name) === '客户', { timeout: 5_000, timeoutMsg: 'the bulk category was not stored' });
+    await app.waitUntil(async () => categoryOf(name) === '客户', {
+      timeout: 5_000,
+      timeoutMsg: 'the bulk category was not stored',
+    });
 
     await app.$(`${row(name)}//span[contains(@class,'ct-name-text')]`).click();
     await app.$('.dp-card').waitForDisplayed({ timeout: 5_000 });

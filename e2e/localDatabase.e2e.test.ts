@@ -6,7 +6,16 @@ import { accessSync, chmodSync, constants, existsSync, readFileSync, rmSync, wri
 import { join } from 'node:path';
 import { afterAll, afterEach, describe, expect, test } from 'vitest';
 import { AppDriver, invoke, type AppSession } from './harness';
-import { chineseLocale, clickButton, openWithContacts, pageText, screenshot, waitForShell, waitForText, waitForToast } from './pageActions';
+import {
+  chineseLocale,
+  clickButton,
+  openWithContacts,
+  pageText,
+  screenshot,
+  waitForShell,
+  waitForText,
+  waitForToast,
+} from './pageActions';
 
 const drivers: AppDriver[] = [];
 let app: AppSession | undefined;
@@ -74,7 +83,10 @@ describe('a tenvra.db that is no database', () => {
 describe('a configuration folder that cannot be written', () => {
   test('shows the stored contacts and refuses edits with a clear text', async () => {
     const driver = await started();
-    const opened = await openWithContacts(driver, [{ name: '林一', strength: 80 }, { name: '林二', strength: 60 }]);
+    const opened = await openWithContacts(driver, [
+      { name: '林一', strength: 80 },
+      { name: '林二', strength: 60 },
+    ]);
     await driver.close(opened.app);
     const undo = makeReadOnly(driver.configDir);
     try {
@@ -114,19 +126,30 @@ describe('the bridge under hostile input', () => {
     });
     expect(nested).toBe('0:the bridge message is nested deeper than 256 levels');
 
-    expect(await invoke(app, 'plugin:sql|execute', { db, query: 'CREATE TABLE odd (s TEXT)', values: [] })).toEqual([0, 0]);
+    expect(await invoke(app, 'plugin:sql|execute', { db, query: 'CREATE TABLE odd (s TEXT)', values: [] })).toEqual([
+      0, 0,
+    ]);
     // Built in the page: a pasted note with half of a surrogate pair.
     const inserted = await app.executeAsync((done: (v: unknown) => void) => {
       const note = 'note ' + String.fromCharCode(0xd800) + ' end';
       (window as unknown as { __TENVRA__: { invoke(c: string, a: object): Promise<string> } }).__TENVRA__
         .invoke('plugin:sql|execute', { db: 'sqlite:tenvra.db', query: 'INSERT INTO odd VALUES (?)', values: [note] })
-        .then((text) => done(JSON.parse(text)), (e: Error) => done({ failure: e.message }));
+        .then(
+          (text) => done(JSON.parse(text)),
+          (e: Error) => done({ failure: e.message }),
+        );
     });
     expect(inserted).toEqual([1, 1]);
-    expect(await invoke(app, 'plugin:sql|select', { db, query: 'SELECT s FROM odd', values: [] })).toEqual([{ s: 'note \ufffd end' }]);
+    expect(await invoke(app, 'plugin:sql|select', { db, query: 'SELECT s FROM odd', values: [] })).toEqual([
+      { s: 'note \ufffd end' },
+    ]);
 
     const outside = join(driver.configDir, '..', `tenvra-e2e-attach-${process.pid}.db`);
-    const attached = await invoke(app, 'plugin:sql|execute', { db, query: `ATTACH DATABASE '${outside}' AS a`, values: [] });
+    const attached = await invoke(app, 'plugin:sql|execute', {
+      db,
+      query: `ATTACH DATABASE '${outside}' AS a`,
+      values: [],
+    });
     expect(attached).toEqual({ failure: 'error returned from database: not authorized' });
     expect(existsSync(outside)).toBe(false);
     // The app is still alive and answering.

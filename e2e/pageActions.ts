@@ -18,9 +18,13 @@ export function chineseLocale(): Record<string, string> {
   const localeDir = join(tmpdir(), 'tenvra-e2e-locales');
   if (!existsSync(join(localeDir, 'zh_CN.UTF-8', 'LC_CTYPE'))) {
     mkdirSync(localeDir, { recursive: true });
-    const built = spawnSync('localedef', ['-i', 'zh_CN', '-f', 'UTF-8', join(localeDir, 'zh_CN.UTF-8')], { encoding: 'utf8' });
+    const built = spawnSync('localedef', ['-i', 'zh_CN', '-f', 'UTF-8', join(localeDir, 'zh_CN.UTF-8')], {
+      encoding: 'utf8',
+    });
     if (built.status !== 0) {
-      throw new Error(`localedef zh_CN.UTF-8 failed (the Debian package locales holds its sources): ${built.stderr || built.error}`);
+      throw new Error(
+        `localedef zh_CN.UTF-8 failed (the Debian package locales holds its sources): ${built.stderr || built.error}`,
+      );
     }
   }
   return { LOCPATH: localeDir, LANG: 'zh_CN.UTF-8', LANGUAGE: 'zh_CN' };
@@ -93,7 +97,8 @@ export async function screenshot(app: AppSession, name: string): Promise<string>
   await app.execute(() => {
     const dot = document.createElement('div');
     dot.id = 'e2e-frame-keeper';
-    dot.style.cssText = 'position:fixed;right:0;bottom:0;width:1px;height:1px;pointer-events:none;z-index:2147483647;background:#000';
+    dot.style.cssText =
+      'position:fixed;right:0;bottom:0;width:1px;height:1px;pointer-events:none;z-index:2147483647;background:#000';
     document.body.appendChild(dot);
     dot.animate([{ opacity: 0 }, { opacity: 0.05 }], { duration: 100, iterations: Infinity });
   });

@@ -52,7 +52,16 @@ describe('the command palette', () => {
     await input.waitForDisplayed({ timeout: 5_000 });
     expect(await input.isFocused()).toBe(true);
     const rows = await pageText(app, '.palette-list');
-    const labels = ['前往 图谱', '前往 人脉', '前往 洞察', '刷新数据', '管理分类', '导入联系人', '导出联系人', '查找重复联系人'];
+    const labels = [
+      '前往 图谱',
+      '前往 人脉',
+      '前往 洞察',
+      '刷新数据',
+      '管理分类',
+      '导入联系人',
+      '导出联系人',
+      '查找重复联系人',
+    ];
     for (const label of labels) expect(rows).toContain(label);
     await screenshot(app, 'shell-palette');
     await chord(app, 'Escape');

@@ -20,7 +20,12 @@ beforeAll(async () => {
   if (error) throw error;
   accountId = data.user!.id;
   bus = await startKeyring();
-  await driver.start({ ...chineseLocale(), ...bus.env, TENVRA_BACKEND_URL: server.url, TENVRA_BACKEND_KEY: server.anonKey });
+  await driver.start({
+    ...chineseLocale(),
+    ...bus.env,
+    TENVRA_BACKEND_URL: server.url,
+    TENVRA_BACKEND_KEY: server.anonKey,
+  });
 });
 
 afterAll(async () => {
@@ -29,10 +34,19 @@ afterAll(async () => {
   await server?.stop();
 });
 
-const owners = () => readAppDb(driver, (db) => db.prepare('SELECT DISTINCT user_id FROM contacts').all().map((r) => (r as { user_id: string }).user_id));
+const owners = () =>
+  readAppDb(driver, (db) =>
+    db
+      .prepare('SELECT DISTINCT user_id FROM contacts')
+      .all()
+      .map((r) => (r as { user_id: string }).user_id),
+  );
 
 test('sign in from the account menu, claim, restart signed in, sign out to local mode', async () => {
-  const opened = await openWithContacts(driver, [{ name: '本地甲', strength: 70 }, { name: '本地乙', strength: 40 }]);
+  const opened = await openWithContacts(driver, [
+    { name: '本地甲', strength: 70 },
+    { name: '本地乙', strength: 40 },
+  ]);
   let app = opened.app;
   const owner = opened.owner;
   expect(owner).toMatch(/^dev-/);
@@ -41,7 +55,10 @@ test('sign in from the account menu, claim, restart signed in, sign out to local
   // The overlay closes by itself and the account's name takes the user block.
   await signInFromMenu(app, email, goodPassword);
   await app.waitUntil(async () => (await app.$$('.signin-heading').length) === 0);
-  await app.waitUntil(async () => owners().join() === accountId, { timeout: 10_000, timeoutMsg: 'rows were not claimed' });
+  await app.waitUntil(async () => owners().join() === accountId, {
+    timeout: 10_000,
+    timeoutMsg: 'rows were not claimed',
+  });
   await driver.close(app);
 
   // Nothing of the session in plain files: not in the database, the window state or the web view's storage.
@@ -50,7 +67,10 @@ test('sign in from the account menu, claim, restart signed in, sign out to local
 
   app = await driver.open();
   await waitForShell(app);
-  await app.waitUntil(async () => (await pageText(app, '.user-block')).includes(email), { timeout: 20_000, timeoutMsg: 'the session did not survive the restart' });
+  await app.waitUntil(async () => (await pageText(app, '.user-block')).includes(email), {
+    timeout: 20_000,
+    timeoutMsg: 'the session did not survive the restart',
+  });
 
   await app.$('.user-button').click();
   await app.$("//button[@role='menuitem'][normalize-space(.)='退出登录']").click();

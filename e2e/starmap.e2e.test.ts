@@ -58,7 +58,10 @@ describe('the graph view', () => {
     expect(size).toEqual(area);
     expect(size.width).toBeGreaterThan(800);
     // Give the entrance a moment, then expect a lit but mostly dark sky.
-    await app.waitUntil(async () => (await litShare()) > 0.001, { timeout: 5_000, timeoutMsg: 'the canvas stayed dark' });
+    await app.waitUntil(async () => (await litShare()) > 0.001, {
+      timeout: 5_000,
+      timeoutMsg: 'the canvas stayed dark',
+    });
     expect(await litShare()).toBeLessThan(0.5);
 
     const tools = await pageText(app, toolbar);
@@ -103,7 +106,10 @@ describe('clicking a node', () => {
     await app.pause(1_500);
 
     await app.$('canvas.star-canvas').click();
-    await app.waitUntil(async () => (await panelName()) === '林三', { timeout: 5_000, timeoutMsg: 'no panel after the click' });
+    await app.waitUntil(async () => (await panelName()) === '林三', {
+      timeout: 5_000,
+      timeoutMsg: 'no panel after the click',
+    });
     await screenshot(app, 'starmap-clicked');
   });
 });

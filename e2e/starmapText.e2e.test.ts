@@ -10,7 +10,10 @@ let app: AppSession;
 
 // Characters that no text of the interface's own uses, so only the canvas asks for them.
 const given = ['鹤', '骁', '璇', '瑾', '翊', '琰', '祺', '楠', '榕', '燊', '霁', '珩'];
-const names = Array.from({ length: 130 }, (_, i) => `${['柏', '蔺', '阙', '邬', '郗'][i % 5]}${given[i % 12]}${given[(i * 7 + 3) % 12]}`);
+const names = Array.from(
+  { length: 130 },
+  (_, i) => `${['柏', '蔺', '阙', '邬', '郗'][i % 5]}${given[i % 12]}${given[(i * 7 + 3) % 12]}`,
+);
 const contacts = names.map((name, i) => ({ name, strength: 95 - (i % 90) }));
 
 beforeAll(async () => {
@@ -47,10 +50,13 @@ describe('names on the canvas', () => {
     expect(family).toContain('Noto Sans SC');
     const sample = given.join('');
     // Only the map draws these characters: loaded means the map asked for them.
-    await app.waitUntil(async () => app.execute((f: string, t: string) => document.fonts.check(f, t), `11px ${family}`, sample), {
-      timeout: 10_000,
-      timeoutMsg: 'the glyphs of the names on the map were never loaded',
-    });
+    await app.waitUntil(
+      async () => app.execute((f: string, t: string) => document.fonts.check(f, t), `11px ${family}`, sample),
+      {
+        timeout: 10_000,
+        timeoutMsg: 'the glyphs of the names on the map were never loaded',
+      },
+    );
     expect(await boxedCharacters(app, `bold 11px ${family}`, sample)).toEqual([]);
     await app.pause(500);
     await screenshot(app, 'starmap-labels');
@@ -89,7 +95,9 @@ describe('the toolbar with a contact open', () => {
     expect(await button.getProperty('textContent')).toBe('⏸\uFE0E 静止');
     // Drawn in the button's own font: a plain glyph like those beside it, neither a box nor colour.
     const font = await app.execute(() => {
-      const style = getComputedStyle([...document.querySelectorAll('.star-toolbar button')].find((b) => b.textContent?.includes('静止'))!);
+      const style = getComputedStyle(
+        [...document.querySelectorAll('.star-toolbar button')].find((b) => b.textContent?.includes('静止'))!,
+      );
       return `${style.fontSize} ${style.fontFamily}`;
     });
     expect(await glyphLook(app, font, '⏸\uFE0E')).toEqual({ boxed: false, coloured: false });

@@ -6,7 +6,15 @@ import { afterAll, beforeAll, expect, test } from 'vitest';
 import { goodPassword, newEmail, startServer, type TestServer } from '../backend/tests/serverHarness';
 import { AppDriver, type AppSession } from './harness';
 import { startKeyring, type PrivateBus } from './keyring';
-import { chineseLocale, clickButton, fillField, pageText, signInFromMenu, waitForShell, waitForToast } from './pageActions';
+import {
+  chineseLocale,
+  clickButton,
+  fillField,
+  pageText,
+  signInFromMenu,
+  waitForShell,
+  waitForToast,
+} from './pageActions';
 
 let server: TestServer;
 const buses: PrivateBus[] = [];
@@ -22,7 +30,12 @@ beforeAll(async () => {
   for (const driver of [first, second]) {
     const bus = await startKeyring();
     buses.push(bus);
-    await driver.start({ ...chineseLocale(), ...bus.env, TENVRA_BACKEND_URL: server.url, TENVRA_BACKEND_KEY: server.anonKey });
+    await driver.start({
+      ...chineseLocale(),
+      ...bus.env,
+      TENVRA_BACKEND_URL: server.url,
+      TENVRA_BACKEND_KEY: server.anonKey,
+    });
   }
 });
 
@@ -86,23 +99,29 @@ test('an edit travels by sync now; encryption keeps the server blind and the sec
   await syncNow(a);
 
   let b = await start(second);
-  await b.waitUntil(async () => (await pageText(b)).includes('同步甲'), { timeout: 20_000, timeoutMsg: 'the contact did not arrive' });
+  await b.waitUntil(async () => (await pageText(b)).includes('同步甲'), {
+    timeout: 20_000,
+    timeoutMsg: 'the contact did not arrive',
+  });
 
   // Encryption on the first device: the server keeps only ciphertext of the personal fields.
   await encryption(a, '启用', '已启用端到端加密，数据已加密上云');
-  expect(server.sql("select count(*) from contacts where name is not null")).toBe('0');
-  expect(server.sql("select count(*) from contacts where enc is not null")).toBe('1');
+  expect(server.sql('select count(*) from contacts where name is not null')).toBe('0');
+  expect(server.sql('select count(*) from contacts where enc is not null')).toBe('1');
   await clickButton(a, '新建联系人', sidebar);
   await fillField(a, 'input[placeholder="必填"]', '加密乙');
   await clickButton(a, '创建');
   await syncNow(a);
-  expect(server.sql("select count(*) from contacts where name is not null")).toBe('0');
+  expect(server.sql('select count(*) from contacts where name is not null')).toBe('0');
 
   // The second device reads the sealed contact once it has the passphrase.
   await syncNow(b);
   expect(await pageText(b)).not.toContain('加密乙');
   await encryption(b, '启用', '已启用端到端加密，数据已加密上云');
-  await b.waitUntil(async () => (await pageText(b)).includes('加密乙'), { timeout: 20_000, timeoutMsg: 'the sealed contact did not open' });
+  await b.waitUntil(async () => (await pageText(b)).includes('加密乙'), {
+    timeout: 20_000,
+    timeoutMsg: 'the sealed contact did not open',
+  });
 
   // After a restart the device is still unlocked, with the passphrase only in the secret store.
   await second.close(b);
@@ -111,7 +130,10 @@ test('an edit travels by sync now; encryption keeps the server blind and the sec
   b = await second.open();
   await waitForShell(b);
   await openPanel(b);
-  await b.waitUntil(async () => (await pageText(b)).includes('● 已开启'), { timeout: 20_000, timeoutMsg: 'not unlocked after the restart' });
+  await b.waitUntil(async () => (await pageText(b)).includes('● 已开启'), {
+    timeout: 20_000,
+    timeoutMsg: 'not unlocked after the restart',
+  });
   await closePanel(b);
   await second.close(b);
   await first.close(a);

@@ -19,16 +19,29 @@ let owner: string;
 
 const card = (lines: string[]) => ['BEGIN:VCARD', 'VERSION:3.0', ...lines, 'END:VCARD'].join('\r\n');
 const phoneFile = join(files, '手机通讯录.vcf');
-writeFileSync(phoneFile, [
-  card(['FN:张三', 'ORG:远山资本', 'TEL;TYPE=CELL:139 0000 0001', 'NOTE:从手机导入']),
-  card(['N:王;小明;;;', 'FN:王小明', 'ORG:星河科技', 'TITLE:产品经理', 'TEL;TYPE=CELL:+86 138 0013 8000',
-    'EMAIL:ming@example.com', 'CATEGORIES:客户', 'BDAY:--0503']),
-  card(['FN:李雷', 'TEL:13700000000', 'X-PHONE-CUSTOM:ignored']),
-  card(['VERSION:3.0', 'X-ONLY:nothing to call it by']),
-].join('\r\n'));
+writeFileSync(
+  phoneFile,
+  [
+    card(['FN:张三', 'ORG:远山资本', 'TEL;TYPE=CELL:139 0000 0001', 'NOTE:从手机导入']),
+    card([
+      'N:王;小明;;;',
+      'FN:王小明',
+      'ORG:星河科技',
+      'TITLE:产品经理',
+      'TEL;TYPE=CELL:+86 138 0013 8000',
+      'EMAIL:ming@example.com',
+      'CATEGORIES:客户',
+      'BDAY:--0503',
+    ]),
+    card(['FN:李雷', 'TEL:13700000000', 'X-PHONE-CUSTOM:ignored']),
+    card(['VERSION:3.0', 'X-ONLY:nothing to call it by']),
+  ].join('\r\n'),
+);
 
 async function tableNames(): Promise<string[]> {
-  return app.execute(() => Array.from(document.querySelectorAll('.ct-row .ct-name-text')).map((n) => n.textContent ?? ''));
+  return app.execute(() =>
+    Array.from(document.querySelectorAll('.ct-row .ct-name-text')).map((n) => n.textContent ?? ''),
+  );
 }
 
 /** Hands a file to the import's file input, as the system's file dialog would. */
@@ -73,13 +86,58 @@ describe('import', () => {
     expect((await tableNames()).sort()).toEqual(['张三', '李雷', '王小明', '钱七'].sort());
 
     const rows = readAppDb(driver, (db) =>
-      db.prepare(`SELECT c.name, c.phone, c.email, c.role, c.birthday, c.notes, c.user_id, c.synced, k.name AS category
-        FROM contacts c LEFT JOIN rel_categories k ON k.id = c.category_id WHERE c.deleted_at IS NULL ORDER BY c.name`).all());
+      db
+        .prepare(
+          `SELECT c.name, c.phone, c.email, c.role, c.birthday, c.notes, c.user_id, c.synced, k.name AS category
+        FROM contacts c LEFT JOIN rel_categories k ON k.id = c.category_id WHERE c.deleted_at IS NULL ORDER BY c.name`,
+        )
+        .all(),
+    );
     expect(rows).toEqual([
-      { name: '张三', phone: '139 0000 0001', email: null, role: null, birthday: null, notes: '从手机导入', user_id: owner, synced: 0, category: null },
-      { name: '李雷', phone: '13700000000', email: null, role: null, birthday: null, notes: null, user_id: owner, synced: 0, category: null },
-      { name: '王小明', phone: '+86 138 0013 8000', email: 'ming@example.com', role: '产品经理', birthday: '5月3日', notes: null, user_id: owner, synced: 0, category: '客户' },
-      { name: '钱七', phone: null, email: null, role: null, birthday: null, notes: null, user_id: owner, synced: 0, category: null },
+      {
+        name: '张三',
+        phone: '139 0000 0001',
+        email: null,
+        role: null,
+        birthday: null,
+        notes: '从手机导入',
+        user_id: owner,
+        synced: 0,
+        category: null,
+      },
+      {
+        name: '李雷',
+        phone: '13700000000',
+        email: null,
+        role: null,
+        birthday: null,
+        notes: null,
+        user_id: owner,
+        synced: 0,
+        category: null,
+      },
+      {
+        name: '王小明',
+        phone: '+86 138 0013 8000',
+        email: 'ming@example.com',
+        role: '产品经理',
+        birthday: '5月3日',
+        notes: null,
+        user_id: owner,
+        synced: 0,
+        category: '客户',
+      },
+      {
+        name: '钱七',
+        phone: null,
+        email: null,
+        role: null,
+        birthday: null,
+        notes: null,
+        user_id: owner,
+        synced: 0,
+        category: null,
+      },
     ]);
   });
 });
@@ -92,7 +150,10 @@ describe('export', () => {
     await waitForToast(app, '已导出 4 位联系人');
     const parsed = parseVcards(readFileSync(savePath, 'utf8'));
     expect(parsed.contacts.map((c) => c.name).sort()).toEqual(['张三', '李雷', '王小明', '钱七'].sort());
-    expect(parsed.contacts.find((c) => c.name === '王小明')).toMatchObject({ categories: ['客户'], email: 'ming@example.com' });
+    expect(parsed.contacts.find((c) => c.name === '王小明')).toMatchObject({
+      categories: ['客户'],
+      email: 'ming@example.com',
+    });
   });
 
   test('CSV: UTF-8 with a byte-order mark, our own header', async () => {
@@ -113,7 +174,9 @@ describe('duplicates', () => {
     const again = join(files, 'again.vcf');
     writeFileSync(again, card(['FN:李 雷', 'TEL:137-0000-0000', 'NOTE:第二张名片']));
     await chooseImportFile(again);
-    await app.$("//label[contains(@class,'tr-choice')][normalize-space(.)='仍然添加']").waitForDisplayed({ timeout: 20_000 });
+    await app
+      .$("//label[contains(@class,'tr-choice')][normalize-space(.)='仍然添加']")
+      .waitForDisplayed({ timeout: 20_000 });
     await app.$("//label[contains(@class,'tr-choice')][normalize-space(.)='仍然添加']").click();
     await clickButton(app, '确认导入');
     await waitForToast(app, '已导入 1 位联系人');
@@ -127,7 +190,12 @@ describe('duplicates', () => {
     await waitForText(app, '没有发现可能重复的联系人。');
 
     const rows = readAppDb(driver, (db) =>
-      db.prepare("SELECT name, notes, deleted_at IS NOT NULL AS gone, synced FROM contacts WHERE name IN ('李雷', '李 雷') ORDER BY name").all());
+      db
+        .prepare(
+          "SELECT name, notes, deleted_at IS NOT NULL AS gone, synced FROM contacts WHERE name IN ('李雷', '李 雷') ORDER BY name",
+        )
+        .all(),
+    );
     expect(rows).toEqual([
       { name: '李 雷', notes: '第二张名片', gone: 1, synced: 0 },
       { name: '李雷', notes: '第二张名片', gone: 0, synced: 0 },

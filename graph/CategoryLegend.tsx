@@ -13,17 +13,23 @@ export function CategoryLegend({ categories, filter, onFilter }: CategoryLegendP
       <div className="star-legend-head">
         <span className="star-legend-title">关系分类</span>
         {filter !== null && (
-          <button type="button" className="star-legend-clear" onClick={() => onFilter(null)}>清除</button>
+          <button type="button" className="star-legend-clear" onClick={() => onFilter(null)}>
+            清除
+          </button>
         )}
       </div>
       {categories.map((c) => {
         const current = c.id === filter;
         const faded = filter !== null && !current;
         return (
-          <button key={c.id} type="button" aria-pressed={current}
+          <button
+            key={c.id}
+            type="button"
+            aria-pressed={current}
             className={`star-legend-row${current ? ' current' : ''}`}
             style={faded ? { opacity: 0.4 } : undefined}
-            onClick={() => onFilter(current ? null : c.id)}>
+            onClick={() => onFilter(current ? null : c.id)}
+          >
             <span className="star-legend-dot" style={{ background: c.color, boxShadow: `0 0 8px ${c.color}88` }} />
             <span className="star-legend-name">{categoryDisplayName(c)}</span>
           </button>

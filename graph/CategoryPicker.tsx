@@ -69,7 +69,13 @@ export function CategoryPicker({ value, categories, catColor, onChange, onCreate
       return;
     }
     const box = root.getBoundingClientRect();
-    setPlace(menuPlace(box, { width: menu.offsetWidth, height: menu.offsetHeight }, { width: window.innerWidth, height: window.innerHeight }));
+    setPlace(
+      menuPlace(
+        box,
+        { width: menu.offsetWidth, height: menu.offsetHeight },
+        { width: window.innerWidth, height: window.innerHeight },
+      ),
+    );
   }, [open, formShown, categories.length, value]);
 
   const choose = (id: string | null) => {
@@ -125,7 +131,11 @@ export function CategoryPicker({ value, categories, catColor, onChange, onCreate
       <button
         type="button"
         className={`cat-chip cat-chip-${size}${value ? '' : ' cat-chip-empty'}`}
-        style={value ? { background: currentColor ? `${currentColor}22` : undefined, color: currentColor ?? '#999' } : undefined}
+        style={
+          value
+            ? { background: currentColor ? `${currentColor}22` : undefined, color: currentColor ?? '#999' }
+            : undefined
+        }
         aria-haspopup="menu"
         aria-expanded={open}
         onClick={() => setOpen((o) => !o)}
@@ -139,79 +149,90 @@ export function CategoryPicker({ value, categories, catColor, onChange, onCreate
           '＋ 归类'
         )}
       </button>
-      {open && createPortal(
-        <div
-          ref={menuRef}
-          className="cat-menu glass-strong fade-up"
-          role="menu"
-          style={place ? { left: place.left, top: place.top } : { left: 0, top: 0, visibility: 'hidden' }}
-        >
-          {categories.map((c) => (
-            <button
-              key={c.id}
-              type="button"
-              role="menuitem"
-              className={`cat-menu-row${c.id === value ? ' cat-menu-row-current' : ''}`}
-              onClick={() => choose(c.id)}
-            >
-              <span className="cat-dot" style={{ width: 10, height: 10, background: c.color }} />
-              <span className="cat-menu-name">{categoryDisplayName(c)}</span>
-            </button>
-          ))}
-          {value && (
-            <div className="cat-menu-section">
-              <button type="button" role="menuitem" className="cat-menu-row cat-menu-clear" onClick={() => choose(null)}>
-                ✕ 取消分类
-              </button>
-            </div>
-          )}
-          {onCreate && !formShown && (
-            <div className="cat-menu-section">
-              <button type="button" role="menuitem" className="cat-menu-row cat-menu-new" onClick={() => setFormShown(true)}>
-                ＋ 新建分类
-              </button>
-            </div>
-          )}
-          {onCreate && formShown && (
-            <div className="cat-menu-section cat-form">
-              <input
-                className="cat-form-input"
-                placeholder="分类名，如 客户"
-                aria-label="分类名"
-                autoFocus
-                value={name}
-                onChange={(e) => setName(e.target.value)}
-                onKeyDown={onNameKey}
-              />
-              <div className="cat-swatches">
-                {categoryPalette.map((swatch) => (
-                  <button
-                    key={swatch}
-                    type="button"
-                    aria-label={swatch}
-                    aria-pressed={swatch === color}
-                    className={`cat-swatch${swatch === color ? ' cat-swatch-chosen' : ''}`}
-                    style={{
-                      background: swatch,
-                      boxShadow: swatch === color ? `0 0 0 2px var(--space-700), 0 0 0 3px ${swatch}` : undefined,
-                    }}
-                    onClick={() => setColor(swatch)}
-                  />
-                ))}
-              </div>
+      {open &&
+        createPortal(
+          <div
+            ref={menuRef}
+            className="cat-menu glass-strong fade-up"
+            role="menu"
+            style={place ? { left: place.left, top: place.top } : { left: 0, top: 0, visibility: 'hidden' }}
+          >
+            {categories.map((c) => (
               <button
+                key={c.id}
                 type="button"
-                className="cat-form-submit"
-                disabled={busy || !name.trim()}
-                onClick={() => void create()}
+                role="menuitem"
+                className={`cat-menu-row${c.id === value ? ' cat-menu-row-current' : ''}`}
+                onClick={() => choose(c.id)}
               >
-                {busy ? '创建中…' : '创建并归类'}
+                <span className="cat-dot" style={{ width: 10, height: 10, background: c.color }} />
+                <span className="cat-menu-name">{categoryDisplayName(c)}</span>
               </button>
-            </div>
-          )}
-        </div>,
-        document.body,
-      )}
+            ))}
+            {value && (
+              <div className="cat-menu-section">
+                <button
+                  type="button"
+                  role="menuitem"
+                  className="cat-menu-row cat-menu-clear"
+                  onClick={() => choose(null)}
+                >
+                  ✕ 取消分类
+                </button>
+              </div>
+            )}
+            {onCreate && !formShown && (
+              <div className="cat-menu-section">
+                <button
+                  type="button"
+                  role="menuitem"
+                  className="cat-menu-row cat-menu-new"
+                  onClick={() => setFormShown(true)}
+                >
+                  ＋ 新建分类
+                </button>
+              </div>
+            )}
+            {onCreate && formShown && (
+              <div className="cat-menu-section cat-form">
+                <input
+                  className="cat-form-input"
+                  placeholder="分类名，如 客户"
+                  aria-label="分类名"
+                  autoFocus
+                  value={name}
+                  onChange={(e) => setName(e.target.value)}
+                  onKeyDown={onNameKey}
+                />
+                <div className="cat-swatches">
+                  {categoryPalette.map((swatch) => (
+                    <button
+                      key={swatch}
+                      type="button"
+                      aria-label={swatch}
+                      aria-pressed={swatch === color}
+                      className={`cat-swatch${swatch === color ? ' cat-swatch-chosen' : ''}`}
+                      style={{
+                        background: swatch,
+                        boxShadow: swatch === color ? `0 0 0 2px var(--space-700), 0 0 0 3px ${swatch}` : undefined,
+                      }}
+                      onClick={() => setColor(swatch)}
+                    />
+                  ))}
+                </div>
+                <button
+                  type="button"
+                  className="cat-form-submit"
+                  disabled={busy || !name.trim()}
+                  onClick={() => void create()}
+                >
+                  {busy ? '创建中…' : '创建并归类'}
+                </button>
+              </div>
+            )}
+          </div>,
+          document.body,
+        )}
     </div>
   );
 }

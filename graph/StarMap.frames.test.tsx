@@ -37,20 +37,25 @@ let box = { width: 1000, height: 700 };
 const resizeCallbacks: (() => void)[] = [];
 
 beforeEach(() => {
-  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'requestAnimationFrame', 'cancelAnimationFrame', 'performance', 'Date'] });
+  vi.useFakeTimers({
+    toFake: ['setTimeout', 'clearTimeout', 'requestAnimationFrame', 'cancelAnimationFrame', 'performance', 'Date'],
+  });
   vi.setSystemTime(NOW);
   const fakeFrame = globalThis.requestAnimationFrame;
   vi.stubGlobal('requestAnimationFrame', (callback: FrameRequestCallback) => {
     requested++;
     return fakeFrame(callback);
   });
-  vi.stubGlobal('ResizeObserver', class {
-    constructor(callback: () => void) {
-      resizeCallbacks.push(callback);
-    }
-    observe() {}
-    disconnect() {}
-  });
+  vi.stubGlobal(
+    'ResizeObserver',
+    class {
+      constructor(callback: () => void) {
+        resizeCallbacks.push(callback);
+      }
+      observe() {}
+      disconnect() {}
+    },
+  );
   vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockImplementation(() => silentContext() as never);
   vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockImplementation(
     () => ({ ...box, left: 0, top: 0, right: box.width, bottom: box.height, x: 0, y: 0, toJSON() {} }) as DOMRect,
@@ -84,8 +89,17 @@ function framesDrawnBy(work: () => void): number {
 
 function renderStillMap(contacts: Contact[] = makeContacts(60, 3, NOW)) {
   let state: MapState | null = null;
-  const view = render(<StarMap contacts={contacts} catColor={catColor} categories={categories} onSelect={() => {}}
-    onMapState={(s) => { state = s; }} />);
+  const view = render(
+    <StarMap
+      contacts={contacts}
+      catColor={catColor}
+      categories={categories}
+      onSelect={() => {}}
+      onMapState={(s) => {
+        state = s;
+      }}
+    />,
+  );
   const modeButton = () => screen.getByRole('button', { name: /旋转|呼吸|静止/ });
   fireEvent.click(modeButton());
   fireEvent.click(modeButton());
@@ -95,7 +109,8 @@ function renderStillMap(contacts: Contact[] = makeContacts(60, 3, NOW)) {
     ...view,
     canvas: screen.getByTestId('star-canvas'),
     modeButton,
-    refresh: (next: Contact[]) => view.rerender(<StarMap contacts={next} catColor={catColor} categories={categories} onSelect={() => {}} />),
+    refresh: (next: Contact[]) =>
+      view.rerender(<StarMap contacts={next} catColor={catColor} categories={categories} onSelect={() => {}} />),
     contacts,
     state: () => state!,
   };
@@ -114,14 +129,26 @@ describe('star map frame loop', () => {
   it.each<[string, (map: ReturnType<typeof renderStillMap>) => void]>([
     ['a pointer move over the sky', (m) => fireEvent.pointerMove(m.canvas, { clientX: 3, clientY: 3 })],
     ['a wheel', (m) => fireEvent.wheel(m.canvas, { deltaY: -120, clientX: 500, clientY: 300 })],
-    ['a resize', () => {
-      box = { width: 1200, height: 760 };
-      act(() => resizeCallbacks.forEach((callback) => callback()));
-    }],
+    [
+      'a resize',
+      () => {
+        box = { width: 1200, height: 760 };
+        act(() => resizeCallbacks.forEach((callback) => callback()));
+      },
+    ],
     ['a refresh with changed data', (m) => m.refresh(m.contacts.map((c, i) => (i === 0 ? { ...c, strength: 12 } : c)))],
-    ['a category recoloured', (m) => m.rerender(
-      <StarMap contacts={m.contacts} catColor={{ ...catColor, 'cat-0': '#123456' }} categories={categories} onSelect={() => {}} />,
-    )],
+    [
+      'a category recoloured',
+      (m) =>
+        m.rerender(
+          <StarMap
+            contacts={m.contacts}
+            catColor={{ ...catColor, 'cat-0': '#123456' }}
+            categories={categories}
+            onSelect={() => {}}
+          />,
+        ),
+    ],
   ])('wakes for %s and sleeps again', (_what, change) => {
     const map = renderStillMap();
     expect(framesDrawnBy(() => change(map))).toBeGreaterThan(0);
@@ -136,7 +163,7 @@ describe('star map frame loop', () => {
     fireEvent.pointerMove(map.canvas, { clientX: at.x, clientY: at.y });
     expect(map.state().hoveredId).toBe(node.id);
     const hovering = framesDuring(10_000);
-    expect(hovering).toBeGreaterThan(10_000 / 1000 * 3);
+    expect(hovering).toBeGreaterThan((10_000 / 1000) * 3);
     expect(hovering).toBeLessThan(10_000 / (1000 / 60) / 2);
     fireEvent.pointerLeave(map.canvas, { clientX: -5, clientY: at.y });
     framesDuring(500);
@@ -151,7 +178,7 @@ describe('star map frame loop', () => {
     fireEvent.click(map.modeButton());
     expect(map.modeButton()).toHaveTextContent('⟳ 旋转');
     const turning = framesDuring(10_000);
-    expect(turning).toBeGreaterThan(10_000 / 1000 * 5);
+    expect(turning).toBeGreaterThan((10_000 / 1000) * 5);
     expect(turning).toBeLessThan(10_000 / (1000 / 60));
     focused = false;
     act(() => window.dispatchEvent(new Event('blur')));

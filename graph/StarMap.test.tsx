@@ -9,9 +9,14 @@ const people = Array.from({ length: 30 }, (_, i) => contact({ id: `p${i}`, stren
 
 function mount(list: Contact[]) {
   let state: MapState | null = null;
-  const props = { catColor: {}, categories: [], onSelect: () => undefined, onMapState: (s: MapState) => {
-    state = s;
-  } };
+  const props = {
+    catColor: {},
+    categories: [],
+    onSelect: () => undefined,
+    onMapState: (s: MapState) => {
+      state = s;
+    },
+  };
   const view = render(<StarMap contacts={list} {...props} />);
   return { state: () => state!, rerender: (next: Contact[]) => view.rerender(<StarMap contacts={next} {...props} />) };
 }

@@ -64,17 +64,23 @@ export function StarMap({ contacts, catColor, categories, onSelect, onMapState }
 
   const updateSettings = useCallback((patch: Partial<ViewSettings>) => setSettings((s) => ({ ...s, ...patch })), []);
 
-  const locateContact = useCallback((contact: Contact) => {
-    select(contact);
-    if (locateNode(state, contact.id, performance.now())) wake();
-  }, [select, state, wake]);
+  const locateContact = useCallback(
+    (contact: Contact) => {
+      select(contact);
+      if (locateNode(state, contact.id, performance.now())) wake();
+    },
+    [select, state, wake],
+  );
 
   return (
     <div ref={containerRef} className="star-map">
       <canvas ref={canvasRef} className="star-canvas" data-testid="star-canvas" />
       <SearchBox contacts={contacts} catColor={catColor} onLocate={locateContact} />
-      <CategoryLegend categories={categories} filter={settings.categoryFilter}
-        onFilter={(id) => updateSettings({ categoryFilter: id })} />
+      <CategoryLegend
+        categories={categories}
+        filter={settings.categoryFilter}
+        onFilter={(id) => updateSettings({ categoryFilter: id })}
+      />
       <StarToolbar
         total={visible.total}
         visibleCount={visible.visible.length}

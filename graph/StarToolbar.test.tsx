@@ -9,7 +9,9 @@ import { makeCategories } from './harness/fixture';
 import { initialViewSettings } from './viewState';
 
 const many = (n: number, category: (i: number) => string | null = () => null) =>
-  Array.from({ length: n }, (_, i) => contact({ id: `c${i}`, name: `人${i}`, strength: 100 - (i % 100), category_id: category(i) }));
+  Array.from({ length: n }, (_, i) =>
+    contact({ id: `c${i}`, name: `人${i}`, strength: 100 - (i % 100), category_id: category(i) }),
+  );
 
 function renderMap(contacts = many(230)) {
   const categories = makeCategories(3);
@@ -106,15 +108,29 @@ describe('CategoryLegend alone', () => {
 
   it('names unnamed presets and shows no clear button without a filter', () => {
     const [cat] = makeCategories(1);
-    render(<CategoryLegend categories={[{ ...cat!, name: '', preset_key: 'core' }]} filter={null} onFilter={() => {}} />);
+    render(
+      <CategoryLegend categories={[{ ...cat!, name: '', preset_key: 'core' }]} filter={null} onFilter={() => {}} />,
+    );
     expect(screen.getByText('关系分类')).toBeInTheDocument();
     expect(screen.getByText('核心')).toBeInTheDocument();
     expect(screen.queryByText('清除')).toBeNull();
   });
 
   it('shows exactly as many contacts as the batch without paging', () => {
-    render(<StarToolbar total={100} visibleCount={100} settings={initialViewSettings} pagingOn={false}
-      effectiveStart={0} pageEnd={100} mode="rotate" onSettings={() => {}} onMode={() => {}} onFit={() => {}} />);
+    render(
+      <StarToolbar
+        total={100}
+        visibleCount={100}
+        settings={initialViewSettings}
+        pagingOn={false}
+        effectiveStart={0}
+        pageEnd={100}
+        mode="rotate"
+        onSettings={() => {}}
+        onMode={() => {}}
+        onFit={() => {}}
+      />,
+    );
     expect(screen.queryByRole('button', { name: '下一页' })).toBeNull();
   });
 });

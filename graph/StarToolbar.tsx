@@ -1,7 +1,15 @@
 import { useState } from 'react';
 import { degreeLabel } from './palette';
 import type { MotionMode } from './types';
-import { batchSizes, depths, modeLabels, nextMode, nextPageStart, previousPageStart, type ViewSettings } from './viewState';
+import {
+  batchSizes,
+  depths,
+  modeLabels,
+  nextMode,
+  nextPageStart,
+  previousPageStart,
+  type ViewSettings,
+} from './viewState';
 
 export interface StarToolbarProps {
   total: number;
@@ -32,18 +40,35 @@ export function StarToolbar(props: StarToolbarProps) {
         共 <b>{total}</b> 位
       </span>
       <Divider />
-      <button type="button" className="star-tool" onClick={props.onFit}>⌂ 复位</button>
-      <button type="button" className="star-tool" onClick={() => props.onMode(nextMode(mode))}>{modeLabels[mode]}</button>
+      <button type="button" className="star-tool" onClick={props.onFit}>
+        ⌂ 复位
+      </button>
+      <button type="button" className="star-tool" onClick={() => props.onMode(nextMode(mode))}>
+        {modeLabels[mode]}
+      </button>
       <span className="star-menu-anchor">
-        <button type="button" className={`star-tool${menu === 'depth' ? ' active' : ''}`} aria-expanded={menu === 'depth'} onClick={() => toggle('depth')}>
+        <button
+          type="button"
+          className={`star-tool${menu === 'depth' ? ' active' : ''}`}
+          aria-expanded={menu === 'depth'}
+          onClick={() => toggle('depth')}
+        >
           {settings.depth}° {degreeLabel(settings.depth)}
         </button>
         {menu === 'depth' && (
           <div className="star-menu glass-strong fade-up" style={{ width: 144 }} role="menu">
             {depths.map((d) => (
-              <button key={d} type="button" role="menuitemradio" aria-checked={d === settings.depth}
+              <button
+                key={d}
+                type="button"
+                role="menuitemradio"
+                aria-checked={d === settings.depth}
                 className={`star-menu-item${d === settings.depth ? ' current' : ''}`}
-                onClick={() => { props.onSettings({ depth: d }); setMenu(null); }}>
+                onClick={() => {
+                  props.onSettings({ depth: d });
+                  setMenu(null);
+                }}
+              >
                 {d}° {degreeLabel(d)}
               </button>
             ))}
@@ -51,15 +76,28 @@ export function StarToolbar(props: StarToolbarProps) {
         )}
       </span>
       <span className="star-menu-anchor">
-        <button type="button" className={`star-tool${menu === 'batch' ? ' active' : ''}`} aria-expanded={menu === 'batch'} onClick={() => toggle('batch')}>
+        <button
+          type="button"
+          className={`star-tool${menu === 'batch' ? ' active' : ''}`}
+          aria-expanded={menu === 'batch'}
+          onClick={() => toggle('batch')}
+        >
           批 {settings.batchSize}
         </button>
         {menu === 'batch' && (
           <div className="star-menu glass-strong fade-up" style={{ width: 96 }} role="menu">
             {batchSizes.map((b) => (
-              <button key={b} type="button" role="menuitemradio" aria-checked={b === settings.batchSize}
+              <button
+                key={b}
+                type="button"
+                role="menuitemradio"
+                aria-checked={b === settings.batchSize}
                 className={`star-menu-item${b === settings.batchSize ? ' current' : ''}`}
-                onClick={() => { props.onSettings({ batchSize: b, pageStart: 0 }); setMenu(null); }}>
+                onClick={() => {
+                  props.onSettings({ batchSize: b, pageStart: 0 });
+                  setMenu(null);
+                }}
+              >
                 {b}
               </button>
             ))}
@@ -69,11 +107,29 @@ export function StarToolbar(props: StarToolbarProps) {
       {props.pagingOn && !filtering && (
         <>
           <Divider />
-          <button type="button" className="star-tool" aria-label="上一页"
-            onClick={() => props.onSettings({ pageStart: previousPageStart(settings.pageStart, settings.batchSize, total) })}>‹</button>
-          <span className="star-range text-xs">{props.effectiveStart + 1}–{props.pageEnd}</span>
-          <button type="button" className="star-tool" aria-label="下一页"
-            onClick={() => props.onSettings({ pageStart: nextPageStart(settings.pageStart, settings.batchSize, total) })}>›</button>
+          <button
+            type="button"
+            className="star-tool"
+            aria-label="上一页"
+            onClick={() =>
+              props.onSettings({ pageStart: previousPageStart(settings.pageStart, settings.batchSize, total) })
+            }
+          >
+            ‹
+          </button>
+          <span className="star-range text-xs">
+            {props.effectiveStart + 1}–{props.pageEnd}
+          </span>
+          <button
+            type="button"
+            className="star-tool"
+            aria-label="下一页"
+            onClick={() =>
+              props.onSettings({ pageStart: nextPageStart(settings.pageStart, settings.batchSize, total) })
+            }
+          >
+            ›
+          </button>
         </>
       )}
       {filtering && (

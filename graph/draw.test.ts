@@ -33,9 +33,14 @@ const NOW = Date.parse('2026-03-01T00:00:00Z');
 
 function mapOf(count: number, depth = 2): MapState {
   const state = createMapState(seededRandom(1));
-  const contacts = Array.from({ length: count }, (_, i) => contact({
-    id: `c${i}`, name: `人${i}`, company: i === 0 ? '星河' : null, strength: 99 - i,
-  }));
+  const contacts = Array.from({ length: count }, (_, i) =>
+    contact({
+      id: `c${i}`,
+      name: `人${i}`,
+      company: i === 0 ? '星河' : null,
+      strength: 99 - i,
+    }),
+  );
   installNodes(state, buildStarNodes(contacts, depth, [], seededRandom(2), NOW), seededRandom(3));
   return state;
 }

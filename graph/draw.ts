@@ -1,7 +1,14 @@
 // One frame of the star map, back to front.
 import {
-  applyMapTransform, applyScreenTransform, drawCentre, drawCentreGlow, drawConstellation,
-  drawSky, drawStrengthRings, drawVignette, drawZoomReadout,
+  applyMapTransform,
+  applyScreenTransform,
+  drawCentre,
+  drawCentreGlow,
+  drawConstellation,
+  drawSky,
+  drawStrengthRings,
+  drawVignette,
+  drawZoomReadout,
 } from './drawBackdrop';
 import { drawEdges } from './drawEdges';
 import { drawNodes } from './drawNodes';

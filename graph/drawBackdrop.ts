@@ -55,7 +55,12 @@ function fillDisc(ctx: CanvasRenderingContext2D, x: number, y: number, r: number
 }
 
 /** A gradient centred on the map origin, cached when the state allows. */
-function originFade(ctx: CanvasRenderingContext2D, state: MapState, key: string, build: () => CanvasGradient): CanvasGradient {
+function originFade(
+  ctx: CanvasRenderingContext2D,
+  state: MapState,
+  key: string,
+  build: () => CanvasGradient,
+): CanvasGradient {
   return state.cacheDrawing ? cachedGradient(ctx, key, build) : build();
 }
 
@@ -98,7 +103,8 @@ export function drawStrengthRings(ctx: CanvasRenderingContext2D, state: MapState
   const m = mapMatrix(state);
   for (const ring of strengthRings) {
     ctx.fillStyle = originFade(ctx, state, `ring-${ring.radius}`, () =>
-      buildFadeGradient(ctx, ring.color, ring.radius, ring.fill, 0.02));
+      buildFadeGradient(ctx, ring.color, ring.radius, ring.fill, 0.02),
+    );
     fillDisc(ctx, 0, 0, ring.radius);
     ctx.strokeStyle = withAlpha(ring.color, 0.42);
     ctx.lineWidth = 1.2 / s;

@@ -8,7 +8,12 @@ import { dimFactor, edgeBaseOpacity, edgeDash, edgeWidth } from './nodeStyle';
 import type { StarNode } from './types';
 
 interface Curve {
-  x0: number; y0: number; cx: number; cy: number; x1: number; y1: number;
+  x0: number;
+  y0: number;
+  cx: number;
+  cy: number;
+  x1: number;
+  y1: number;
 }
 
 function edgeCurve(from: { px: number; py: number } | undefined, to: StarNode): Curve {
@@ -50,7 +55,8 @@ export function drawEdges(ctx: CanvasRenderingContext2D, state: MapState): void 
     const parent = node.degree === 1 || !node.parentId ? undefined : byId.get(node.parentId);
     const curve = edgeCurve(parent, node);
     // The curve lies inside the triangle of its end and control points; 6 covers width and dots.
-    if (!hullOnScreen(state, m, [curve.x0, curve.y0, curve.cx, curve.cy, curve.x1, curve.y1], 6 / state.camera.s + 3)) continue;
+    if (!hullOnScreen(state, m, [curve.x0, curve.y0, curve.cx, curve.cy, curve.x1, curve.y1], 6 / state.camera.s + 3))
+      continue;
     const color = nodeColor(node, state.catColor);
     const fromColor = node.degree === 1 ? palette.gold : color;
     const opacity = edgeBaseOpacity(node, hovered) * dimFactor(node, state.categoryFilter);
@@ -82,7 +88,13 @@ export function drawEdges(ctx: CanvasRenderingContext2D, state: MapState): void 
   ctx.setLineDash([]);
 }
 
-function buildEdgeGradient(ctx: CanvasRenderingContext2D, c: Curve, from: string, to: string, opacity: number): CanvasGradient {
+function buildEdgeGradient(
+  ctx: CanvasRenderingContext2D,
+  c: Curve,
+  from: string,
+  to: string,
+  opacity: number,
+): CanvasGradient {
   const g = ctx.createLinearGradient(c.x0, c.y0, c.x1, c.y1);
   g.addColorStop(0, withAlpha(from, 0.45 * opacity));
   g.addColorStop(1, withAlpha(to, opacity));
@@ -90,22 +102,45 @@ function buildEdgeGradient(ctx: CanvasRenderingContext2D, c: Curve, from: string
 }
 
 interface EdgeLook {
-  x0: number; y0: number; x1: number; y1: number; from: string; to: string; opacity: number; gradient: CanvasGradient;
+  x0: number;
+  y0: number;
+  x1: number;
+  y1: number;
+  from: string;
+  to: string;
+  opacity: number;
+  gradient: CanvasGradient;
 }
 
 // Making a gradient costs more than stroking the edge with it; after the warm-up the ends stand
 // still, so each edge keeps its gradient until an end, a colour or the opacity changes.
 const edgeLooks = new WeakMap<CanvasRenderingContext2D, WeakMap<StarNode, EdgeLook>>();
 
-function edgeGradient(ctx: CanvasRenderingContext2D, node: StarNode, c: Curve, from: string, to: string, opacity: number): CanvasGradient {
+function edgeGradient(
+  ctx: CanvasRenderingContext2D,
+  node: StarNode,
+  c: Curve,
+  from: string,
+  to: string,
+  opacity: number,
+): CanvasGradient {
   let looks = edgeLooks.get(ctx);
   if (!looks) {
     looks = new WeakMap();
     edgeLooks.set(ctx, looks);
   }
   const look = looks.get(node);
-  if (look && look.x0 === c.x0 && look.y0 === c.y0 && look.x1 === c.x1 && look.y1 === c.y1
-    && look.from === from && look.to === to && look.opacity === opacity) return look.gradient;
+  if (
+    look &&
+    look.x0 === c.x0 &&
+    look.y0 === c.y0 &&
+    look.x1 === c.x1 &&
+    look.y1 === c.y1 &&
+    look.from === from &&
+    look.to === to &&
+    look.opacity === opacity
+  )
+    return look.gradient;
   const gradient = buildEdgeGradient(ctx, c, from, to, opacity);
   looks.set(node, { x0: c.x0, y0: c.y0, x1: c.x1, y1: c.y1, from, to, opacity, gradient });
   return gradient;

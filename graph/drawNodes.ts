@@ -16,7 +16,12 @@ import { discOnScreen, nodeReach } from './visibility';
 import { stampBody, stampFigure, stampGlow, stampLabel } from './nodeStamps';
 import { beginSpriteFrame } from './nodeSprites';
 
-function circle(ctx: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D, x: number, y: number, r: number): void {
+function circle(
+  ctx: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D,
+  x: number,
+  y: number,
+  r: number,
+): void {
   ctx.beginPath();
   ctx.arc(x, y, Math.max(0, r), 0, Math.PI * 2);
 }
@@ -59,7 +64,14 @@ function drawNode(ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, nod
 }
 
 /** Shapes in the node frame: origin at the node, one unit = the drawn radius ρ in map units. */
-function drawShapes(ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, node: StarNode, look: NodeLook, stamps: boolean): void {
+function drawShapes(
+  ctx: CanvasRenderingContext2D,
+  state: MapState,
+  m: Matrix,
+  node: StarNode,
+  look: NodeLook,
+  stamps: boolean,
+): void {
   const s = state.camera.s;
   const t = state.time;
   const { r } = node;
@@ -72,10 +84,17 @@ function drawShapes(ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, n
   const aura = node.contact?.category_id && !emphasised;
   const R = r * (2.2 + 0.18 * Math.sin(2 * t + 0.01 * D));
   const k = state.dpr * s;
-  if (aura && state.cacheDrawing && !(stamps && stampAura(ctx, color, r, R, k, x, y))) drawCachedAura(ctx, m, x, y, color, r, R);
+  if (aura && state.cacheDrawing && !(stamps && stampAura(ctx, color, r, R, k, x, y)))
+    drawCachedAura(ctx, m, x, y, color, r, R);
   const rippling = state.ripple && state.ripple.id === node.id && state.clockMs < state.ripple.until;
   // A plain node is one picture; the rare hovered or located one is painted in place.
-  if (stamps && !emphasised && !rippling && stampBody(ctx, state.angle, node.rank % 8 / 8, color, op, rho * k, 1.2 * state.dpr, x, y)) return;
+  if (
+    stamps &&
+    !emphasised &&
+    !rippling &&
+    stampBody(ctx, state.angle, (node.rank % 8) / 8, color, op, rho * k, 1.2 * state.dpr, x, y)
+  )
+    return;
   ctx.beginPath();
   ctx.setTransform(m.a * rho, m.b * rho, m.c * rho, m.d * rho, x, y);
 
@@ -138,7 +157,15 @@ function drawShapes(ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, n
 // Gradients for nine steps of that swing are kept, each drawn in a frame scaled to the aura.
 const auraSteps = 8;
 
-function drawCachedAura(ctx: CanvasRenderingContext2D, m: Matrix, x: number, y: number, color: string, r: number, R: number): void {
+function drawCachedAura(
+  ctx: CanvasRenderingContext2D,
+  m: Matrix,
+  x: number,
+  y: number,
+  color: string,
+  r: number,
+  R: number,
+): void {
   const step = auraStep(r, R);
   const inner = 0.6 / (2.02 + (0.36 * step) / auraSteps);
   ctx.beginPath();
@@ -152,7 +179,15 @@ function auraStep(r: number, R: number): number {
   return Math.min(auraSteps, Math.max(0, Math.round(((R / r - 2.02) / 0.36) * auraSteps)));
 }
 
-function stampAura(ctx: CanvasRenderingContext2D, color: string, r: number, R: number, k: number, x: number, y: number): boolean {
+function stampAura(
+  ctx: CanvasRenderingContext2D,
+  color: string,
+  r: number,
+  R: number,
+  k: number,
+  x: number,
+  y: number,
+): boolean {
   const step = auraStep(r, R);
   return stampGlow(ctx, color, 0.28, 0.6 / (2.02 + (0.36 * step) / auraSteps), R * k, x, y);
 }
@@ -170,35 +205,59 @@ function visitLabels(state: MapState, node: StarNode, look: NodeLook, out: NodeL
   const { r } = node;
   const { color, op, emphasised } = look;
   if (node.avatar) out.label(node.avatar, 0, 0, { size: 0.6 * r, bold: true, color: `rgba(255,255,255,${0.96 * op})` });
-  if (node.degree >= 2) out.label(`${node.degree}°`, 0.72 * r, -0.72 * r, { size: 6.5, color: withAlpha(degreeColor(node.degree), 0.9) });
+  if (node.degree >= 2)
+    out.label(`${node.degree}°`, 0.72 * r, -0.72 * r, { size: 6.5, color: withAlpha(degreeColor(node.degree), 0.9) });
   if (node.degree === 1 && node.trend !== 'flat') out.trend(0.75 * r, -0.75 * r);
 
   if (showsName(node, emphasised, s)) {
-    const nameColor = emphasised ? '#ffffff'
-      : node.degree === 1 ? '#d8e4f5'
+    const nameColor = emphasised
+      ? '#ffffff'
+      : node.degree === 1
+        ? '#d8e4f5'
         : withAlpha(palette.slate, Math.min(1, 0.4 + (s - 1) * 0.5));
     out.label(node.name, 0, r + 4, {
-      size: node.degree === 1 ? 9.5 : 7.5, bold: emphasised, color: nameColor, baseline: 'top', outline: true,
+      size: node.degree === 1 ? 9.5 : 7.5,
+      bold: emphasised,
+      color: nameColor,
+      baseline: 'top',
+      outline: true,
     });
   }
   if (emphasised) return;
   if (node.degree === 1) {
     const company = node.company || node.industry;
     if (s > 1.8 && company) {
-      out.label(company, 0, r + 16, { size: 7, color: withAlpha('#3d4f6a', Math.min(0.8, (s - 1.8) * 1.5)), baseline: 'top' });
+      out.label(company, 0, r + 16, {
+        size: 7,
+        color: withAlpha('#3d4f6a', Math.min(0.8, (s - 1.8) * 1.5)),
+        baseline: 'top',
+      });
     }
     if (s > 2.2) {
-      out.label(`${node.ds}分`, 0, r + 26, { size: 7.5, color: withAlpha(color, Math.min(0.85, (s - 2.2) * 2)), baseline: 'top' });
+      out.label(`${node.ds}分`, 0, r + 26, {
+        size: 7.5,
+        color: withAlpha(color, Math.min(0.85, (s - 2.2) * 2)),
+        baseline: 'top',
+      });
     }
   } else if (s > 1.8) {
     out.label(`${node.degree}°人脉`, 0, r + 14, {
-      size: 6.5, color: withAlpha(degreeColor(node.degree), Math.min(0.7, (s - 1.8) * 1.2)), baseline: 'top',
+      size: 6.5,
+      color: withAlpha(degreeColor(node.degree), Math.min(0.7, (s - 1.8) * 1.2)),
+      baseline: 'top',
     });
   }
 }
 
 /** Texts and badges in the upright frame: origin at the node, map units, not turned. */
-function drawTexts(ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, node: StarNode, look: NodeLook, stamps: boolean): void {
+function drawTexts(
+  ctx: CanvasRenderingContext2D,
+  state: MapState,
+  m: Matrix,
+  node: StarNode,
+  look: NodeLook,
+  stamps: boolean,
+): void {
   const k = state.dpr * state.camera.s;
   const x = m.a * node.px + m.c * node.py + m.e;
   const y = m.b * node.px + m.d * node.py + m.f;
@@ -238,7 +297,12 @@ function drawTrendBadge(ctx: CanvasRenderingContext2D, node: StarNode, x: number
   paintTrendBadge(ctx, node.trend, x, y);
 }
 
-function paintTrendBadge(ctx: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D, trend: StarNode['trend'], x: number, y: number): void {
+function paintTrendBadge(
+  ctx: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D,
+  trend: StarNode['trend'],
+  x: number,
+  y: number,
+): void {
   const color = trendColor(trend);
   ctx.fillStyle = `${palette.panel}f2`;
   circle(ctx, x, y, 7);

@@ -36,7 +36,15 @@ export function setFont(ctx: CanvasRenderingContext2D, font: string): void {
 }
 
 /** Draws `text` at the map point (x, y), turned back by the map angle so it reads level. */
-export function drawLabel(ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, text: string, x: number, y: number, style: LabelStyle): void {
+export function drawLabel(
+  ctx: CanvasRenderingContext2D,
+  state: MapState,
+  m: Matrix,
+  text: string,
+  x: number,
+  y: number,
+  style: LabelStyle,
+): void {
   enterUprightFrame(ctx, state, m, x, y);
   writeText(ctx, text, 0, 0, style);
   setMatrix(ctx, m);

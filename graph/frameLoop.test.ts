@@ -16,10 +16,13 @@ function fakeDisplay(intervalMs = 1000 / 60) {
       env.requested++;
       const id = nextId++;
       const at = (Math.floor(Date.now() / intervalMs) + 1) * intervalMs;
-      pending.set(id, setTimeout(() => {
-        pending.delete(id);
-        callback(at);
-      }, at - Date.now()));
+      pending.set(
+        id,
+        setTimeout(() => {
+          pending.delete(id);
+          callback(at);
+        }, at - Date.now()),
+      );
       return id;
     },
     cancelFrame(id) {
@@ -200,11 +203,13 @@ function loggingContext() {
   const gradient = { addColorStop() {} };
   const made = new Set(['createRadialGradient', 'createLinearGradient']);
   const ctx = new Proxy({} as Record<string, unknown>, {
-    get: (_obj, key: string) => (...args: unknown[]) => {
-      if (made.has(key)) return gradient;
-      log.push(`${key}(${args.map((a) => (typeof a === 'object' ? typeof a : String(a))).join(',')})`);
-      return key === 'measureText' ? { width: 10 } : undefined;
-    },
+    get:
+      (_obj, key: string) =>
+      (...args: unknown[]) => {
+        if (made.has(key)) return gradient;
+        log.push(`${key}(${args.map((a) => (typeof a === 'object' ? typeof a : String(a))).join(',')})`);
+        return key === 'measureText' ? { width: 10 } : undefined;
+      },
     set: (_obj, key: string, value) => {
       log.push(`${key}=${typeof value === 'object' ? 'gradient' : String(value)}`);
       return true;
@@ -214,25 +219,28 @@ function loggingContext() {
 }
 
 describe('catching up skipped refreshes', () => {
-  it.each<MotionMode>(['rotate', 'breathe', 'static'])('draws in %s mode the picture that drawing every refresh would', (mode) => {
-    const every = settledMap(40, mode);
-    const skipping = settledMap(40, mode);
-    for (const state of [every, skipping]) state.hoveredId = state.nodes[2]!.id;
-    const a = loggingContext();
-    const b = loggingContext();
-    const frame = (state: MapState, ctx: CanvasRenderingContext2D) => {
-      advanceFrame(state);
-      draw(state, ctx);
-      advancePulses(state);
-    };
-    for (let i = 0; i < 37; i++) frame(every, a.ctx);
-    catchUpRefreshes(skipping, 37);
-    a.log.length = 0;
-    frame(every, a.ctx);
-    frame(skipping, b.ctx);
-    expect(skipping.time).toBe(every.time);
-    expect(skipping.angle).toBe(every.angle);
-    expect(skipping.pulses).toEqual(every.pulses);
-    expect(b.log).toEqual(a.log);
-  });
+  it.each<MotionMode>(['rotate', 'breathe', 'static'])(
+    'draws in %s mode the picture that drawing every refresh would',
+    (mode) => {
+      const every = settledMap(40, mode);
+      const skipping = settledMap(40, mode);
+      for (const state of [every, skipping]) state.hoveredId = state.nodes[2]!.id;
+      const a = loggingContext();
+      const b = loggingContext();
+      const frame = (state: MapState, ctx: CanvasRenderingContext2D) => {
+        advanceFrame(state);
+        draw(state, ctx);
+        advancePulses(state);
+      };
+      for (let i = 0; i < 37; i++) frame(every, a.ctx);
+      catchUpRefreshes(skipping, 37);
+      a.log.length = 0;
+      frame(every, a.ctx);
+      frame(skipping, b.ctx);
+      expect(skipping.time).toBe(every.time);
+      expect(skipping.angle).toBe(every.angle);
+      expect(skipping.pulses).toEqual(every.pulses);
+      expect(b.log).toEqual(a.log);
+    },
+  );
 });

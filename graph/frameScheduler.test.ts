@@ -1,6 +1,12 @@
 import { describe, expect, it } from 'vitest';
 import {
-  ambientRefreshes, focusedPace, planNextFrame, RefreshMeter, unfocusedPace, type FrameCosts, type Surroundings,
+  ambientRefreshes,
+  focusedPace,
+  planNextFrame,
+  RefreshMeter,
+  unfocusedPace,
+  type FrameCosts,
+  type Surroundings,
 } from './frameScheduler';
 import type { MapState } from './mapState';
 import { settledMap } from './harness/fixture';
@@ -13,18 +19,101 @@ const cheap: FrameCosts = { drawMs: 1, refreshMs: 1000 / 60 };
 describe('planNextFrame', () => {
   it.each<[string, MotionMode, (s: MapState) => void, Partial<Surroundings>, string]>([
     ['a settled still map', 'static', () => {}, {}, 'sleep'],
-    ['a still map with a node hovered under the pointer', 'static', (s) => { s.hoveredId = s.nodes[0]!.id; }, { pointerInside: true }, 'after'],
-    ['a still map whose hovered node the pointer has left', 'static', (s) => { s.hoveredId = s.nodes[0]!.id; }, {}, 'sleep'],
-    ['a still map hovering an id no longer on the map', 'static', (s) => { s.hoveredId = 'gone'; }, { pointerInside: true }, 'sleep'],
+    [
+      'a still map with a node hovered under the pointer',
+      'static',
+      (s) => {
+        s.hoveredId = s.nodes[0]!.id;
+      },
+      { pointerInside: true },
+      'after',
+    ],
+    [
+      'a still map whose hovered node the pointer has left',
+      'static',
+      (s) => {
+        s.hoveredId = s.nodes[0]!.id;
+      },
+      {},
+      'sleep',
+    ],
+    [
+      'a still map hovering an id no longer on the map',
+      'static',
+      (s) => {
+        s.hoveredId = 'gone';
+      },
+      { pointerInside: true },
+      'sleep',
+    ],
     ['a turning map', 'rotate', () => {}, {}, 'after'],
     ['a breathing map, unfocused', 'breathe', () => {}, { focused: false }, 'after'],
-    ['a node drag', 'static', (s) => { s.drag = { id: s.nodes[0]!.id, ox: 0, oy: 0 }; }, {}, 'next'],
-    ['a pan held still', 'static', (s) => { s.pan = { lx: 0, ly: 0, ox: 0, oy: 0 }; }, {}, 'sleep'],
-    ['a glide after a pan', 'static', (s) => { s.panVelocity.x = -3; }, {}, 'next'],
-    ['a glide slowed to a stop', 'static', (s) => { s.panVelocity.x = 0.1; s.panVelocity.y = -0.1; }, {}, 'sleep'],
-    ['a fly-to', 'rotate', (s) => { s.flyTo = { x: 10, y: 0, s: 1.5 }; }, {}, 'next'],
-    ['a ripple still running', 'static', (s) => { s.clockMs = 1000; s.ripple = { id: s.nodes[0]!.id, until: 2000 }; }, {}, 'next'],
-    ['a ripple whose time is up', 'static', (s) => { s.clockMs = 2000; s.ripple = { id: s.nodes[0]!.id, until: 2000 }; }, {}, 'sleep'],
+    [
+      'a node drag',
+      'static',
+      (s) => {
+        s.drag = { id: s.nodes[0]!.id, ox: 0, oy: 0 };
+      },
+      {},
+      'next',
+    ],
+    [
+      'a pan held still',
+      'static',
+      (s) => {
+        s.pan = { lx: 0, ly: 0, ox: 0, oy: 0 };
+      },
+      {},
+      'sleep',
+    ],
+    [
+      'a glide after a pan',
+      'static',
+      (s) => {
+        s.panVelocity.x = -3;
+      },
+      {},
+      'next',
+    ],
+    [
+      'a glide slowed to a stop',
+      'static',
+      (s) => {
+        s.panVelocity.x = 0.1;
+        s.panVelocity.y = -0.1;
+      },
+      {},
+      'sleep',
+    ],
+    [
+      'a fly-to',
+      'rotate',
+      (s) => {
+        s.flyTo = { x: 10, y: 0, s: 1.5 };
+      },
+      {},
+      'next',
+    ],
+    [
+      'a ripple still running',
+      'static',
+      (s) => {
+        s.clockMs = 1000;
+        s.ripple = { id: s.nodes[0]!.id, until: 2000 };
+      },
+      {},
+      'next',
+    ],
+    [
+      'a ripple whose time is up',
+      'static',
+      (s) => {
+        s.clockMs = 2000;
+        s.ripple = { id: s.nodes[0]!.id, until: 2000 };
+      },
+      {},
+      'sleep',
+    ],
   ])('%s', (_what, mode, arrange, around, expected) => {
     const state = settledMap(60, mode);
     arrange(state);
@@ -82,7 +171,9 @@ describe('ambient budget', () => {
       expect(share <= pace.cpuShare + 1e-9 || refreshes === 120).toBe(true);
       expect(refreshes).toBeLessThanOrEqual(120);
     }
-    expect(ambientRefreshes(state, pace, { drawMs: 5, refreshMs: 1000 / 60 })).toBe(ambientRefreshes(state, pace, cheap));
+    expect(ambientRefreshes(state, pace, { drawMs: 5, refreshMs: 1000 / 60 })).toBe(
+      ambientRefreshes(state, pace, cheap),
+    );
   });
 });
 

@@ -35,8 +35,20 @@ export interface AmbientPace {
   cpuShare: number;
 }
 
-export const focusedPace: AmbientPace = { shapeStepPx: 1, dotStepPx: 6, minRefreshes: 2, maxRefreshes: 6, cpuShare: 0.2 };
-export const unfocusedPace: AmbientPace = { shapeStepPx: 2.5, dotStepPx: 16, minRefreshes: 6, maxRefreshes: 15, cpuShare: 0.05 };
+export const focusedPace: AmbientPace = {
+  shapeStepPx: 1,
+  dotStepPx: 6,
+  minRefreshes: 2,
+  maxRefreshes: 6,
+  cpuShare: 0.2,
+};
+export const unfocusedPace: AmbientPace = {
+  shapeStepPx: 2.5,
+  dotStepPx: 16,
+  minRefreshes: 6,
+  maxRefreshes: 15,
+  cpuShare: 0.05,
+};
 
 /** What a frame costs and how often the display refreshes, as the loop has measured them. */
 export interface FrameCosts {

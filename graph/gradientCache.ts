@@ -32,7 +32,12 @@ export function buildBodyGradient(ctx: CanvasRenderingContext2D, color: string, 
 
 /** Fade of one colour from `inner` opacity at `from` (the centre by default) to `outer` at the rim. */
 export function buildFadeGradient(
-  ctx: CanvasRenderingContext2D, color: string, radius: number, inner: number, outer: number, from = 0,
+  ctx: CanvasRenderingContext2D,
+  color: string,
+  radius: number,
+  inner: number,
+  outer: number,
+  from = 0,
 ): CanvasGradient {
   const g = ctx.createRadialGradient(0, 0, from, 0, 0, radius);
   g.addColorStop(0, withAlpha(color, inner));

@@ -21,7 +21,10 @@ export interface CardText {
 export function hoverCardText(node: StarNode): CardText {
   if (node.degree === 1) {
     return {
-      lines: [`${node.interactions}次 · ${trendWords[node.trend]}`, `${node.company || '—'} · ${frequencyWord(node.freqScore)}`],
+      lines: [
+        `${node.interactions}次 · ${trendWords[node.trend]}`,
+        `${node.company || '—'} · ${frequencyWord(node.freqScore)}`,
+      ],
       firstColor: trendColor(node.trend),
     };
   }
@@ -36,7 +39,14 @@ export interface CardBox {
 }
 
 /** Keeps the card 8 px inside the view and above the node where there is room. */
-export function hoverCardBox(anchorX: number, anchorY: number, screenRadius: number, textWidth: number, lineCount: number, viewW: number): CardBox {
+export function hoverCardBox(
+  anchorX: number,
+  anchorY: number,
+  screenRadius: number,
+  textWidth: number,
+  lineCount: number,
+  viewW: number,
+): CardBox {
   const width = textWidth + 28;
   const height = 21.5 * lineCount + 18;
   return {
@@ -48,7 +58,14 @@ export function hoverCardBox(anchorX: number, anchorY: number, screenRadius: num
 }
 
 /** Rounded rectangle from straight sides joined by circular arcs. */
-export function roundRectPath(ctx: CanvasRenderingContext2D, x: number, y: number, w: number, h: number, radius: number): void {
+export function roundRectPath(
+  ctx: CanvasRenderingContext2D,
+  x: number,
+  y: number,
+  w: number,
+  h: number,
+  radius: number,
+): void {
   const r = Math.min(radius, w / 2, h / 2);
   ctx.beginPath();
   ctx.moveTo(x + r, y);

@@ -8,8 +8,25 @@ import type { StarNode } from './types';
 
 function node(id: string, px: number, py: number, extra: Partial<StarNode> = {}): StarNode {
   return {
-    id, name: id, avatar: '', degree: 1, parentId: null, contact: contact({ id }), px, py, vx: 0, vy: 0, r: 10,
-    targetDist: Math.hypot(px, py), ds: 50, days: 0, interactions: 0, freqScore: 0, trend: 'flat', rank: 0, ...extra,
+    id,
+    name: id,
+    avatar: '',
+    degree: 1,
+    parentId: null,
+    contact: contact({ id }),
+    px,
+    py,
+    vx: 0,
+    vy: 0,
+    r: 10,
+    targetDist: Math.hypot(px, py),
+    ds: 50,
+    days: 0,
+    interactions: 0,
+    freqScore: 0,
+    trend: 'flat',
+    rank: 0,
+    ...extra,
   };
 }
 

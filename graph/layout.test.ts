@@ -1,5 +1,13 @@
 import { describe, expect, it } from 'vitest';
-import { fitScale, makePulses, progressiveWarmUpFrom, ProgressiveWarmUp, stepLayout, warmUp, warmUpSteps } from './layout';
+import {
+  fitScale,
+  makePulses,
+  progressiveWarmUpFrom,
+  ProgressiveWarmUp,
+  stepLayout,
+  warmUp,
+  warmUpSteps,
+} from './layout';
 import { continueSettling, createMapState, installNodes } from './mapState';
 import { LayoutBuffers } from './layoutBuffers';
 import { buildStarNodes } from './network';
@@ -9,8 +17,25 @@ import type { StarNode } from './types';
 
 function node(id: string, degree: number, px: number, py: number, extra: Partial<StarNode> = {}): StarNode {
   return {
-    id, name: id, avatar: '', degree, parentId: null, contact: null, px, py, vx: 0, vy: 0,
-    r: 12, targetDist: Math.hypot(px, py), ds: 50, days: 0, interactions: 0, freqScore: 0, trend: 'flat', rank: 0, ...extra,
+    id,
+    name: id,
+    avatar: '',
+    degree,
+    parentId: null,
+    contact: null,
+    px,
+    py,
+    vx: 0,
+    vy: 0,
+    r: 12,
+    targetDist: Math.hypot(px, py),
+    ds: 50,
+    days: 0,
+    interactions: 0,
+    freqScore: 0,
+    trend: 'flat',
+    rank: 0,
+    ...extra,
   };
 }
 
@@ -25,14 +50,18 @@ function referenceStep(nodes: StarNode[], pinned: string | null): void {
     if (n.degree >= 2) {
       const parent = nodes.find((p) => p.id === n.parentId);
       if (parent) {
-        const dx = n.px - parent.px, dy = n.py - parent.py, L = len(dx, dy);
+        const dx = n.px - parent.px,
+          dy = n.py - parent.py,
+          L = len(dx, dy);
         const f = (L - (110 + 80 * n.degree)) * 0.022;
         n.vx -= (dx / L) * f;
         n.vy -= (dy / L) * f;
       }
       for (const m of nodes) {
         if (m === n || m.degree !== n.degree) continue;
-        const ex = n.px - m.px, ey = n.py - m.py, L = dist(ex, ey);
+        const ex = n.px - m.px,
+          ey = n.py - m.py,
+          L = dist(ex, ey);
         if (L > 0 && L < (n.r + m.r) * 6) {
           n.vx += (ex / L) * push(4000, L, n.r + m.r);
           n.vy += (ey / L) * push(4000, L, n.r + m.r);
@@ -46,7 +75,9 @@ function referenceStep(nodes: StarNode[], pinned: string | null): void {
       let fy = -(n.py / L) * (L - n.targetDist) * 0.04;
       for (const m of nodes) {
         if (m === n || m.degree !== 1) continue;
-        const ex = n.px - m.px, ey = n.py - m.py, L2 = dist(ex, ey);
+        const ex = n.px - m.px,
+          ey = n.py - m.py,
+          L2 = dist(ex, ey);
         if (L2 > 0 && L2 < (n.r + m.r) * 3) {
           fx += (ex / L2) * push(7000, L2, n.r + m.r);
           fy += (ey / L2) * push(7000, L2, n.r + m.r);
@@ -62,10 +93,14 @@ function referenceStep(nodes: StarNode[], pinned: string | null): void {
   }
 }
 
-const network = (seed: number, contacts = 60) => buildStarNodes(
-  Array.from({ length: contacts }, (_, i) => contact({ id: `c${i}`, strength: 20 + i, interaction_count: i % 41 })),
-  6, [], seededRandom(seed), Date.parse('2026-01-01T00:00:00Z'),
-);
+const network = (seed: number, contacts = 60) =>
+  buildStarNodes(
+    Array.from({ length: contacts }, (_, i) => contact({ id: `c${i}`, strength: 20 + i, interaction_count: i % 41 })),
+    6,
+    [],
+    seededRandom(seed),
+    Date.parse('2026-01-01T00:00:00Z'),
+  );
 
 describe('stepLayout', () => {
   it.each([
@@ -87,22 +122,27 @@ describe('stepLayout', () => {
     [null, 300, 4],
     ['c7', 300, 4],
     [null, 1000, 9],
-  ] as const)('finds the same peers through the grid as the plain scan (pinned %s, %i contacts)', (pinned, contacts, seed) => {
-    // Only the order of summing differs, so the two agree to rounding over a few steps.
-    const gridded = network(seed, contacts);
-    const plain = structuredClone(gridded);
-    for (let i = 0; i < 3; i++) {
-      stepLayout(gridded, pinned);
-      referenceStep(plain, pinned);
-    }
-    gridded.forEach((n, i) => {
-      expect(n.px).toBeCloseTo(plain[i]!.px, 6);
-      expect(n.py).toBeCloseTo(plain[i]!.py, 6);
-    });
-  });
+  ] as const)(
+    'finds the same peers through the grid as the plain scan (pinned %s, %i contacts)',
+    (pinned, contacts, seed) => {
+      // Only the order of summing differs, so the two agree to rounding over a few steps.
+      const gridded = network(seed, contacts);
+      const plain = structuredClone(gridded);
+      for (let i = 0; i < 3; i++) {
+        stepLayout(gridded, pinned);
+        referenceStep(plain, pinned);
+      }
+      gridded.forEach((n, i) => {
+        expect(n.px).toBeCloseTo(plain[i]!.px, 6);
+        expect(n.py).toBeCloseTo(plain[i]!.py, 6);
+      });
+    },
+  );
 
   it('gives the grid and the scan the same step on a crowd with coincident nodes', () => {
-    const crowd = Array.from({ length: 400 }, (_, i) => node(`n${i}`, 1, 150 + (i % 20) * 3, Math.floor(i / 20) * 3, { r: 12 + (i % 16) }));
+    const crowd = Array.from({ length: 400 }, (_, i) =>
+      node(`n${i}`, 1, 150 + (i % 20) * 3, Math.floor(i / 20) * 3, { r: 12 + (i % 16) }),
+    );
     crowd.push(node('twin', 1, 150, 0));
     const viaGrid = new LayoutBuffers(crowd, { useGrid: true });
     const viaScan = new LayoutBuffers(crowd, { useGrid: false });
@@ -165,19 +205,33 @@ describe('large filtered categories', () => {
   // Crowded rings used to throw near-coincident nodes thousands of units out, and the fit fell
   // to its floor. Every member must stay near the rings and the fit well above the floor.
   it.each([
-    [330, 1], [330, 2], [390, 1], [390, 2], [390, 3], [1000, 1], [1000, 2],
-  ] as const)('stays bounded with %i members (seed %i)', (members, seed) => {
-    const rand = seededRandom(seed);
-    const contacts = Array.from({ length: members }, (_, i) => contact({
-      id: `m${seed}-${i}-${Math.floor(rand() * 1e9)}`, strength: Math.floor(rand() * 100), interaction_count: Math.floor(rand() * 50),
-    }));
-    const nodes = buildStarNodes(contacts, 1, [], seededRandom(seed), Date.parse('2026-01-01T00:00:00Z'));
-    warmUp(nodes);
-    const extent = Math.max(...nodes.map((n) => Math.hypot(n.px, n.py)));
-    expect(nodes.every((n) => Number.isFinite(n.px) && Number.isFinite(n.py))).toBe(true);
-    expect(extent).toBeLessThan(800);
-    expect(fitScale(nodes, { w: 1280, h: 820 })).toBeGreaterThan(0.4);
-  }, 60_000);
+    [330, 1],
+    [330, 2],
+    [390, 1],
+    [390, 2],
+    [390, 3],
+    [1000, 1],
+    [1000, 2],
+  ] as const)(
+    'stays bounded with %i members (seed %i)',
+    (members, seed) => {
+      const rand = seededRandom(seed);
+      const contacts = Array.from({ length: members }, (_, i) =>
+        contact({
+          id: `m${seed}-${i}-${Math.floor(rand() * 1e9)}`,
+          strength: Math.floor(rand() * 100),
+          interaction_count: Math.floor(rand() * 50),
+        }),
+      );
+      const nodes = buildStarNodes(contacts, 1, [], seededRandom(seed), Date.parse('2026-01-01T00:00:00Z'));
+      warmUp(nodes);
+      const extent = Math.max(...nodes.map((n) => Math.hypot(n.px, n.py)));
+      expect(nodes.every((n) => Number.isFinite(n.px) && Number.isFinite(n.py))).toBe(true);
+      expect(extent).toBeLessThan(800);
+      expect(fitScale(nodes, { w: 1280, h: 820 })).toBeGreaterThan(0.4);
+    },
+    60_000,
+  );
 });
 
 describe('warm-up, fit and pulses', () => {
@@ -221,9 +275,13 @@ describe('warm-up, fit and pulses', () => {
 describe('progressive warm-up of a large category', () => {
   const membersOf = (count: number, seed: number) => {
     const rand = seededRandom(seed);
-    const contacts = Array.from({ length: count }, (_, i) => contact({
-      id: `big-${i}-${Math.floor(rand() * 1e9)}`, strength: Math.floor(rand() * 100), interaction_count: i % 40,
-    }));
+    const contacts = Array.from({ length: count }, (_, i) =>
+      contact({
+        id: `big-${i}-${Math.floor(rand() * 1e9)}`,
+        strength: Math.floor(rand() * 100),
+        interaction_count: i % 40,
+      }),
+    );
     return () => buildStarNodes(contacts, 1, [], seededRandom(seed), Date.parse('2026-01-01T00:00:00Z'));
   };
 

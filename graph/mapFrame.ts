@@ -3,7 +3,12 @@ import type { MapState } from './mapState';
 
 /** The map transform as a matrix: device pixels from map units. */
 export interface Matrix {
-  a: number; b: number; c: number; d: number; e: number; f: number;
+  a: number;
+  b: number;
+  c: number;
+  d: number;
+  e: number;
+  f: number;
 }
 
 export function mapMatrix(state: MapState): Matrix {
@@ -11,8 +16,12 @@ export function mapMatrix(state: MapState): Matrix {
   const cos = Math.cos(state.angle);
   const sin = Math.sin(state.angle);
   return {
-    a: k * cos, b: k * sin, c: -k * sin, d: k * cos,
-    e: state.dpr * (state.w / 2 + state.camera.x), f: state.dpr * (state.h / 2 + state.camera.y),
+    a: k * cos,
+    b: k * sin,
+    c: -k * sin,
+    d: k * cos,
+    e: state.dpr * (state.w / 2 + state.camera.x),
+    f: state.dpr * (state.h / 2 + state.camera.y),
   };
 }
 
@@ -29,7 +38,13 @@ export function setMatrix(ctx: CanvasRenderingContext2D, m: Matrix): void {
  * Switches to a frame at the map point (x, y), scaled like the map but not turned, so what is
  * drawn there stays level on screen. Undo with `setMatrix(ctx, m)`.
  */
-export function enterUprightFrame(ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, x: number, y: number): void {
+export function enterUprightFrame(
+  ctx: CanvasRenderingContext2D,
+  state: MapState,
+  m: Matrix,
+  x: number,
+  y: number,
+): void {
   const k = state.dpr * state.camera.s;
   ctx.beginPath();
   ctx.setTransform(k, 0, 0, k, m.a * x + m.c * y + m.e, m.b * x + m.d * y + m.f);

@@ -15,7 +15,11 @@ export interface MenuPlace {
 const gap = 4;
 const margin = 8;
 
-export function menuPlace(anchor: AnchorBox, menu: { width: number; height: number }, view: { width: number; height: number }): MenuPlace {
+export function menuPlace(
+  anchor: AnchorBox,
+  menu: { width: number; height: number },
+  view: { width: number; height: number },
+): MenuPlace {
   const left = Math.max(margin, Math.min(anchor.left, view.width - menu.width - margin));
   const below = anchor.bottom + gap;
   const above = anchor.top - gap - menu.height;

@@ -1,5 +1,13 @@
 import { describe, expect, it } from 'vitest';
-import { buildStarNodes, computeVisible, decayedStrength, firstDegreeNode, idHash, angleJitter, targetDistance } from './network';
+import {
+  buildStarNodes,
+  computeVisible,
+  decayedStrength,
+  firstDegreeNode,
+  idHash,
+  angleJitter,
+  targetDistance,
+} from './network';
 import { nodeColor, withAlpha, degreeColor, degreeLabels } from './palette';
 import { sampleNamePools } from './sampleNames';
 import { contact } from '../test/fixtures';
@@ -32,13 +40,25 @@ describe('decayedStrength and the first-degree node', () => {
 
   it('treats a missing or future last contact as today', () => {
     for (const last of [null, daysAgo(-5)]) {
-      const n = firstDegreeNode(contact({ id: 'a', strength: 40, interaction_count: 3, last_contact_at: last }), 0, 1, noPrevious, NOW);
+      const n = firstDegreeNode(
+        contact({ id: 'a', strength: 40, interaction_count: 3, last_contact_at: last }),
+        0,
+        1,
+        noPrevious,
+        NOW,
+      );
       expect(n).toMatchObject({ ds: 40, days: 0, freqScore: 100, trend: 'up' });
     }
   });
 
   it('strength 75 at 37 days is medium: ring 165, flat trend, amber', () => {
-    const n = firstDegreeNode(contact({ id: 'abc', strength: 75, last_contact_at: daysAgo(37) }), 0, 1, noPrevious, NOW);
+    const n = firstDegreeNode(
+      contact({ id: 'abc', strength: 75, last_contact_at: daysAgo(37) }),
+      0,
+      1,
+      noPrevious,
+      NOW,
+    );
     expect(n.ds).toBe(74);
     expect(n.trend).toBe('flat');
     expect(n.targetDist / (1 + ((idHash('abc') % 1000) / 1000 - 0.5) * 0.56)).toBeCloseTo(165);
@@ -70,10 +90,17 @@ describe('decayedStrength and the first-degree node', () => {
 });
 
 describe('visible set and paging', () => {
-  const many = (n: number) => Array.from({ length: n }, (_, i) => contact({ id: `c${i}`, strength: 100 - (i % 100), category_id: i % 2 ? 'odd' : null }));
+  const many = (n: number) =>
+    Array.from({ length: n }, (_, i) =>
+      contact({ id: `c${i}`, strength: 100 - (i % 100), category_id: i % 2 ? 'odd' : null }),
+    );
 
   it('sorts by strength and keeps the given order among equals', () => {
-    const list = [contact({ id: 'a', strength: 10 }), contact({ id: 'b', strength: 90 }), contact({ id: 'c', strength: 10 })];
+    const list = [
+      contact({ id: 'a', strength: 10 }),
+      contact({ id: 'b', strength: 90 }),
+      contact({ id: 'c', strength: 10 }),
+    ];
     const v = computeVisible(list, { batchSize: 100, pageStart: 0, categoryFilter: null });
     expect(v.visible.map((c) => c.id)).toEqual(['b', 'a', 'c']);
     expect(v.pagingOn).toBe(false);
@@ -172,7 +199,14 @@ describe('colours and labels', () => {
   });
 
   it('has degree colours and labels', () => {
-    expect([2, 3, 4, 5, 6, 9].map(degreeColor)).toEqual(['#7c6fcd', '#4a9d8f', '#6b7280', '#e07040', '#d04070', '#d04070']);
+    expect([2, 3, 4, 5, 6, 9].map(degreeColor)).toEqual([
+      '#7c6fcd',
+      '#4a9d8f',
+      '#6b7280',
+      '#e07040',
+      '#d04070',
+      '#d04070',
+    ]);
     expect(degreeLabels[1]).toBe('直接人脉');
     expect(degreeLabels[6]).toBe('六度全网');
   });

@@ -138,7 +138,9 @@ const parentDistance = (p: StarNode) => Math.hypot(p.px, p.py);
 
 const ringRules: readonly RingRule[] = [
   {
-    degree: 2, parentCount: 4, radius: 10,
+    degree: 2,
+    parentCount: 4,
+    radius: 10,
     children: (rand) => 2 + Math.floor(2 * rand()),
     name: (k, j) => pick(2, 2 * k + j),
     offset: (j) => (j - 0.5) * 0.85,
@@ -146,7 +148,9 @@ const ringRules: readonly RingRule[] = [
     id: (pid, j) => `d2_${pid}_${j}`,
   },
   {
-    degree: 3, parentCount: 4, radius: 8,
+    degree: 3,
+    parentCount: 4,
+    radius: 8,
     children: (rand) => 1 + Math.floor(2 * rand()),
     name: (k, j) => pick(3, 2 * k + j),
     offset: (j) => (j - 0.5) * 0.7,
@@ -154,7 +158,9 @@ const ringRules: readonly RingRule[] = [
     id: (pid, j) => `d3_${pid}_${j}`,
   },
   {
-    degree: 4, parentCount: 3, radius: 6.5,
+    degree: 4,
+    parentCount: 3,
+    radius: 6.5,
     children: () => 1,
     name: (k) => pick(4, k),
     offset: (_j, rand) => (rand() - 0.5) * 0.6,
@@ -162,7 +168,9 @@ const ringRules: readonly RingRule[] = [
     id: (pid) => `d4_${pid}`,
   },
   {
-    degree: 5, parentCount: 3, radius: 5.5,
+    degree: 5,
+    parentCount: 3,
+    radius: 5.5,
     children: () => 1,
     name: (k) => pick(5, k),
     offset: (_j, rand) => (rand() - 0.5) * 0.5,
@@ -170,7 +178,9 @@ const ringRules: readonly RingRule[] = [
     id: (pid) => `d5_${pid}`,
   },
   {
-    degree: 6, parentCount: 2, radius: 4.5,
+    degree: 6,
+    parentCount: 2,
+    radius: 4.5,
     children: () => 1,
     name: (k) => pick(6, k),
     offset: (_j, rand) => (rand() - 0.5) * 0.4,

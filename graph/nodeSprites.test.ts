@@ -42,7 +42,11 @@ function fakeSurfaces() {
 function mapOf(count: number): MapState {
   const state = createMapState(seededRandom(1));
   const contacts = Array.from({ length: count }, (_, i) => contact({ id: `c${i}`, name: `人${i}`, strength: 99 - i }));
-  installNodes(state, buildStarNodes(contacts, 1, [], seededRandom(2), Date.parse('2026-03-01T00:00:00Z')), seededRandom(3));
+  installNodes(
+    state,
+    buildStarNodes(contacts, 1, [], seededRandom(2), Date.parse('2026-03-01T00:00:00Z')),
+    seededRandom(3),
+  );
   state.mode = 'static';
   return state;
 }

@@ -6,7 +6,15 @@ import { buildBodyGradient, buildFadeGradient } from './gradientCache';
 import { requestGlyphs } from './glyphLoading';
 import { mapFont, type LabelStyle } from './drawText';
 import { withAlpha } from './palette';
-import { contextOf, freeze, makeBrowserSurface, SpriteCache, type MakeSurface, type Sprite, type SurfaceContext } from './spriteCache';
+import {
+  contextOf,
+  freeze,
+  makeBrowserSurface,
+  SpriteCache,
+  type MakeSurface,
+  type Sprite,
+  type SurfaceContext,
+} from './spriteCache';
 
 const outlineColor = 'rgba(5,7,13,0.92)';
 
@@ -58,7 +66,13 @@ export function beginSpriteFrame(): void {
 
 let paintedCount = 0;
 
-function paintSprite(width: number, height: number, anchorX: number, anchorY: number, paint: (g: SurfaceContext) => void): Sprite | null {
+function paintSprite(
+  width: number,
+  height: number,
+  anchorX: number,
+  anchorY: number,
+  paint: (g: SurfaceContext) => void,
+): Sprite | null {
   if (paintsLeft <= 0) return null;
   paintsLeft--;
   paintedCount++;
@@ -92,7 +106,8 @@ export function glowSprite(color: string, inner: number, from: number, radiusPx:
       g.beginPath();
       g.arc(0, 0, 1, 0, Math.PI * 2);
       g.fill();
-    }));
+    }),
+  );
 }
 
 /** Quarter device pixels: a breathing node's radius takes few distinct sizes. */
@@ -104,7 +119,13 @@ export function bodyRadiusStep(radiusPx: number): number {
  * Body, shine and rim of a node whose drawn radius is `radiusPx` device pixels, lit from the
  * upper left of its own frame turned by `angle`; `rimPx` is the rim's width in device pixels.
  */
-export function bodySprite(color: string, opacity: number, radiusPx: number, rimPx: number, angle: number): Sprite | null {
+export function bodySprite(
+  color: string,
+  opacity: number,
+  radiusPx: number,
+  rimPx: number,
+  angle: number,
+): Sprite | null {
   const rho = bodyRadiusStep(radiusPx);
   return bodies.get(`${color}|${opacity}|${rho}|${rimPx}|${angle}`, () => {
     const half = Math.ceil(rho + rimPx / 2 + 1);
@@ -190,7 +211,12 @@ export function labelSprite(text: string, style: LabelStyle, scale: number): Spr
 }
 
 /** Any small picture drawn in a frame of `scale` device pixels per unit, centred in a square of `half` units. */
-export function figureSprite(key: string, half: number, scale: number, paint: (g: SurfaceContext) => void): Sprite | null {
+export function figureSprite(
+  key: string,
+  half: number,
+  scale: number,
+  paint: (g: SurfaceContext) => void,
+): Sprite | null {
   return figures.get(`${key}|${scale}`, () => {
     const c = Math.ceil(half * scale) + 1;
     return paintSprite(2 * c, 2 * c, c, c, (g) => {

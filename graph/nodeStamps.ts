@@ -5,7 +5,13 @@ import type { SurfaceContext } from './spriteCache';
 
 /** A faded disc of radius `radiusPx` around the device point (x, y); false when no picture could be made. */
 export function stampGlow(
-  ctx: CanvasRenderingContext2D, color: string, inner: number, from: number, radiusPx: number, x: number, y: number,
+  ctx: CanvasRenderingContext2D,
+  color: string,
+  inner: number,
+  from: number,
+  radiusPx: number,
+  x: number,
+  y: number,
 ): boolean {
   const sprite = glowSprite(color, inner, from, radiusPx);
   if (!sprite) return false;
@@ -21,7 +27,15 @@ export function stampGlow(
  * turn, and each node (by `phase`, 0 to 1) changes step at its own moment, spreading the painting.
  */
 export function stampBody(
-  ctx: CanvasRenderingContext2D, angle: number, phase: number, color: string, opacity: number, radiusPx: number, rimPx: number, x: number, y: number,
+  ctx: CanvasRenderingContext2D,
+  angle: number,
+  phase: number,
+  color: string,
+  opacity: number,
+  radiusPx: number,
+  rimPx: number,
+  x: number,
+  y: number,
 ): boolean {
   const step = (2 * Math.PI) / bodyAngleSteps;
   const turned = (Math.round(angle / step - phase) + phase) * step;
@@ -33,7 +47,14 @@ export function stampBody(
 }
 
 /** A text with its anchor at the device point (x, y), level on screen. */
-export function stampLabel(ctx: CanvasRenderingContext2D, text: string, style: LabelStyle, scale: number, x: number, y: number): boolean {
+export function stampLabel(
+  ctx: CanvasRenderingContext2D,
+  text: string,
+  style: LabelStyle,
+  scale: number,
+  x: number,
+  y: number,
+): boolean {
   const sprite = labelSprite(text, style, scale);
   if (!sprite) return false;
   stampUpright(ctx, sprite, x, y);
@@ -42,7 +63,13 @@ export function stampLabel(ctx: CanvasRenderingContext2D, text: string, style: L
 
 /** A small figure (a badge) centred at the device point (x, y), painted by `paint` in units of `scale` pixels. */
 export function stampFigure(
-  ctx: CanvasRenderingContext2D, key: string, half: number, scale: number, x: number, y: number, paint: (g: SurfaceContext) => void,
+  ctx: CanvasRenderingContext2D,
+  key: string,
+  half: number,
+  scale: number,
+  x: number,
+  y: number,
+  paint: (g: SurfaceContext) => void,
 ): boolean {
   const sprite = figureSprite(key, half, scale, paint);
   if (!sprite) return false;

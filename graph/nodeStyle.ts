@@ -46,7 +46,6 @@ export function drawnRadius(node: StarNode, state: Pick<MapState, 'mode' | 'time
   return node.r * (1 + 0.45 * Math.sin(5 * state.time - 0.018 * D + 0.6 * sector));
 }
 
-
 /** Whether a node's name is written at the current zoom. */
 export function showsName(node: StarNode, emphasised: boolean, scale: number): boolean {
   if (emphasised || node.contact?.category_id) return true;

@@ -30,11 +30,16 @@ export function withAlpha(color: string, alpha: number): string {
 
 export function degreeColor(degree: number): string {
   switch (degree) {
-    case 2: return '#7c6fcd';
-    case 3: return '#4a9d8f';
-    case 4: return '#6b7280';
-    case 5: return '#e07040';
-    default: return '#d04070';
+    case 2:
+      return '#7c6fcd';
+    case 3:
+      return '#4a9d8f';
+    case 4:
+      return '#6b7280';
+    case 5:
+      return '#e07040';
+    default:
+      return '#d04070';
   }
 }
 

@@ -28,7 +28,12 @@ export class RepulsionGroup {
   private grid: PeerGrid | null = null;
   private readonly wantsGrid: boolean;
 
-  constructor(count: number, private readonly reachFactor: number, private readonly strength: number, options: RepulsionOptions = {}) {
+  constructor(
+    count: number,
+    private readonly reachFactor: number,
+    private readonly strength: number,
+    options: RepulsionOptions = {},
+  ) {
     this.xs = new Float64Array(count);
     this.ys = new Float64Array(count);
     this.rs = new Float64Array(count);
@@ -94,7 +99,10 @@ class PeerGrid {
   private readonly cellY: Float64Array;
   private readonly mask: number;
 
-  constructor(count: number, private readonly cellSize: number) {
+  constructor(
+    count: number,
+    private readonly cellSize: number,
+  ) {
     let size = 16;
     while (size < count * 2) size *= 2;
     this.mask = size - 1;

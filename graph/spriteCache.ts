@@ -69,7 +69,10 @@ export class SpriteCache<T extends Sized = Sprite> {
   private readonly entries = new Map<string, T>();
   private pixels = 0;
 
-  constructor(readonly capacity: number, readonly pixelBudget = Infinity) {}
+  constructor(
+    readonly capacity: number,
+    readonly pixelBudget = Infinity,
+  ) {}
 
   get pixelCount(): number {
     return this.pixels;

@@ -16,7 +16,14 @@ beforeAll(async () => {
   served = await buildAndServe(resolve(__dirname, 'harness'));
   browser = await chromium.launch({
     executablePath: '/usr/bin/chromium',
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--no-first-run'],
+    args: [
+      '--headless',
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--no-first-run',
+    ],
   });
   await mkdir(shots, { recursive: true });
 });
@@ -44,7 +51,10 @@ async function holdStill(page: Page) {
 }
 
 async function nodeAt(page: Page, id: string) {
-  return page.evaluate((nodeId) => (window as unknown as HarnessWindow).__starmap.nodeScreen(nodeId), id) as Promise<{ x: number; y: number }>;
+  return page.evaluate((nodeId) => (window as unknown as HarnessWindow).__starmap.nodeScreen(nodeId), id) as Promise<{
+    x: number;
+    y: number;
+  }>;
 }
 
 describe('star map in Chromium', () => {
@@ -77,7 +87,9 @@ describe('star map in Chromium', () => {
     await page.mouse.move(target.x, target.y);
     await page.mouse.down();
     await page.mouse.up();
-    await expect.poll(() => page.evaluate(() => (window as unknown as HarnessWindow).__starmap.selected)).toEqual(['c-0000']);
+    await expect
+      .poll(() => page.evaluate(() => (window as unknown as HarnessWindow).__starmap.selected))
+      .toEqual(['c-0000']);
 
     const other = await nodeAt(page, 'c-0001');
     await page.mouse.move(other.x, other.y);
@@ -106,13 +118,17 @@ describe('star map in Chromium', () => {
       return { ripple: s.ripple?.id ?? null, scale: s.camera.s };
     });
     expect(state.ripple).not.toBeNull();
-    await expect.poll(() => page.evaluate(() => (window as unknown as HarnessWindow).__starmap.state!.flyTo), { timeout: 60_000 }).toBeNull();
+    await expect
+      .poll(() => page.evaluate(() => (window as unknown as HarnessWindow).__starmap.state!.flyTo), { timeout: 60_000 })
+      .toBeNull();
     const located = await nodeAt(page, state.ripple!);
     // Rotation drifts it a little after arrival; it should still be near the middle.
     expect(Math.abs(located.x - 550)).toBeLessThan(60);
     expect(Math.abs(located.y - 380)).toBeLessThan(60);
     // The flight ends within 1.5 px of its target, with the scale close to 1.5.
-    expect(await page.evaluate(() => (window as unknown as HarnessWindow).__starmap.state!.camera.s)).toBeGreaterThan(1.45);
+    expect(await page.evaluate(() => (window as unknown as HarnessWindow).__starmap.state!.camera.s)).toBeGreaterThan(
+      1.45,
+    );
     await page.close();
   });
 

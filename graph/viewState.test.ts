@@ -1,5 +1,12 @@
 import { describe, expect, it } from 'vitest';
-import { needsRebuild, nextMode, nextPageStart, previousPageStart, initialViewSettings, type ViewSettings } from './viewState';
+import {
+  needsRebuild,
+  nextMode,
+  nextPageStart,
+  previousPageStart,
+  initialViewSettings,
+  type ViewSettings,
+} from './viewState';
 import { computeVisible } from './network';
 import { searchContacts } from './search';
 import { hoverCardBox, hoverCardText, frequencyWord } from './hoverCard';
@@ -60,7 +67,14 @@ describe('rebuild triggers', () => {
     ['the batch while nothing pages', small, at({}), small, at({ batchSize: 50 }), false],
     ['the batch when paging starts', list, at({ batchSize: 150 }), list, at({ batchSize: 100 }), true],
     ['the batch with paging on', list, at({}), list, at({ batchSize: 150 }), true],
-    ['the batch under a filter', small, at({ categoryFilter: 'k' }), small, at({ categoryFilter: 'k', batchSize: 50 }), true],
+    [
+      'the batch under a filter',
+      small,
+      at({ categoryFilter: 'k' }),
+      small,
+      at({ categoryFilter: 'k', batchSize: 50 }),
+      true,
+    ],
   ])('%s', (_label, c1, s1, c2, s2, expected) => {
     expect(needsRebuild({ contacts: c1, settings: s1 }, { contacts: c2, settings: s2 })).toBe(expected);
   });
@@ -106,7 +120,12 @@ describe('hover card', () => {
   });
 
   it('stays 8 px inside the view and above the node where there is room', () => {
-    expect(hoverCardBox(400, 300, 10, 100, 2, 800)).toEqual({ left: 336, top: 300 - 10 - 61 - 14, width: 128, height: 61 });
+    expect(hoverCardBox(400, 300, 10, 100, 2, 800)).toEqual({
+      left: 336,
+      top: 300 - 10 - 61 - 14,
+      width: 128,
+      height: 61,
+    });
     expect(hoverCardBox(5, 20, 10, 100, 2, 800)).toMatchObject({ left: 8, top: 8 });
     expect(hoverCardBox(795, 300, 10, 100, 2, 800)).toMatchObject({ left: 800 - 128 - 8 });
   });

@@ -6,7 +6,11 @@ import type { MapState } from './mapState';
 const edge = 'rgba(5,7,13,0.55)';
 const clear = 'rgba(5,7,13,0)';
 
-export function buildVignette(ctx: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D, w: number, h: number): CanvasGradient {
+export function buildVignette(
+  ctx: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D,
+  w: number,
+  h: number,
+): CanvasGradient {
   const g = ctx.createRadialGradient(w / 2, h / 2, 0.32 * Math.min(w, h), w / 2, h / 2, 0.72 * Math.max(w, h));
   g.addColorStop(0, clear);
   g.addColorStop(1, edge);

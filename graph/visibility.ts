@@ -17,7 +17,10 @@ export function nodeReach(r: number): number {
 
 /** Whether the box around three map points, widened by `pad` map units, touches the view. */
 export function hullOnScreen(state: MapState, m: Matrix, points: readonly number[], pad: number): boolean {
-  let minX = Infinity, minY = Infinity, maxX = -Infinity, maxY = -Infinity;
+  let minX = Infinity,
+    minY = Infinity,
+    maxX = -Infinity,
+    maxY = -Infinity;
   for (let i = 0; i < points.length; i += 2) {
     const x = points[i]!;
     const y = points[i + 1]!;

@@ -9,7 +9,13 @@ const dayMs = 86_400_000;
 const contact = contactSequence();
 const daysAgo = (d: number) => new Date(Date.now() - d * dayMs - 60_000).toISOString();
 
-const lei = contact({ name: '李雷', strength: 88, role: '产品经理', company: '星河科技', last_contact_at: daysAgo(97) });
+const lei = contact({
+  name: '李雷',
+  strength: 88,
+  role: '产品经理',
+  company: '星河科技',
+  last_contact_at: daysAgo(97),
+});
 const mei = contact({ name: '韩梅梅', strength: 40 });
 const people = [lei, mei];
 

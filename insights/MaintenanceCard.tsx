@@ -23,7 +23,14 @@ export function MaintenanceCard({ stale, onSelect, onLog, onDraft }: Maintenance
       ) : (
         <ul className="maint-list">
           {stale.map(({ contact, days }) => (
-            <MaintenanceRow key={contact.id} contact={contact} days={days} onSelect={onSelect} onLog={onLog} onDraft={onDraft} />
+            <MaintenanceRow
+              key={contact.id}
+              contact={contact}
+              days={days}
+              onSelect={onSelect}
+              onLog={onLog}
+              onDraft={onDraft}
+            />
           ))}
         </ul>
       )}
@@ -56,7 +63,11 @@ function MaintenanceRow({ contact, days, onSelect, onLog, onDraft }: RowProps) {
 
   return (
     <li className="maint-row" role="button" tabIndex={0} onClick={() => onSelect(contact)} onKeyDown={onKey}>
-      <span className="maint-avatar" style={{ background: `radial-gradient(circle at 35% 30%, ${color}, ${color}99)` }} aria-hidden="true">
+      <span
+        className="maint-avatar"
+        style={{ background: `radial-gradient(circle at 35% 30%, ${color}, ${color}99)` }}
+        aria-hidden="true"
+      >
         {initialOf(contact.name)}
       </span>
       <span className="maint-text">

@@ -126,9 +126,13 @@ export function ReconnectAssistant({ contact, onClose, onLog, ai = aiClient }: R
         aria-labelledby={titleId}
       >
         <header className="reconnect-header">
-          <span className="reconnect-badge" aria-hidden="true">✦</span>
+          <span className="reconnect-badge" aria-hidden="true">
+            ✦
+          </span>
           <div className="reconnect-heading">
-            <div id={titleId} className="reconnect-title">AI 重连助手</div>
+            <div id={titleId} className="reconnect-title">
+              AI 重连助手
+            </div>
             <div className="reconnect-subtitle text-xs">给 {contact.name || '这位联系人'} 的问候</div>
           </div>
           <button type="button" className="reconnect-close" aria-label="关闭" onClick={onClose}>
@@ -175,7 +179,15 @@ export function ReconnectAssistant({ contact, onClose, onLog, ai = aiClient }: R
 
 function CopyIcon() {
   return (
-    <svg width="13" height="13" viewBox="0 0 16 16" fill="none" stroke="currentColor" strokeWidth="1.5" aria-hidden="true">
+    <svg
+      width="13"
+      height="13"
+      viewBox="0 0 16 16"
+      fill="none"
+      stroke="currentColor"
+      strokeWidth="1.5"
+      aria-hidden="true"
+    >
       <rect x="5" y="5" width="9" height="9" rx="2" />
       <path d="M11 5V3.5A1.5 1.5 0 0 0 9.5 2h-6A1.5 1.5 0 0 0 2 3.5v6A1.5 1.5 0 0 0 3.5 11H5" />
     </svg>
@@ -184,7 +196,15 @@ function CopyIcon() {
 
 function RedoIcon() {
   return (
-    <svg width="13" height="13" viewBox="0 0 16 16" fill="none" stroke="currentColor" strokeWidth="1.5" aria-hidden="true">
+    <svg
+      width="13"
+      height="13"
+      viewBox="0 0 16 16"
+      fill="none"
+      stroke="currentColor"
+      strokeWidth="1.5"
+      aria-hidden="true"
+    >
       <path d="M13.5 8A5.5 5.5 0 1 1 11.9 4.1" strokeLinecap="round" />
       <path d="M12.5 1.5v3h-3" strokeLinecap="round" strokeLinejoin="round" />
     </svg>

@@ -18,7 +18,9 @@ export function WeeklyPicksCard({ weekly, byName, onDraft }: WeeklyPicksCardProp
   return (
     <section className="insights-card weekly-card glass gold-glow" aria-label="本周该联系谁">
       <header className="weekly-header">
-        <span className="weekly-badge" aria-hidden="true">✦</span>
+        <span className="weekly-badge" aria-hidden="true">
+          ✦
+        </span>
         <h3 className="insights-card-title">本周该联系谁</h3>
         <span className="weekly-pill text-xs">AI</span>
         <span className="weekly-gap" />
@@ -47,7 +49,8 @@ export function WeeklyPicksCard({ weekly, byName, onDraft }: WeeklyPicksCardProp
 
       {!busy && error !== null && <p className="weekly-error text-xs">{error}</p>}
 
-      {!busy && picks !== null &&
+      {!busy &&
+        picks !== null &&
         (picks.length === 0 ? (
           <p className="weekly-empty">暂无建议，联系人还不够多</p>
         ) : (
@@ -65,7 +68,9 @@ function PickCard({ pick, contact, onDraft }: { pick: WeeklyPick; contact?: Cont
   return (
     <li className="weekly-pick">
       <div className="weekly-pick-head">
-        <span className="weekly-pick-badge" aria-hidden="true">{initialOf(pick.name)}</span>
+        <span className="weekly-pick-badge" aria-hidden="true">
+          {initialOf(pick.name)}
+        </span>
         <span className="weekly-pick-name">{pick.name}</span>
       </div>
       <p className="weekly-pick-reason text-xs">{pick.reason}</p>

@@ -31,16 +31,40 @@ const justAfterMidnight = new Date('2025-03-06T16:10:00.000Z');
 /** A contact with every field filled in. */
 function contact(over: Partial<Contact> = {}): Contact {
   return makeContact({
-    id: 'id-1', user_id: 'u1', name: '李雷', role: '产品经理', company: '星河科技', industry: '互联网',
-    city: '杭州', phone: '13800000000', email: 'li@example.com', notes: '爱喝茶', resource_tags: '投资,AI',
-    met_at: '2019 年会', birthday: '1990-05-01', preferences: '不吃辣', strength: 82,
-    last_contact_at: '2025-01-02T03:04:05.000Z', interaction_count: 7, category_id: 'cat-1', ...over,
+    id: 'id-1',
+    user_id: 'u1',
+    name: '李雷',
+    role: '产品经理',
+    company: '星河科技',
+    industry: '互联网',
+    city: '杭州',
+    phone: '13800000000',
+    email: 'li@example.com',
+    notes: '爱喝茶',
+    resource_tags: '投资,AI',
+    met_at: '2019 年会',
+    birthday: '1990-05-01',
+    preferences: '不吃辣',
+    strength: 82,
+    last_contact_at: '2025-01-02T03:04:05.000Z',
+    interaction_count: 7,
+    category_id: 'cat-1',
+    ...over,
   });
 }
 
 const digestKeys = [
-  'name', 'role', 'company', 'industry', 'city', 'notes', 'preferences', 'resource_tags',
-  'strength', 'last_contact_at', 'birthday',
+  'name',
+  'role',
+  'company',
+  'industry',
+  'city',
+  'notes',
+  'preferences',
+  'resource_tags',
+  'strength',
+  'last_contact_at',
+  'birthday',
 ];
 
 const operations: [string, (ai: AiClient) => Promise<unknown>][] = [
@@ -96,16 +120,20 @@ describe('AiClient request bodies', () => {
     return { body: calls[0].body, result };
   };
 
-  test.each(['reconnect', 'summary'] as const)('%s sends the eleven digest fields in order and nothing private', async (task) => {
-    const { body, result } = await run((ai) => ai[task](contact()));
-    expect(result).toEqual({ ok: true, data: { text: 'hi' } });
-    expect(Object.keys(body)).toEqual(['task', 'clientDate', 'contact']);
-    expect(body).toMatchObject({ task, clientDate: '2025-03-07' });
-    expect(Object.keys(body.contact as object)).toEqual(digestKeys);
-    expect(body.contact).toMatchObject({ name: '李雷', strength: 82, birthday: '1990-05-01' });
-    const sent = JSON.stringify(body);
-    for (const secret of ['13800000000', 'li@example.com', '2019 年会', 'cat-1', 'id-1']) expect(sent).not.toContain(secret);
-  });
+  test.each(['reconnect', 'summary'] as const)(
+    '%s sends the eleven digest fields in order and nothing private',
+    async (task) => {
+      const { body, result } = await run((ai) => ai[task](contact()));
+      expect(result).toEqual({ ok: true, data: { text: 'hi' } });
+      expect(Object.keys(body)).toEqual(['task', 'clientDate', 'contact']);
+      expect(body).toMatchObject({ task, clientDate: '2025-03-07' });
+      expect(Object.keys(body.contact as object)).toEqual(digestKeys);
+      expect(body.contact).toMatchObject({ name: '李雷', strength: 82, birthday: '1990-05-01' });
+      const sent = JSON.stringify(body);
+      for (const secret of ['13800000000', 'li@example.com', '2019 年会', 'cat-1', 'id-1'])
+        expect(sent).not.toContain(secret);
+    },
+  );
 
   it('sends missing digest fields as null', async () => {
     const sparse = { ...contact(), city: undefined } as unknown as Contact;
@@ -116,7 +144,11 @@ describe('AiClient request bodies', () => {
   test.each([
     ['only a name', [undefined, undefined], { task: 'classify', clientDate: '2025-03-07', name: '韩梅梅' }],
     ['empty company and role', ['', ''], { task: 'classify', clientDate: '2025-03-07', name: '韩梅梅' }],
-    ['company and role', ['蓝鲸', '律师'], { task: 'classify', clientDate: '2025-03-07', name: '韩梅梅', company: '蓝鲸', role: '律师' }],
+    [
+      'company and role',
+      ['蓝鲸', '律师'],
+      { task: 'classify', clientDate: '2025-03-07', name: '韩梅梅', company: '蓝鲸', role: '律师' },
+    ],
   ])('classify with %s', async (_, [company, role], expected) => {
     const { body } = await run((ai) => ai.classify('韩梅梅', company, role));
     expect(body).toStrictEqual(expected);
@@ -134,7 +166,9 @@ describe('AiClient request bodies', () => {
   });
 
   it('weekly with three contacts sends all three', async () => {
-    const { body } = await run((ai) => ai.weekly([contact({ name: 'a' }), contact({ name: 'b' }), contact({ name: 'c' })]));
+    const { body } = await run((ai) =>
+      ai.weekly([contact({ name: 'a' }), contact({ name: 'b' }), contact({ name: 'c' })]),
+    );
     expect(body.contacts).toHaveLength(3);
   });
 

@@ -15,7 +15,11 @@ describe('computeInsights', () => {
   it('gives zeros and empty lists for no contacts', () => {
     const s = stats([]);
     expect(s).toMatchObject({ total: 0, strong: 0, avg: 0, staleTotal: 0, topIndustries: [], maxInd: 1, stale: [] });
-    expect(s.dist.map((t) => [t.label, t.count])).toEqual([['核心', 0], ['中坚', 0], ['较弱', 0]]);
+    expect(s.dist.map((t) => [t.label, t.count])).toEqual([
+      ['核心', 0],
+      ['中坚', 0],
+      ['较弱', 0],
+    ]);
   });
 
   test.each([
@@ -64,17 +68,32 @@ describe('computeInsights', () => {
     const list = days.map((d, i) => contact({ name: `q${i}`, strength: 80, last_contact_at: daysAgo(d) }));
     const s = stats(list);
     expect(s.stale.map((e) => [e.contact.name, e.days])).toEqual([
-      ['q6', 300], ['q1', 200], ['q3', 120], ['q5', 90], ['q2', 75], ['q4', 75],
+      ['q6', 300],
+      ['q1', 200],
+      ['q3', 120],
+      ['q5', 90],
+      ['q2', 75],
+      ['q4', 75],
     ]);
   });
 
   it('lists the eight largest industries with missing ones grouped as 未知', () => {
     const industries: (string | null)[] = [
-      '金融', '金融', '金融',
-      null, '', '  ',
-      '教育', '教育',
-      '医疗', '医疗',
-      '法律', '设计', '零售', '媒体', '能源',
+      '金融',
+      '金融',
+      '金融',
+      null,
+      '',
+      '  ',
+      '教育',
+      '教育',
+      '医疗',
+      '医疗',
+      '法律',
+      '设计',
+      '零售',
+      '媒体',
+      '能源',
     ];
     const s = stats(industries.map((industry) => contact({ industry })));
     expect(s.topIndustries).toEqual([

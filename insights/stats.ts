@@ -1,7 +1,10 @@
 // Headline figures and distributions of the insights page, derived from the contact list alone.
 import { daysSince, type Contact } from '../data/records';
 
-export type InsightContact = Pick<Contact, 'id' | 'name' | 'role' | 'company' | 'industry' | 'strength' | 'last_contact_at'>;
+export type InsightContact = Pick<
+  Contact,
+  'id' | 'name' | 'role' | 'company' | 'industry' | 'strength' | 'last_contact_at'
+>;
 
 export interface IndustryCount {
   industry: string;

@@ -9,9 +9,10 @@ bash scripts/check-format.sh
 
 TENVRA_BUILD_TESTS=ON bash scripts/build.sh
 
-echo "==> type check and lint"
+echo "==> type check, lint and TypeScript formatting (Prettier)"
 npx tsc --noEmit -p tsconfig.json
 npx eslint . --max-warnings=0
+npx prettier --check . --log-level warn
 
 echo "==> host unit tests (GoogleTest)"
 ctest --test-dir build --output-on-failure -j2

@@ -24,7 +24,19 @@ interface MainAreaProps {
 }
 
 export function MainArea({
-  loading, syncing, view, contacts, categories, catColor, handlers, onSelect, onNewContact, onRefresh, openFailure, onRetryOpen, transfer,
+  loading,
+  syncing,
+  view,
+  contacts,
+  categories,
+  catColor,
+  handlers,
+  onSelect,
+  onNewContact,
+  onRefresh,
+  openFailure,
+  onRetryOpen,
+  transfer,
 }: MainAreaProps) {
   const { t, lang } = useI18n();
 
@@ -42,16 +54,22 @@ export function MainArea({
   if (contacts.length === 0) {
     return (
       <div className="main-center empty-state fade-up" lang={langTag(lang)}>
-        <div className="empty-tile" aria-hidden="true">✦</div>
+        <div className="empty-tile" aria-hidden="true">
+          ✦
+        </div>
         <h2 className="empty-title">{t('empty.title')}</h2>
         <p className="empty-desc">{t('empty.desc')}</p>
         <div className="empty-actions">
-          <button type="button" className="btn-gold empty-button" onClick={onNewContact}>{t('empty.new')}</button>
+          <button type="button" className="btn-gold empty-button" onClick={onNewContact}>
+            {t('empty.new')}
+          </button>
           <button type="button" className="empty-button is-outline" disabled={syncing} onClick={onRefresh}>
             {syncing ? t('shell.refreshing') : t('empty.refresh')}
           </button>
           {transfer ? (
-            <button type="button" className="empty-button is-outline" onClick={transfer.chooseImportFile}>导入联系人</button>
+            <button type="button" className="empty-button is-outline" onClick={transfer.chooseImportFile}>
+              导入联系人
+            </button>
           ) : null}
         </div>
       </div>
@@ -61,9 +79,18 @@ export function MainArea({
   if (view === 'contacts') {
     return (
       <div className="main-view">
-        <ContactsTable contacts={contacts} categories={categories} catColor={catColor} onSelect={onSelect}
-          onAssign={handlers.assignCategory} onAssignBulk={handlers.assignCategoryBulk} onCreate={handlers.createCategory}
-          onImport={transfer?.chooseImportFile} onExport={transfer?.openExport} onDuplicates={transfer?.openDuplicates} />
+        <ContactsTable
+          contacts={contacts}
+          categories={categories}
+          catColor={catColor}
+          onSelect={onSelect}
+          onAssign={handlers.assignCategory}
+          onAssignBulk={handlers.assignCategoryBulk}
+          onCreate={handlers.createCategory}
+          onImport={transfer?.chooseImportFile}
+          onExport={transfer?.openExport}
+          onDuplicates={transfer?.openDuplicates}
+        />
       </div>
     );
   }

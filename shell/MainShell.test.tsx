@@ -145,7 +145,10 @@ describe('start of the shell', () => {
   });
 
   it('reports the sync failure met by the first load', async () => {
-    env.source = fakeSource({ contacts: [contact({ id: 'a' })] }, { supportsLocalSync: true, lastSyncError: () => 'fetch failed' });
+    env.source = fakeSource(
+      { contacts: [contact({ id: 'a' })] },
+      { supportsLocalSync: true, lastSyncError: () => 'fetch failed' },
+    );
     await renderShell();
     expect(toastText()).toBe('⚠ 同步失败：fetch failed');
   });
@@ -192,7 +195,10 @@ describe('silent refreshes', () => {
     const source = (env.source = fakeSource({ contacts: [contact({ id: 'a', name: '阿青', interaction_count: 2 })] }));
     await renderShell();
     fireEvent.click(screen.getByText('select 阿青'));
-    source.data.contacts = [contact({ id: 'a', name: '阿青', interaction_count: 9 }), contact({ id: 'b', name: '小白' })];
+    source.data.contacts = [
+      contact({ id: 'a', name: '阿青', interaction_count: 9 }),
+      contact({ id: 'b', name: '小白' }),
+    ];
     act(() => source.notify());
     await advance(800);
     expect(screen.getByText('select 小白')).toBeInTheDocument();
@@ -202,13 +208,21 @@ describe('silent refreshes', () => {
 
 describe('sync settings', () => {
   const localStore = (mode: SyncMode = 'local') =>
-    fakeSource({ contacts: [contact({ id: 'a' })] }, {
-      supportsLocalSync: true, getSyncMode: () => mode, setSyncMode: async () => {}, pendingCount: async () => 3,
-      syncNow: async () => true,
-    });
+    fakeSource(
+      { contacts: [contact({ id: 'a' })] },
+      {
+        supportsLocalSync: true,
+        getSyncMode: () => mode,
+        setSyncMode: async () => {},
+        pendingCount: async () => 3,
+        syncNow: async () => true,
+      },
+    );
   const panel = () => screen.getByRole('dialog', { name: '同步设置' });
-  const shownMode = () => (within(panel()).getByRole('button', { pressed: true }).textContent?.includes('仅本地') ? 'local' : 'cloud');
-  const shownPending = () => within(panel()).getByRole('region', { name: '待同步改动' }).querySelector('.sp-count')?.textContent;
+  const shownMode = () =>
+    within(panel()).getByRole('button', { pressed: true }).textContent?.includes('仅本地') ? 'local' : 'cloud';
+  const shownPending = () =>
+    within(panel()).getByRole('region', { name: '待同步改动' }).querySelector('.sp-count')?.textContent;
   const pickCloud = () => fireEvent.click(within(panel()).getByRole('button', { name: /^云同步/ }));
   const enable = (passphrase: string) => {
     fireEvent.change(within(panel()).getByLabelText('加密口令'), { target: { value: passphrase } });
@@ -242,10 +256,18 @@ describe('sync settings', () => {
 
   it('an encryption action shows the store message on refusal and re-reads the state on success', async () => {
     let state = { enabled: false, unlocked: false };
-    const source = (env.source = fakeSource({ contacts: [contact({ id: 'a' })] }, {
-      supportsLocalSync: true, getSyncMode: () => 'cloud', pendingCount: async () => 0,
-      getE2EE: () => state, enableE2EE: async () => { state = { enabled: true, unlocked: true }; },
-    }));
+    const source = (env.source = fakeSource(
+      { contacts: [contact({ id: 'a' })] },
+      {
+        supportsLocalSync: true,
+        getSyncMode: () => 'cloud',
+        pendingCount: async () => 0,
+        getE2EE: () => state,
+        enableE2EE: async () => {
+          state = { enabled: true, unlocked: true };
+        },
+      },
+    ));
     await renderShell({ access_token: 't', user: { id: 'u' } });
     fireEvent.click(screen.getByText('同步设置'));
     source.failing.set('enableE2EE', '口令不正确');

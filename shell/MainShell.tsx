@@ -7,7 +7,12 @@ import { readDeviceId } from './deviceId';
 import { createChangeHandlers } from './handlers';
 import { MainArea } from './MainArea';
 import {
-  CategoryManager, CommandPalette, ContactDetailPanel, NewContactForm, SignInScreen, SyncSettingsPanel,
+  CategoryManager,
+  CommandPalette,
+  ContactDetailPanel,
+  NewContactForm,
+  SignInScreen,
+  SyncSettingsPanel,
 } from './mounts';
 import { getBackend, type Session } from './services';
 import { Sidebar } from './Sidebar';
@@ -113,8 +118,13 @@ export function MainShell({ session }: { session: Session | null }) {
   return (
     <div className="shell app-bg">
       <Sidebar
-        view={view} onView={setView} syncing={syncing} syncMode={shell.syncMode}
-        showSyncSettings={Boolean(source?.supportsLocalSync)} localMode={localMode} email={email}
+        view={view}
+        onView={setView}
+        syncing={syncing}
+        syncMode={shell.syncMode}
+        showSyncSettings={Boolean(source?.supportsLocalSync)}
+        localMode={localMode}
+        email={email}
         userMenuOpen={userMenuOpen}
         onNewContact={() => setNewContactOpen(true)}
         onSearch={() => setPaletteOpen(true)}
@@ -132,40 +142,87 @@ export function MainShell({ session }: { session: Session | null }) {
 
       <main className={selected && !loading ? 'shell-main has-detail' : 'shell-main'}>
         <ViewBoundary resetKey={view}>
-          <MainArea loading={loading} syncing={syncing} view={view} contacts={contacts} categories={categories}
-            catColor={catColor} handlers={handlers} onSelect={select}
-            onNewContact={() => setNewContactOpen(true)} onRefresh={refreshWithToast}
-            openFailure={shell.openFailure} onRetryOpen={shell.retryOpen} transfer={transfer.actions} />
+          <MainArea
+            loading={loading}
+            syncing={syncing}
+            view={view}
+            contacts={contacts}
+            categories={categories}
+            catColor={catColor}
+            handlers={handlers}
+            onSelect={select}
+            onNewContact={() => setNewContactOpen(true)}
+            onRefresh={refreshWithToast}
+            openFailure={shell.openFailure}
+            onRetryOpen={shell.retryOpen}
+            transfer={transfer.actions}
+          />
         </ViewBoundary>
         {caption ? <div className="shell-caption">{caption}</div> : null}
         {shell.readOnly ? <div className="shell-readonly">{readOnlyNotice}</div> : null}
         {!loading ? (
-          <ContactDetailPanel contact={selected} onClose={clearSelection} catColor={catColor} categories={categories}
-            onAssign={handlers.assignCategory} onCreate={handlers.createCategory} onLog={handlers.logContact}
-            onUpdate={handlers.updateContact} reminder={selected ? data.reminders[selected.id] ?? null : null}
-            onReminder={handlers.setReminder} />
+          <ContactDetailPanel
+            contact={selected}
+            onClose={clearSelection}
+            catColor={catColor}
+            categories={categories}
+            onAssign={handlers.assignCategory}
+            onCreate={handlers.createCategory}
+            onLog={handlers.logContact}
+            onUpdate={handlers.updateContact}
+            reminder={selected ? (data.reminders[selected.id] ?? null) : null}
+            onReminder={handlers.setReminder}
+          />
         ) : null}
       </main>
 
       <div className="shell-layer layer-dialogs">
         {managerOpen ? (
-          <CategoryManager categories={categories} counts={counts} onClose={() => setManagerOpen(false)}
-            onUpdate={handlers.updateCategory} onDelete={handlers.deleteCategory} onCreate={handlers.createCategory} />
+          <CategoryManager
+            categories={categories}
+            counts={counts}
+            onClose={() => setManagerOpen(false)}
+            onUpdate={handlers.updateCategory}
+            onDelete={handlers.deleteCategory}
+            onCreate={handlers.createCategory}
+          />
         ) : null}
         {syncPanelOpen && source?.supportsLocalSync ? (
-          <SyncSettingsPanel mode={shell.syncMode} pending={shell.pending} syncing={syncing} e2ee={shell.e2ee}
-            busy={shell.e2eeBusy} {...syncActions} onClose={() => setSyncPanelOpen(false)} />
+          <SyncSettingsPanel
+            mode={shell.syncMode}
+            pending={shell.pending}
+            syncing={syncing}
+            e2ee={shell.e2ee}
+            busy={shell.e2eeBusy}
+            {...syncActions}
+            onClose={() => setSyncPanelOpen(false)}
+          />
         ) : null}
-        <TransferLayer transfer={transfer} contacts={contacts} categories={categories} reminders={data.reminders}
-          ownerId={ownerId} handlers={transferHandlers} showToast={showToast} />
-        {newContactOpen ? <NewContactForm onClose={() => setNewContactOpen(false)} onCreate={handlers.createContact} /> : null}
+        <TransferLayer
+          transfer={transfer}
+          contacts={contacts}
+          categories={categories}
+          reminders={data.reminders}
+          ownerId={ownerId}
+          handlers={transferHandlers}
+          showToast={showToast}
+        />
+        {newContactOpen ? (
+          <NewContactForm onClose={() => setNewContactOpen(false)} onCreate={handlers.createContact} />
+        ) : null}
       </div>
       <div className="shell-layer layer-toast">
         <Toast toast={toast} />
       </div>
       <div className="shell-layer layer-palette">
-        <CommandPalette open={paletteOpen} onClose={() => setPaletteOpen(false)} contacts={contacts} catColor={catColor}
-          onSelectContact={select} commands={commands} />
+        <CommandPalette
+          open={paletteOpen}
+          onClose={() => setPaletteOpen(false)}
+          contacts={contacts}
+          catColor={catColor}
+          onSelectContact={select}
+          commands={commands}
+        />
       </div>
       {signInOpen ? (
         <div className="shell-layer layer-signin">

@@ -10,7 +10,9 @@ interface OpenFailureProps {
 export function OpenFailure({ failure, onRetry }: OpenFailureProps) {
   return (
     <div className="main-center empty-state open-failure fade-up" role="alert">
-      <div className="empty-tile is-warn" aria-hidden="true">!</div>
+      <div className="empty-tile is-warn" aria-hidden="true">
+        !
+      </div>
       <h2 className="empty-title">无法打开本地数据库</h2>
       <p className="empty-desc">数据库文件未作任何改动，你的数据仍在原处。修好或换回文件后点「重试」。</p>
       <dl className="open-failure-facts">
@@ -20,7 +22,9 @@ export function OpenFailure({ failure, onRetry }: OpenFailureProps) {
         <dd className="open-failure-reason">{failure.reason}</dd>
       </dl>
       <div className="empty-actions">
-        <button type="button" className="btn-gold empty-button" onClick={onRetry}>重试</button>
+        <button type="button" className="btn-gold empty-button" onClick={onRetry}>
+          重试
+        </button>
       </div>
     </div>
   );

@@ -38,7 +38,9 @@ export function Sidebar(props: SidebarProps) {
   return (
     <nav className="sidebar glass" lang={langTag(lang)}>
       <div className="sidebar-brand" data-drag-region="">
-        <div className="brand-tile" aria-hidden="true">T</div>
+        <div className="brand-tile" aria-hidden="true">
+          T
+        </div>
         <div>
           <div className="brand-name">Tenvra</div>
           <div className="brand-tagline">{t('brand.tagline')}</div>
@@ -47,8 +49,13 @@ export function Sidebar(props: SidebarProps) {
 
       <div className="sidebar-nav">
         {navItems.map((item) => (
-          <button key={item.view} type="button" className={`nav-button${view === item.view ? ' is-active' : ''}`}
-            aria-current={view === item.view ? 'page' : undefined} onClick={() => props.onView(item.view)}>
+          <button
+            key={item.view}
+            type="button"
+            className={`nav-button${view === item.view ? ' is-active' : ''}`}
+            aria-current={view === item.view ? 'page' : undefined}
+            onClick={() => props.onView(item.view)}
+          >
             {item.glyph}
             <span>{t(item.key)}</span>
           </button>
@@ -66,16 +73,22 @@ export function Sidebar(props: SidebarProps) {
           <kbd className="key-hint">⌘K</kbd>
         </button>
         <button type="button" className="sidebar-item" disabled={syncing} onClick={props.onRefresh}>
-          <span className={syncing ? 'glyph-box spin' : 'glyph-box'}><RefreshGlyph /></span>
+          <span className={syncing ? 'glyph-box spin' : 'glyph-box'}>
+            <RefreshGlyph />
+          </span>
           <span>{syncing ? t('shell.refreshing') : t('shell.refresh')}</span>
         </button>
         <button type="button" className="sidebar-item" onClick={props.onManageCategories}>
-          <span className="glyph-box"><GearGlyph /></span>
+          <span className="glyph-box">
+            <GearGlyph />
+          </span>
           <span>{t('shell.managecats')}</span>
         </button>
         {props.showSyncSettings ? (
           <button type="button" className="sidebar-item is-sync" onClick={props.onSyncSettings}>
-            <span className="glyph-box" aria-hidden="true">{syncMode === 'local' ? '🔒' : '☁️'}</span>
+            <span className="glyph-box" aria-hidden="true">
+              {syncMode === 'local' ? '🔒' : '☁️'}
+            </span>
             {/* The mode goes under the label: side by side they do not fit in most languages. */}
             <span className="sidebar-lines grow">
               <span>{t('shell.syncsettings')}</span>
@@ -85,9 +98,15 @@ export function Sidebar(props: SidebarProps) {
         ) : null}
       </div>
 
-      <UserBlock localMode={props.localMode} email={props.email} menuOpen={props.userMenuOpen}
-        onToggleMenu={props.onToggleUserMenu} onCloseMenu={props.onCloseUserMenu}
-        onSignIn={props.onSignIn} onSignOut={props.onSignOut} />
+      <UserBlock
+        localMode={props.localMode}
+        email={props.email}
+        menuOpen={props.userMenuOpen}
+        onToggleMenu={props.onToggleUserMenu}
+        onCloseMenu={props.onCloseUserMenu}
+        onSignIn={props.onSignIn}
+        onSignOut={props.onSignOut}
+      />
     </nav>
   );
 }

@@ -19,11 +19,14 @@ export interface TransferActions {
 export function useTransfer() {
   const [open, setOpen] = useState<Open>(null);
   const fileInput = useRef<HTMLInputElement>(null);
-  const actions = useMemo<TransferActions>(() => ({
-    chooseImportFile: () => fileInput.current?.click(),
-    openExport: (scope) => setOpen({ kind: 'export', scope: scope ?? { ticked: [], visible: [] } }),
-    openDuplicates: () => setOpen({ kind: 'duplicates' }),
-  }), []);
+  const actions = useMemo<TransferActions>(
+    () => ({
+      chooseImportFile: () => fileInput.current?.click(),
+      openExport: (scope) => setOpen({ kind: 'export', scope: scope ?? { ticked: [], visible: [] } }),
+      openDuplicates: () => setOpen({ kind: 'duplicates' }),
+    }),
+    [],
+  );
   const close = useCallback(() => setOpen(null), []);
   return { open, setOpen, fileInput, actions, close };
 }
@@ -38,7 +41,15 @@ interface TransferLayerProps {
   showToast: ShowToast;
 }
 
-export function TransferLayer({ transfer, contacts, categories, reminders, ownerId, handlers, showToast }: TransferLayerProps) {
+export function TransferLayer({
+  transfer,
+  contacts,
+  categories,
+  reminders,
+  ownerId,
+  handlers,
+  showToast,
+}: TransferLayerProps) {
   const { open, setOpen, fileInput, close } = transfer;
   return (
     <>
@@ -57,17 +68,37 @@ export function TransferLayer({ transfer, contacts, categories, reminders, owner
         }}
       />
       {open?.kind === 'import' && (
-        <ImportDialog file={open.file} contacts={contacts} categories={categories} reminders={reminders} ownerId={ownerId}
-          onImport={handlers.importContacts} onDone={close} onClose={close} />
+        <ImportDialog
+          file={open.file}
+          contacts={contacts}
+          categories={categories}
+          reminders={reminders}
+          ownerId={ownerId}
+          onImport={handlers.importContacts}
+          onDone={close}
+          onClose={close}
+        />
       )}
       {open?.kind === 'export' && (
-        <ExportDialog contacts={contacts} categories={categories} reminders={reminders}
-          scope={open.scope.visible.length ? open.scope : { ticked: open.scope.ticked, visible: contacts.map((c) => c.id) }}
-          onClose={close} onDone={showToast} />
+        <ExportDialog
+          contacts={contacts}
+          categories={categories}
+          reminders={reminders}
+          scope={
+            open.scope.visible.length ? open.scope : { ticked: open.scope.ticked, visible: contacts.map((c) => c.id) }
+          }
+          onClose={close}
+          onDone={showToast}
+        />
       )}
       {open?.kind === 'duplicates' && (
-        <DuplicatesDialog contacts={contacts} categories={categories} reminders={reminders} onMerge={handlers.mergeContacts}
-          onClose={close} />
+        <DuplicatesDialog
+          contacts={contacts}
+          categories={categories}
+          reminders={reminders}
+          onMerge={handlers.mergeContacts}
+          onClose={close}
+        />
       )}
     </>
   );

@@ -27,7 +27,15 @@ function UserLines({ localMode, email }: { localMode: boolean; email: string }) 
 }
 
 /** The account block at the foot of the sidebar, with its menu opening upwards. */
-export function UserBlock({ localMode, email, menuOpen, onToggleMenu, onCloseMenu, onSignIn, onSignOut }: UserBlockProps) {
+export function UserBlock({
+  localMode,
+  email,
+  menuOpen,
+  onToggleMenu,
+  onCloseMenu,
+  onSignIn,
+  onSignOut,
+}: UserBlockProps) {
   const { t, lang, setLang } = useI18n();
   const blockRef = useRef<HTMLDivElement>(null);
   const shownEmail = localMode ? '' : email;
@@ -54,28 +62,52 @@ export function UserBlock({ localMode, email, menuOpen, onToggleMenu, onCloseMen
         <div className="user-menu glass-strong fade-up" role="menu">
           <UserLines localMode={localMode} email={shownEmail} />
           <div className="user-menu-divider" />
-          <label className="user-menu-heading" htmlFor="shell-lang">{t('lang.label')}</label>
+          <label className="user-menu-heading" htmlFor="shell-lang">
+            {t('lang.label')}
+          </label>
           <select id="shell-lang" className="user-menu-lang" value={lang} onChange={(e) => setLang(e.target.value)}>
             {LANGS.map((l) => (
-              <option key={l.id} value={l.id} lang={langTag(l.id)}>{l.label}</option>
+              <option key={l.id} value={l.id} lang={langTag(l.id)}>
+                {l.label}
+              </option>
             ))}
           </select>
           <div className="user-menu-divider" />
           {localMode ? (
-            <button type="button" role="menuitem" className="user-menu-action" onClick={() => { onCloseMenu(); onSignIn(); }}>
+            <button
+              type="button"
+              role="menuitem"
+              className="user-menu-action"
+              onClick={() => {
+                onCloseMenu();
+                onSignIn();
+              }}
+            >
               {t('shell.signin')}
             </button>
           ) : (
-            <button type="button" role="menuitem" className="user-menu-action is-signout" onClick={() => { onCloseMenu(); onSignOut(); }}>
+            <button
+              type="button"
+              role="menuitem"
+              className="user-menu-action is-signout"
+              onClick={() => {
+                onCloseMenu();
+                onSignOut();
+              }}
+            >
               {t('shell.signout')}
             </button>
           )}
         </div>
       ) : null}
       <button type="button" className="user-button" aria-expanded={menuOpen} onClick={onToggleMenu}>
-        <span className="user-avatar" aria-hidden="true">{avatarLetter(shownEmail)}</span>
+        <span className="user-avatar" aria-hidden="true">
+          {avatarLetter(shownEmail)}
+        </span>
         <UserLines localMode={localMode} email={shownEmail} />
-        <span className={`user-chevron${menuOpen ? ' is-open' : ''}`}><ChevronGlyph /></span>
+        <span className={`user-chevron${menuOpen ? ' is-open' : ''}`}>
+          <ChevronGlyph />
+        </span>
       </button>
     </div>
   );

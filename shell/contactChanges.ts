@@ -28,7 +28,8 @@ export function changeOneContact(cells: ShellCells, contactId: string, after: Pa
   const undoSelected = changeRecord(cells.selected, (sel) => (sel.id === contactId ? after : null));
   return () => {
     const listBefore = before as Partial<Contact> | null;
-    if (listBefore) cells.contacts.update((list) => replaceContact(list, contactId, (c) => revertFields(c, listBefore, after)));
+    if (listBefore)
+      cells.contacts.update((list) => replaceContact(list, contactId, (c) => revertFields(c, listBefore, after)));
     undoSelected();
   };
 }

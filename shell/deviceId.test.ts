@@ -4,12 +4,18 @@ import { deviceIdKey, readDeviceId } from './deviceId';
 function memoryStorage(initial: Record<string, string> = {}): Storage {
   const map = new Map(Object.entries(initial));
   return {
-    get length() { return map.size; },
+    get length() {
+      return map.size;
+    },
     clear: () => map.clear(),
     getItem: (k) => map.get(k) ?? null,
     key: (i) => [...map.keys()][i] ?? null,
-    removeItem: (k) => { map.delete(k); },
-    setItem: (k, v) => { map.set(k, v); },
+    removeItem: (k) => {
+      map.delete(k);
+    },
+    setItem: (k, v) => {
+      map.set(k, v);
+    },
   };
 }
 
@@ -24,8 +30,23 @@ it('creates a "dev-" id once and reuses it on later starts', () => {
 
 it.each([
   ['is missing', () => undefined],
-  ['cannot be reached', () => { throw new Error('SecurityError'); }],
-  ['refuses writes', () => ({ ...memoryStorage(), getItem: () => null, setItem: () => { throw new Error('quota'); } }) as Storage],
+  [
+    'cannot be reached',
+    () => {
+      throw new Error('SecurityError');
+    },
+  ],
+  [
+    'refuses writes',
+    () =>
+      ({
+        ...memoryStorage(),
+        getItem: () => null,
+        setItem: () => {
+          throw new Error('quota');
+        },
+      }) as Storage,
+  ],
 ])('falls back to "local-device" when local storage %s', (_case, storage) => {
   expect(readDeviceId(storage)).toBe('local-device');
 });

@@ -3,8 +3,17 @@ import type { ReactNode } from 'react';
 
 function Glyph({ size = 16, children }: { size?: number; children: ReactNode }) {
   return (
-    <svg width={size} height={size} viewBox="0 0 24 24" fill="none" stroke="currentColor" strokeWidth={1.8}
-      strokeLinecap="round" strokeLinejoin="round" aria-hidden="true">
+    <svg
+      width={size}
+      height={size}
+      viewBox="0 0 24 24"
+      fill="none"
+      stroke="currentColor"
+      strokeWidth={1.8}
+      strokeLinecap="round"
+      strokeLinejoin="round"
+      aria-hidden="true"
+    >
       {children}
     </svg>
   );
@@ -14,8 +23,10 @@ function Glyph({ size = 16, children }: { size?: number; children: ReactNode }) 
 export const GraphGlyph = () => (
   <Glyph>
     <circle cx="12" cy="12" r="3" />
-    <circle cx="4.5" cy="5" r="1.6" /><circle cx="19.5" cy="5" r="1.6" />
-    <circle cx="4.5" cy="19" r="1.6" /><circle cx="19.5" cy="19" r="1.6" />
+    <circle cx="4.5" cy="5" r="1.6" />
+    <circle cx="19.5" cy="5" r="1.6" />
+    <circle cx="4.5" cy="19" r="1.6" />
+    <circle cx="19.5" cy="19" r="1.6" />
     <path d="M9.8 9.9 5.7 6.2M14.2 9.9l4.1-3.7M9.8 14.1l-4.1 3.7M14.2 14.1l4.1 3.7" />
   </Glyph>
 );

@@ -8,10 +8,17 @@ import { fakeSource, type FakeSource } from './test-support/fakeDataSource';
 
 function cell<T>(value: T): Cell<T> {
   let current = value;
-  return { get: () => current, update: (change) => { current = change(current); } };
+  return {
+    get: () => current,
+    update: (change) => {
+      current = change(current);
+    },
+  };
 }
 
-function setup(opts: { contacts?: Contact[]; categories?: Category[]; reminders?: ReminderMap; selectedId?: string } = {}) {
+function setup(
+  opts: { contacts?: Contact[]; categories?: Category[]; reminders?: ReminderMap; selectedId?: string } = {},
+) {
   const source = fakeSource();
   const contacts = cell(opts.contacts ?? []);
   const selectedContact = contacts.get().find((c) => c.id === opts.selectedId);
@@ -29,16 +36,32 @@ function setup(opts: { contacts?: Contact[]; categories?: Category[]; reminders?
     ownerId: () => 'owner-1',
     showToast: (msg, type) => toasts.push([msg, type]),
   });
-  return { source, state, toasts, handlers, detach: () => { current = null; } };
+  return {
+    source,
+    state,
+    toasts,
+    handlers,
+    detach: () => {
+      current = null;
+    },
+  };
 }
 
 const byId = (list: Contact[], id: string) => list.find((c) => c.id === id)!;
 
-beforeEach(() => { vi.spyOn(console, 'warn').mockImplementation(() => {}); });
-afterEach(() => { vi.restoreAllMocks(); });
+beforeEach(() => {
+  vi.spyOn(console, 'warn').mockImplementation(() => {});
+});
+afterEach(() => {
+  vi.restoreAllMocks();
+});
 
 describe('logContact', () => {
-  const fixture = () => setup({ contacts: [contact({ id: 'a', interaction_count: 4, strength: 63 }), contact({ id: 'b' })], selectedId: 'a' });
+  const fixture = () =>
+    setup({
+      contacts: [contact({ id: 'a', interaction_count: 4, strength: 63 }), contact({ id: 'b' })],
+      selectedId: 'a',
+    });
 
   it('adds one interaction and stamps now in the list and the open panel, sending only those two fields', async () => {
     const { source, state, toasts, handlers } = fixture();
@@ -81,7 +104,10 @@ describe('category assignment', () => {
     ['cat-1', '已归类'],
     [null, '已取消分类'],
   ])('assignCategory(%s) confirms with %s', async (categoryId, text) => {
-    const { state, toasts, handlers } = setup({ contacts: [contact({ id: 'a', category_id: 'old' })], selectedId: 'a' });
+    const { state, toasts, handlers } = setup({
+      contacts: [contact({ id: 'a', category_id: 'old' })],
+      selectedId: 'a',
+    });
     await handlers.assignCategory('a', categoryId);
     expect(byId(state.contacts.get(), 'a').category_id).toBe(categoryId);
     expect(state.selected.get()!.category_id).toBe(categoryId);
@@ -113,7 +139,10 @@ describe('category assignment', () => {
     const { source, state, handlers } = setup({ contacts: [contact({ id: 'a', city: 'Old' })] });
     let refuse!: (e: Error) => void;
     (source.updateContact as ReturnType<typeof vi.fn>).mockImplementationOnce(
-      () => new Promise<void>((_, reject) => { refuse = reject; }),
+      () =>
+        new Promise<void>((_, reject) => {
+          refuse = reject;
+        }),
     );
     const first = handlers.assignCategory('a', 'k');
     await handlers.updateContact('a', { city: 'New' });
@@ -129,14 +158,23 @@ describe('createContact', () => {
     const pending = handlers.createContact({ name: '林晓', company: '', role: '', phone: '' });
     const created = state.contacts.get()[0];
     expect(created).toMatchObject({
-      name: '林晓', user_id: 'owner-1', role: null, company: null, phone: null, strength: 50,
-      interaction_count: 0, category_id: null, is_demo: 0, last_contact_at: null,
+      name: '林晓',
+      user_id: 'owner-1',
+      role: null,
+      company: null,
+      phone: null,
+      strength: 50,
+      interaction_count: 0,
+      category_id: null,
+      is_demo: 0,
+      last_contact_at: null,
     });
     expect(created.created_at).toBe(created.updated_at);
     expect(state.selected.get()).toBeNull();
     await pending;
     expect(source.callsOf('createContact')[0]).toEqual([
-      'owner-1', { id: created.id, name: '林晓', company: '', role: '', phone: '' },
+      'owner-1',
+      { id: created.id, name: '林晓', company: '', role: '', phone: '' },
     ]);
     expect(toasts).toEqual([['已创建「林晓」', undefined]]);
     expect(state.selected.get()).toEqual(created);
@@ -154,7 +192,10 @@ describe('createContact', () => {
 
 describe('updateContact and setReminder', () => {
   it('merges fields at once and restores them on refusal', async () => {
-    const { source, state, toasts, handlers } = setup({ contacts: [contact({ id: 'a', city: '上海' })], selectedId: 'a' });
+    const { source, state, toasts, handlers } = setup({
+      contacts: [contact({ id: 'a', city: '上海' })],
+      selectedId: 'a',
+    });
     await handlers.updateContact('a', { city: '杭州', notes: 'x' });
     expect(state.selected.get()).toMatchObject({ city: '杭州', notes: 'x' });
     expect(toasts.pop()).toEqual(['已保存', undefined]);
@@ -181,7 +222,10 @@ describe('updateContact and setReminder', () => {
     await handlers.setReminder('a', { frequency_days: 90, enabled: 1 });
     await handlers.setReminder('b', { frequency_days: 7, enabled: 1 });
     expect(state.reminders.get()).toEqual({ a: { frequency_days: 14, enabled: 1 } });
-    expect(toasts).toEqual([['提醒保存失败', 'err'], ['提醒保存失败', 'err']]);
+    expect(toasts).toEqual([
+      ['提醒保存失败', 'err'],
+      ['提醒保存失败', 'err'],
+    ]);
   });
 });
 
@@ -190,11 +234,23 @@ describe('categories', () => {
     [[], 1],
     [[3, 7], 8],
   ])('createCategory after sorts %j gets sort %i and yields the new category', async (sorts, expected) => {
-    const { source, state, toasts, handlers } = setup({ categories: sorts.map((sort, i) => category({ id: `c${i}`, sort })) });
+    const { source, state, toasts, handlers } = setup({
+      categories: sorts.map((sort, i) => category({ id: `c${i}`, sort })),
+    });
     const made = await handlers.createCategory('朋友', '#34c759');
-    expect(made).toMatchObject({ name: '朋友', color: '#34c759', sort: expected, preset_key: '', user_id: 'owner-1', deleted_at: null });
+    expect(made).toMatchObject({
+      name: '朋友',
+      color: '#34c759',
+      sort: expected,
+      preset_key: '',
+      user_id: 'owner-1',
+      deleted_at: null,
+    });
     expect(state.categories.get().at(-1)).toEqual(made);
-    expect(source.callsOf('createCategory')[0]).toEqual(['owner-1', { id: made!.id, name: '朋友', color: '#34c759', sort: expected }]);
+    expect(source.callsOf('createCategory')[0]).toEqual([
+      'owner-1',
+      { id: made!.id, name: '朋友', color: '#34c759', sort: expected },
+    ]);
     expect(toasts).toEqual([['已新建分类「朋友」', undefined]]);
   });
 

@@ -64,8 +64,25 @@ export function buildNewContact(draft: ContactDraft, ownerId: string, id: string
   };
 }
 
-export function buildNewCategory(name: string, color: string, ownerId: string, id: string, sort: number, stamp: string): Category {
-  return { id, user_id: ownerId, name, color, sort, preset_key: '', created_at: stamp, updated_at: stamp, deleted_at: null };
+export function buildNewCategory(
+  name: string,
+  color: string,
+  ownerId: string,
+  id: string,
+  sort: number,
+  stamp: string,
+): Category {
+  return {
+    id,
+    user_id: ownerId,
+    name,
+    color,
+    sort,
+    preset_key: '',
+    created_at: stamp,
+    updated_at: stamp,
+    deleted_at: null,
+  };
 }
 
 export function createChangeHandlers(deps: HandlerDeps): ChangeHandlers {
@@ -219,7 +236,9 @@ export function createChangeHandlers(deps: HandlerDeps): ChangeHandlers {
         tag: 'deleteCategory',
         apply: () => {
           const undoCategories = removeRecord(deps.categories, categoryId);
-          const undoContacts = changeContacts(deps, (c) => (c.category_id === categoryId ? { category_id: null } : null));
+          const undoContacts = changeContacts(deps, (c) =>
+            c.category_id === categoryId ? { category_id: null } : null,
+          );
           return () => {
             undoCategories();
             undoContacts();

@@ -13,18 +13,28 @@ interface Row {
 
 function cell<T>(value: T): Cell<T> {
   let current = value;
-  return { get: () => current, update: (change) => { current = change(current); } };
+  return {
+    get: () => current,
+    update: (change) => {
+      current = change(current);
+    },
+  };
 }
 
 /** A store call that answers only when the test says so. */
 function pendingStore() {
   let settle!: { keep: () => void; refuse: (error: unknown) => void };
-  const promise = new Promise<void>((keep, refuse) => { settle = { keep: () => keep(), refuse }; });
+  const promise = new Promise<void>((keep, refuse) => {
+    settle = { keep: () => keep(), refuse };
+  });
   return { store: () => promise, ...settle };
 }
 
 function setup() {
-  const rows = cell<Row[]>([{ id: 'a', city: 'Old', notes: null }, { id: 'b', city: 'B', notes: null }]);
+  const rows = cell<Row[]>([
+    { id: 'a', city: 'Old', notes: null },
+    { id: 'b', city: 'B', notes: null },
+  ]);
   const toasts: [string, ToastType | undefined][] = [];
   const showToast = (msg: string, type?: ToastType) => toasts.push([msg, type]);
   const edit = (fields: Partial<Row>, store: () => Promise<void>, more: Partial<OptimisticEdit> = {}) =>
@@ -42,8 +52,12 @@ function setup() {
   return { rows, toasts, showToast, edit, a };
 }
 
-beforeEach(() => { vi.spyOn(console, 'warn').mockImplementation(() => {}); });
-afterEach(() => { vi.restoreAllMocks(); });
+beforeEach(() => {
+  vi.spyOn(console, 'warn').mockImplementation(() => {});
+});
+afterEach(() => {
+  vi.restoreAllMocks();
+});
 
 describe('applyOptimistic', () => {
   it('shows the change before the store answers, keeps it and confirms once stored', async () => {
@@ -54,7 +68,10 @@ describe('applyOptimistic', () => {
     expect(toasts).toEqual([]);
     call.keep();
     expect(await kept).toBe(true);
-    expect(rows.get()).toEqual([{ id: 'a', city: 'New', notes: null }, { id: 'b', city: 'B', notes: null }]);
+    expect(rows.get()).toEqual([
+      { id: 'a', city: 'New', notes: null },
+      { id: 'b', city: 'B', notes: null },
+    ]);
     expect(toasts).toEqual([['saved', undefined]]);
   });
 

@@ -28,7 +28,10 @@ interface FieldChange<T> {
 
 /** Applies `after` to `record`, noting what it replaced. */
 function noteAndMerge<T extends object>(record: T, after: Partial<T>): [T, FieldChange<T>] {
-  return [{ ...record, ...after }, { before: pick(record, Object.keys(after) as (keyof T)[]), after }];
+  return [
+    { ...record, ...after },
+    { before: pick(record, Object.keys(after) as (keyof T)[]), after },
+  ];
 }
 
 /** Merges per-record field changes into a list; `changeFor` yields none for records it leaves alone. */
@@ -53,7 +56,10 @@ export function changeRecords<T extends { id: string }>(cell: Cell<T[]>, changeF
 }
 
 /** The same for one record that may be absent; the undo touches it only while it is that record. */
-export function changeRecord<T extends { id: string }>(cell: Cell<T | null>, changeFor: (r: T) => Partial<T> | null): Undo {
+export function changeRecord<T extends { id: string }>(
+  cell: Cell<T | null>,
+  changeFor: (r: T) => Partial<T> | null,
+): Undo {
   let noted: (FieldChange<T> & { id: string }) | null = null;
   cell.update((r) => {
     const after = r && changeFor(r);

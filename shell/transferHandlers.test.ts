@@ -8,7 +8,12 @@ import { createTransferHandlers } from './transferHandlers';
 
 function cell<T>(value: T): Cell<T> {
   let current = value;
-  return { get: () => current, update: (change) => { current = change(current); } };
+  return {
+    get: () => current,
+    update: (change) => {
+      current = change(current);
+    },
+  };
 }
 
 function setup(failure: string | null) {
@@ -17,14 +22,21 @@ function setup(failure: string | null) {
   });
   const source = { writeBatch } as unknown as DataSource;
   const state = {
-    contacts: cell<Contact[]>([makeContact({ id: 'a', notes: 'old' }), makeContact({ id: 'b' }), makeContact({ id: 'c' })]),
+    contacts: cell<Contact[]>([
+      makeContact({ id: 'a', notes: 'old' }),
+      makeContact({ id: 'b' }),
+      makeContact({ id: 'c' }),
+    ]),
     categories: cell<Category[]>([makeCategory({ id: 'k' })]),
     reminders: cell<ReminderMap>({ a: { frequency_days: 30, enabled: 1 }, b: { frequency_days: 7, enabled: 1 } }),
     selected: cell<Contact | null>(makeContact({ id: 'b' })),
   };
   const toasts: [string, ToastType | undefined][] = [];
   const handlers = createTransferHandlers({
-    ...state, source: () => source, ownerId: () => 'me', showToast: (m, t) => toasts.push([m, t]),
+    ...state,
+    source: () => source,
+    ownerId: () => 'me',
+    showToast: (m, t) => toasts.push([m, t]),
   });
   return { state, toasts, handlers, writeBatch };
 }
@@ -35,7 +47,10 @@ function importChange() {
   const merged = [makeContact({ id: 'a', notes: 'old\nnew' })];
   const newCategories = [makeCategory({ id: 'k2', name: '客户' })];
   batch.contacts = added;
-  batch.reminders = [{ contact_id: 'n1', frequency_days: 14, enabled: 1 }, { contact_id: 'a', frequency_days: 60, enabled: 1 }];
+  batch.reminders = [
+    { contact_id: 'n1', frequency_days: 14, enabled: 1 },
+    { contact_id: 'a', frequency_days: 60, enabled: 1 },
+  ];
   return { batch, added, merged, newCategories };
 }
 
@@ -47,8 +62,12 @@ function mergeChange() {
   return { batch, merged: makeContact({ id: 'a', notes: 'old\n\nb', interaction_count: 5 }), dropId: 'b' };
 }
 
-beforeEach(() => { vi.spyOn(console, 'warn').mockImplementation(() => {}); });
-afterEach(() => { vi.restoreAllMocks(); });
+beforeEach(() => {
+  vi.spyOn(console, 'warn').mockImplementation(() => {});
+});
+afterEach(() => {
+  vi.restoreAllMocks();
+});
 
 describe('importContacts', () => {
   it('shows new and merged contacts, categories and reminders at once and confirms', async () => {
@@ -66,9 +85,16 @@ describe('importContacts', () => {
   it('takes back exactly what it added or replaced when the store refuses, and says nothing was written', async () => {
     const { state, toasts, handlers } = setup('disk full');
     expect(await handlers.importContacts(importChange())).toBe(false);
-    expect(state.contacts.get().map((c) => [c.id, c.notes])).toEqual([['a', 'old'], ['b', null], ['c', null]]);
+    expect(state.contacts.get().map((c) => [c.id, c.notes])).toEqual([
+      ['a', 'old'],
+      ['b', null],
+      ['c', null],
+    ]);
     expect(state.categories.get().map((c) => c.id)).toEqual(['k']);
-    expect(state.reminders.get()).toEqual({ a: { frequency_days: 30, enabled: 1 }, b: { frequency_days: 7, enabled: 1 } });
+    expect(state.reminders.get()).toEqual({
+      a: { frequency_days: 30, enabled: 1 },
+      b: { frequency_days: 7, enabled: 1 },
+    });
     expect(toasts).toEqual([['导入失败，未写入任何联系人：disk full', 'err']]);
   });
 });
@@ -87,9 +113,16 @@ describe('mergeContacts', () => {
   it('puts both back in their places when the store refuses', async () => {
     const { state, toasts, handlers } = setup('offline');
     expect(await handlers.mergeContacts(mergeChange())).toBe(false);
-    expect(state.contacts.get().map((c) => [c.id, c.interaction_count])).toEqual([['a', 0], ['b', 0], ['c', 0]]);
+    expect(state.contacts.get().map((c) => [c.id, c.interaction_count])).toEqual([
+      ['a', 0],
+      ['b', 0],
+      ['c', 0],
+    ]);
     expect(state.selected.get()?.id).toBe('b');
-    expect(state.reminders.get()).toEqual({ a: { frequency_days: 30, enabled: 1 }, b: { frequency_days: 7, enabled: 1 } });
+    expect(state.reminders.get()).toEqual({
+      a: { frequency_days: 30, enabled: 1 },
+      b: { frequency_days: 7, enabled: 1 },
+    });
     expect(toasts).toEqual([['合并失败，已撤销', 'err']]);
   });
 });

@@ -68,7 +68,12 @@ export function createTransferHandlers(deps: HandlerDeps): TransferHandlers {
   async function importContacts({ batch, added, merged, newCategories }: ImportChange) {
     if (!deps.source()) return false;
     const mergedIds = new Set(merged.map((m) => m.id));
-    const previous = new Map(deps.contacts.get().filter((c) => mergedIds.has(c.id)).map((c) => [c.id, c]));
+    const previous = new Map(
+      deps.contacts
+        .get()
+        .filter((c) => mergedIds.has(c.id))
+        .map((c) => [c.id, c]),
+    );
     const addedIds = new Set(added.map((c) => c.id));
     const categoryIds = new Set(newCategories.map((c) => c.id));
     const undoReminders = reminderUndo(batch);
@@ -76,13 +81,20 @@ export function createTransferHandlers(deps: HandlerDeps): TransferHandlers {
     deps.contacts.update((list) => [...added, ...list.map((c) => mergedById.get(c.id) ?? c)]);
     deps.categories.update((list) => [...list, ...newCategories]);
     deps.reminders.update((map) => withReminders(map, batch));
-    const ok = await store('importContacts', batch, () => {
-      deps.contacts.update((list) => list.filter((c) => !addedIds.has(c.id)).map((c) => previous.get(c.id) ?? c));
-      deps.categories.update((list) => list.filter((c) => !categoryIds.has(c.id)));
-      undoReminders();
-    }, (e) => `导入失败，未写入任何联系人：${errorText(e)}`);
+    const ok = await store(
+      'importContacts',
+      batch,
+      () => {
+        deps.contacts.update((list) => list.filter((c) => !addedIds.has(c.id)).map((c) => previous.get(c.id) ?? c));
+        deps.categories.update((list) => list.filter((c) => !categoryIds.has(c.id)));
+        undoReminders();
+      },
+      (e) => `导入失败，未写入任何联系人：${errorText(e)}`,
+    );
     if (ok) {
-      deps.showToast(merged.length ? `已导入 ${added.length} 位联系人，合并 ${merged.length} 位` : `已导入 ${added.length} 位联系人`);
+      deps.showToast(
+        merged.length ? `已导入 ${added.length} 位联系人，合并 ${merged.length} 位` : `已导入 ${added.length} 位联系人`,
+      );
     }
     return ok;
   }
@@ -98,15 +110,21 @@ export function createTransferHandlers(deps: HandlerDeps): TransferHandlers {
     deps.contacts.update((l) => l.filter((c) => c.id !== dropId).map((c) => (c.id === merged.id ? merged : c)));
     deps.reminders.update((map) => withReminders(map, batch));
     deps.selected.update((s) => (s?.id === dropId ? null : s?.id === merged.id ? { ...merged } : s));
-    const ok = await store('mergeContacts', batch, () => {
-      deps.contacts.update((l) => {
-        const back = l.map((c) => (c.id === merged.id && before ? before : c));
-        if (dropped && !back.some((c) => c.id === dropId)) back.splice(Math.min(dropIndex, back.length), 0, dropped);
-        return back;
-      });
-      undoReminders();
-      if (selectedBefore && (selectedBefore.id === dropId || selectedBefore.id === merged.id)) deps.selected.update(() => selectedBefore);
-    }, () => '合并失败，已撤销');
+    const ok = await store(
+      'mergeContacts',
+      batch,
+      () => {
+        deps.contacts.update((l) => {
+          const back = l.map((c) => (c.id === merged.id && before ? before : c));
+          if (dropped && !back.some((c) => c.id === dropId)) back.splice(Math.min(dropIndex, back.length), 0, dropped);
+          return back;
+        });
+        undoReminders();
+        if (selectedBefore && (selectedBefore.id === dropId || selectedBefore.id === merged.id))
+          deps.selected.update(() => selectedBefore);
+      },
+      () => '合并失败，已撤销',
+    );
     if (ok) deps.showToast(`已合并「${merged.name}」`);
     return ok;
   }

@@ -190,7 +190,10 @@ export function useShellSource({ hasSession, ownerId, deviceId, cells, showToast
 
   // A store that publishes its sync status is the truth for mode, pending count, encryption and
   // its own synchronisations (background ones included); the mirrors above serve sources without it.
-  const subscribeStatus = useCallback((onChange: () => void) => source?.onSyncStatus?.(onChange) ?? (() => {}), [source]);
+  const subscribeStatus = useCallback(
+    (onChange: () => void) => source?.onSyncStatus?.(onChange) ?? (() => {}),
+    [source],
+  );
   const readStatus = useCallback((): SyncStatus | null => source?.syncStatus?.() ?? null, [source]);
   const status = useSyncExternalStore(subscribeStatus, readStatus);
 
@@ -205,6 +208,12 @@ export function useShellSource({ hasSession, ownerId, deviceId, cells, showToast
     openFailure,
     readOnly: Boolean(source?.isReadOnly?.()),
     retryOpen,
-    refresh, refreshPending, setSyncing, setSyncMode, setE2ee, setE2eeBusy, current,
+    refresh,
+    refreshPending,
+    setSyncing,
+    setSyncMode,
+    setE2ee,
+    setE2eeBusy,
+    current,
   };
 }

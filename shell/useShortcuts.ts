@@ -37,12 +37,17 @@ export function useShortcuts(actions: ShortcutActions) {
       if (!(event.metaKey || event.ctrlKey)) return;
       const key = event.key.toLowerCase();
       const run: (() => void) | undefined =
-        key === 'k' ? a.togglePalette
-        : key === 'f' ? a.openPalette
-        : key === 'n' ? a.openNewContact
-        : key === 'r' ? a.refresh
-        : viewKeys[key] ? () => a.setView(viewKeys[key])
-        : undefined;
+        key === 'k'
+          ? a.togglePalette
+          : key === 'f'
+            ? a.openPalette
+            : key === 'n'
+              ? a.openNewContact
+              : key === 'r'
+                ? a.refresh
+                : viewKeys[key]
+                  ? () => a.setView(viewKeys[key])
+                  : undefined;
       if (!run) return;
       event.preventDefault();
       run();

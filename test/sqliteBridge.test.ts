@@ -22,7 +22,8 @@ async function call(cmd: string, args: Record<string, unknown>): Promise<{ reply
   }
 }
 
-const select = async (query: string, values: unknown[] = []) => (await call('plugin:sql|select', { db, query, values })).reply;
+const select = async (query: string, values: unknown[] = []) =>
+  (await call('plugin:sql|select', { db, query, values })).reply;
 
 // JSON text keeps the column order; a REAL's ".0" is lost on the page, as it is with the host.
 const asText = (value: unknown) => JSON.stringify(value);
@@ -49,7 +50,9 @@ describe('on a loaded database', () => {
 
   it.each(cases.binding.cases.map((c) => [c.name, c] as const))('binds %s', async (_name, c) => {
     await call('plugin:sql|execute', { db, query: `CREATE TABLE v (value ${c.column})`, values: [] });
-    expect(await call('plugin:sql|execute', { db, query: 'INSERT INTO v (value) VALUES (?)', values: [c.value] })).toEqual({
+    expect(
+      await call('plugin:sql|execute', { db, query: 'INSERT INTO v (value) VALUES (?)', values: [c.value] }),
+    ).toEqual({
       reply: [1, 1],
     });
     const rows = await select('SELECT value, typeof(value) AS type FROM v');
@@ -77,7 +80,12 @@ describe('on a loaded database', () => {
 describe('what the command router checks before the bridge', () => {
   it.each([
     ['a missing connection string', 'plugin:sql|load', {}, 'missing text argument: db'],
-    ['values that are no list', 'plugin:sql|execute', { db, query: 'SELECT 1', values: { a: 1 } }, 'argument values must be a list'],
+    [
+      'values that are no list',
+      'plugin:sql|execute',
+      { db, query: 'SELECT 1', values: { a: 1 } },
+      'argument values must be a list',
+    ],
     ['an unknown command', 'plugin:sql|drop', { db }, 'command plugin:sql|drop not allowed'],
   ])('refuses %s', async (_case, cmd, args, text) => {
     await host.invoke('plugin:sql|load', { db });

@@ -171,7 +171,10 @@ export function createSqliteInvoke(dir: string = mkdtempSync(join(tmpdir(), 'ten
     try {
       statements.forEach((statement: unknown, i) => {
         const where = `statement ${i + 1}`;
-        const fields = (typeof statement === 'object' && statement !== null ? statement : {}) as Record<string, unknown>;
+        const fields = (typeof statement === 'object' && statement !== null ? statement : {}) as Record<
+          string,
+          unknown
+        >;
         const query = fields.query;
         if (typeof query !== 'string') throw `${where} has no query text`;
         if (/^[\s;]*(BEGIN|COMMIT|END|ROLLBACK|SAVEPOINT|RELEASE)\b/i.test(query)) {

@@ -18,10 +18,29 @@ export async function signedUp(server: TestServer): Promise<Account> {
 
 export function contactRow(id: string, owner: string, extra: Record<string, unknown> = {}) {
   return {
-    id, user_id: owner, name: `n-${id}`, role: '', company: '', industry: null, city: null, phone: '', email: null,
-    notes: null, resource_tags: null, met_at: null, birthday: null, preferences: null, strength: 50,
-    last_contact_at: null, interaction_count: 0, category_id: null, is_demo: 0,
-    created_at: '2026-01-01T00:00:00.000Z', updated_at: '2026-01-01T00:00:00.000Z', deleted_at: null, enc: null,
+    id,
+    user_id: owner,
+    name: `n-${id}`,
+    role: '',
+    company: '',
+    industry: null,
+    city: null,
+    phone: '',
+    email: null,
+    notes: null,
+    resource_tags: null,
+    met_at: null,
+    birthday: null,
+    preferences: null,
+    strength: 50,
+    last_contact_at: null,
+    interaction_count: 0,
+    category_id: null,
+    is_demo: 0,
+    created_at: '2026-01-01T00:00:00.000Z',
+    updated_at: '2026-01-01T00:00:00.000Z',
+    deleted_at: null,
+    enc: null,
     ...extra,
   };
 }

@@ -261,9 +261,16 @@ describe.each(forms)('ai-assist ($name)', (form) => {
       expect(reply.status, JSON.stringify(body).slice(0, 80)).toBe(400);
       expect((reply.data as { error: string }).error).toMatch(message);
     }
-    expect(await form.ask(who, { task: 'weekly', clientDate, contacts: [] })).toEqual({ status: 200, data: { picks: [] } });
+    expect(await form.ask(who, { task: 'weekly', clientDate, contacts: [] })).toEqual({
+      status: 200,
+      data: { picks: [] },
+    });
     expect(received).toHaveLength(0);
-    expect(server.sql(`select count(*) from public.ai_usage where user_id = '${(await who.client.auth.getUser()).data.user?.id}'`)).toBe('0');
+    expect(
+      server.sql(
+        `select count(*) from public.ai_usage where user_id = '${(await who.client.auth.getUser()).data.user?.id}'`,
+      ),
+    ).toBe('0');
   });
 });
 

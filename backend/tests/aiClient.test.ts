@@ -18,7 +18,8 @@ beforeAll(async () => {
     req.on('end', () => {
       modelCalls += 1;
       const content = JSON.stringify({ text: '  好久不见，最近怎么样？ ' });
-      res.writeHead(200, { 'Content-Type': 'application/json' })
+      res
+        .writeHead(200, { 'Content-Type': 'application/json' })
         .end(JSON.stringify({ choices: [{ message: { role: 'assistant', content } }] }));
     });
   });
@@ -26,7 +27,11 @@ beforeAll(async () => {
   const address = model.address();
   const port = typeof address === 'object' && address ? address.port : 0;
   server = await startServer({
-    env: { TENVRA_AI_ENDPOINT: `http://127.0.0.1:${port}/v1/chat/completions`, TENVRA_AI_MODEL: 'fake', TENVRA_AI_DAILY_LIMIT: '1' },
+    env: {
+      TENVRA_AI_ENDPOINT: `http://127.0.0.1:${port}/v1/chat/completions`,
+      TENVRA_AI_MODEL: 'fake',
+      TENVRA_AI_DAILY_LIMIT: '1',
+    },
   });
 });
 afterAll(async () => {
@@ -35,13 +40,26 @@ afterAll(async () => {
 });
 
 it('is unauth without a session and sends nothing; answers once signed in; then hits the daily limit', async () => {
-  const backend = createSupabaseBackend({ url: server.url, key: server.anonKey }, {
-    storage: createSessionStorage(undefined), realtime: { transport: WebSocket },
-  });
+  const backend = createSupabaseBackend(
+    { url: server.url, key: server.anonKey },
+    {
+      storage: createSessionStorage(undefined),
+      realtime: { transport: WebSocket },
+    },
+  );
   const ai = new AiClient(backend);
   const contact = {
-    name: '张三', role: null, company: null, industry: null, city: null, notes: null, preferences: null,
-    resource_tags: null, strength: 60, last_contact_at: null, birthday: null,
+    name: '张三',
+    role: null,
+    company: null,
+    industry: null,
+    city: null,
+    notes: null,
+    preferences: null,
+    resource_tags: null,
+    strength: 60,
+    last_contact_at: null,
+    birthday: null,
   };
   expect(await ai.reconnect(contact)).toEqual({ ok: false, reason: 'unauth' });
   expect(modelCalls).toBe(0);

@@ -12,7 +12,10 @@ afterAll(async () => {
 });
 
 function lastCode(to: string): string {
-  const mail = server.outbox().filter((m) => m.to === to).at(-1);
+  const mail = server
+    .outbox()
+    .filter((m) => m.to === to)
+    .at(-1);
   const code = /\b(\d{6})\b/.exec(mail?.text ?? '')?.[1];
   if (!code) throw new Error(`no code mailed to ${to}`);
   return code;
@@ -43,8 +46,18 @@ describe('sign-up and sign-in without e-mail confirmation', () => {
     await client.auth.signUp({ email, password: goodPassword });
     const cases: [string, () => Promise<{ error: { code?: string; status?: number } | null }>, string, number][] = [
       ['taken address', () => client.auth.signUp({ email, password: goodPassword }), 'user_already_exists', 422],
-      ['wrong password', () => client.auth.signInWithPassword({ email, password: 'Wrong pass!' }), 'invalid_credentials', 400],
-      ['unknown address', () => client.auth.signInWithPassword({ email: newEmail(), password: goodPassword }), 'invalid_credentials', 400],
+      [
+        'wrong password',
+        () => client.auth.signInWithPassword({ email, password: 'Wrong pass!' }),
+        'invalid_credentials',
+        400,
+      ],
+      [
+        'unknown address',
+        () => client.auth.signInWithPassword({ email: newEmail(), password: goodPassword }),
+        'invalid_credentials',
+        400,
+      ],
       ['short password', () => client.auth.signUp({ email: newEmail(), password: 'Ab!' }), 'weak_password', 422],
       ['bad code', () => client.auth.verifyOtp({ email, token: '000000', type: 'recovery' }), 'otp_expired', 403],
     ];
@@ -92,7 +105,9 @@ describe('sign-up and sign-in without e-mail confirmation', () => {
     expect(same.error?.code).toBe('same_password');
     expect((await client.auth.updateUser({ password: 'N3w pass word!' })).error).toBeNull();
     expect((await client.auth.signOut()).error).toBeNull();
-    expect((await client.auth.signInWithPassword({ email, password: goodPassword })).error?.code).toBe('invalid_credentials');
+    expect((await client.auth.signInWithPassword({ email, password: goodPassword })).error?.code).toBe(
+      'invalid_credentials',
+    );
     expect((await client.auth.signInWithPassword({ email, password: 'N3w pass word!' })).error).toBeNull();
   });
 
@@ -109,7 +124,9 @@ describe('sign-up and sign-in without e-mail confirmation', () => {
     const { data } = await client.auth.signUp({ email, password: goodPassword });
     const token = data.session!.access_token;
     await client.auth.signOut();
-    const res = await fetch(`${server.url}/auth/v1/user`, { headers: { apikey: server.anonKey, authorization: `Bearer ${token}` } });
+    const res = await fetch(`${server.url}/auth/v1/user`, {
+      headers: { apikey: server.anonKey, authorization: `Bearer ${token}` },
+    });
     expect(res.status).toBe(403);
   });
 
@@ -128,7 +145,7 @@ describe('sign-up and sign-in without e-mail confirmation', () => {
     const { data } = await server.client().auth.signUp({ email, password: goodPassword });
     const dump = server.sql(`select encrypted_password from auth.users where email = '${email}'`);
     expect(dump).toMatch(/^\$argon2id\$/);
-    const tokens = server.sql('select string_agg(token_hash, \',\') from auth.refresh_tokens');
+    const tokens = server.sql("select string_agg(token_hash, ',') from auth.refresh_tokens");
     expect(tokens).not.toContain(data.session!.refresh_token);
   });
 });
@@ -148,8 +165,15 @@ describe('sign-up with e-mail confirmation on', () => {
     const first = await client.auth.signUp({ email, password: goodPassword });
     expect(first.error).toBeNull();
     expect(first.data.session).toBeNull();
-    expect((await client.auth.signInWithPassword({ email, password: goodPassword })).error?.code).toBe('email_not_confirmed');
-    const code = /\b(\d{6})\b/.exec(confirming.outbox().filter((m) => m.to === email).at(-1)!.text)![1];
+    expect((await client.auth.signInWithPassword({ email, password: goodPassword })).error?.code).toBe(
+      'email_not_confirmed',
+    );
+    const code = /\b(\d{6})\b/.exec(
+      confirming
+        .outbox()
+        .filter((m) => m.to === email)
+        .at(-1)!.text,
+    )![1];
     expect((await client.auth.verifyOtp({ email, token: code, type: 'signup' })).error).toBeNull();
     const again = await client.auth.signUp({ email, password: goodPassword });
     expect(again.error).toBeNull();

@@ -32,10 +32,13 @@ function credentialStore(options: { failing?: boolean } = {}) {
 }
 
 function backend(store = credentialStore()): BackendClient {
-  return createSupabaseBackend({ url: server.url, key: server.anonKey }, {
-    storage: createSessionStorage(store.invoke),
-    realtime: { transport: WebSocket },
-  });
+  return createSupabaseBackend(
+    { url: server.url, key: server.anonKey },
+    {
+      storage: createSessionStorage(store.invoke),
+      realtime: { transport: WebSocket },
+    },
+  );
 }
 
 async function signedIn(client: BackendClient, email = newEmail()): Promise<string> {
@@ -73,7 +76,12 @@ describe('CloudDataSource', () => {
     const source = new CloudDataSource(client.supabase!);
     await source.createContact(owner, { id: 'cc-1', name: '王五' });
     await source.createContact(owner, { id: 'cc-2', name: '赵六', company: '星辰', role: '总监', phone: '123' });
-    await source.updateContact(owner, 'cc-2', { strength: 90, notes: '喜欢茶', last_contact_at: '2026-12-01T00:00:00.000Z', interaction_count: 1 });
+    await source.updateContact(owner, 'cc-2', {
+      strength: 90,
+      notes: '喜欢茶',
+      last_contact_at: '2026-12-01T00:00:00.000Z',
+      interaction_count: 1,
+    });
     await source.createCategory(owner, { id: 'cat-1', name: '同学', color: '#5856d6', sort: 6 });
     await source.bulkAssignCategory(owner, ['cc-1', 'cc-2'], 'cat-1');
     await source.updateCategory(owner, 'cat-1', { color: '#ff9500' });
@@ -81,12 +89,32 @@ describe('CloudDataSource', () => {
     await source.setReminder(owner, 'cc-2', { frequency_days: 60, enabled: 0 });
 
     const result = await source.load(owner);
-    expect(result.contacts.map((c) => [c.id, c.strength, c.category_id])).toEqual([['cc-2', 90, 'cat-1'], ['cc-1', 50, 'cat-1']]);
-    expect(result.contacts[1]).toMatchObject({ company: '', role: '', phone: '', interaction_count: 0, is_demo: 0, industry: null });
+    expect(result.contacts.map((c) => [c.id, c.strength, c.category_id])).toEqual([
+      ['cc-2', 90, 'cat-1'],
+      ['cc-1', 50, 'cat-1'],
+    ]);
+    expect(result.contacts[1]).toMatchObject({
+      company: '',
+      role: '',
+      phone: '',
+      interaction_count: 0,
+      is_demo: 0,
+      industry: null,
+    });
     expect(result.contacts[0]).toMatchObject({ notes: '喜欢茶', interaction_count: 1 });
-    expect(result.categories.map((c) => c.preset_key || c.name)).toEqual(['core', 'strong', 'medium', 'weak', 'normal', '同学']);
+    expect(result.categories.map((c) => c.preset_key || c.name)).toEqual([
+      'core',
+      'strong',
+      'medium',
+      'weak',
+      'normal',
+      '同学',
+    ]);
     expect(result.categories.at(-1)?.color).toBe('#ff9500');
-    expect(result.reminders).toEqual({ 'cc-1': { frequency_days: 14, enabled: 1 }, 'cc-2': { frequency_days: 60, enabled: 0 } });
+    expect(result.reminders).toEqual({
+      'cc-1': { frequency_days: 14, enabled: 1 },
+      'cc-2': { frequency_days: 60, enabled: 0 },
+    });
 
     await source.deleteCategory(owner, 'cat-1');
     const after = await source.load(owner);

@@ -39,7 +39,11 @@ export function memorySecrets(entries = new Map<string, string>()): SecretStore 
 }
 
 /** Signs in (signing up first when asked) and opens a fresh local store in cloud mode. */
-export async function openDevice(server: TestServer, email: string, options: { signUp?: boolean; secrets?: Map<string, string> } = {}): Promise<Device> {
+export async function openDevice(
+  server: TestServer,
+  email: string,
+  options: { signUp?: boolean; secrets?: Map<string, string> } = {},
+): Promise<Device> {
   const requests: string[] = [];
   const offline = { on: false };
   const hooks = new Map<string, () => Promise<void>>();
@@ -61,20 +65,36 @@ export async function openDevice(server: TestServer, email: string, options: { s
     }
     return response;
   };
-  const backend = createSupabaseBackend({ url: server.url, key: server.anonKey }, {
-    storage: createSessionStorage(undefined),
-    realtime: { transport: WebSocket },
-    fetch: countingFetch,
-  });
-  const signed = options.signUp ? await backend.signUp(email, goodPassword) : await backend.signInWithPassword(email, goodPassword);
+  const backend = createSupabaseBackend(
+    { url: server.url, key: server.anonKey },
+    {
+      storage: createSessionStorage(undefined),
+      realtime: { transport: WebSocket },
+      fetch: countingFetch,
+    },
+  );
+  const signed = options.signUp
+    ? await backend.signUp(email, goodPassword)
+    : await backend.signInWithPassword(email, goodPassword);
   if (signed.error) throw new Error(`sign-in failed: ${signed.error.message}`);
   const session = await backend.getSession();
   const host = createSqliteInvoke();
   const secrets = options.secrets ?? new Map<string, string>();
-  const store = new LocalDataSource(createBridge(host.invoke), { backend: () => backend, secrets: memorySecrets(secrets) });
+  const store = new LocalDataSource(createBridge(host.invoke), {
+    backend: () => backend,
+    secrets: memorySecrets(secrets),
+  });
   await store.init();
   return {
-    store, sql: host.raw(localConnection), owner: session!.user.id, secrets, requests, offline, faults, host, backend,
+    store,
+    sql: host.raw(localConnection),
+    owner: session!.user.id,
+    secrets,
+    requests,
+    offline,
+    faults,
+    host,
+    backend,
     before: (request, action) => void hooks.set(request, action),
     dispose: () => host.dispose(),
   };

@@ -80,7 +80,12 @@ describe('hostile input', () => {
     const cases: [string, string, number, string][] = [
       ['garbage request line', 'GARBAGE\r\n\r\n', 400, 'malformed request'],
       ['header line without a colon', 'GET / HTTP/1.1\r\nHost x\r\n\r\n', 400, 'malformed request'],
-      ['huge header', `GET /rest/v1/contacts HTTP/1.1\r\nHost: x\r\nX-Big: ${'a'.repeat(40_000)}\r\n\r\n`, 431, 'headers too large'],
+      [
+        'huge header',
+        `GET /rest/v1/contacts HTTP/1.1\r\nHost: x\r\nX-Big: ${'a'.repeat(40_000)}\r\n\r\n`,
+        431,
+        'headers too large',
+      ],
       ['body over the limit', `${head}Content-Length: 100000000\r\n\r\n[`, 413, 'request body too large'],
       ['broken chunked body', `${head}Transfer-Encoding: chunked\r\n\r\nzz\r\n`, 400, 'malformed request'],
     ];
@@ -104,7 +109,14 @@ describe('hostile input', () => {
       ['SQL as select', 'GET', `contacts?select=id${drop}`, undefined, 400, 'invalid select column'],
       ['SQL as filter column', 'GET', `contacts?id${drop}=eq.1`, undefined, 400, 'invalid column name'],
       ['SQL as order', 'GET', `contacts?order=id${drop}`, undefined, 400, 'invalid order'],
-      ['SQL as on_conflict', 'POST', `contacts?on_conflict=id${drop}`, '{"id":"c1"}', 400, 'invalid on_conflict column'],
+      [
+        'SQL as on_conflict',
+        'POST',
+        `contacts?on_conflict=id${drop}`,
+        '{"id":"c1"}',
+        400,
+        'invalid on_conflict column',
+      ],
       ['SQL as body key', 'POST', 'contacts', `{"name\\"; drop table public.contacts; --":"x"}`, 400, 'column'],
       ['unknown operator', 'GET', 'contacts?name=like.a*', undefined, 400, 'unknown operator "like"'],
       ['negative limit', 'GET', 'contacts?limit=-1', undefined, 400, 'invalid limit'],
@@ -112,7 +124,11 @@ describe('hostile input', () => {
     ];
     for (const [name, method, path, body, status, message] of cases) {
       const reply = await rest(method, path, body);
-      expect({ name, status: reply.status, message: reply.message.includes(message) ? message : reply.message }).toEqual({
+      expect({
+        name,
+        status: reply.status,
+        message: reply.message.includes(message) ? message : reply.message,
+      }).toEqual({
         name,
         status,
         message,
@@ -135,7 +151,9 @@ describe('hostile input', () => {
   });
 
   it('answers malformed realtime frames and keeps the socket and the server alive', async () => {
-    const ws = new WebSocket(`${server.url.replace('http', 'ws')}/realtime/v1/websocket?apikey=${server.anonKey}&vsn=2.0.0`);
+    const ws = new WebSocket(
+      `${server.url.replace('http', 'ws')}/realtime/v1/websocket?apikey=${server.anonKey}&vsn=2.0.0`,
+    );
     const frames: unknown[][] = [];
     ws.on('message', (data) => frames.push(JSON.parse(String(data)) as unknown[]));
     await new Promise((done, fail) => {
@@ -143,7 +161,13 @@ describe('hostile input', () => {
       ws.once('error', fail);
     });
     const join = (ref: string, change: unknown) =>
-      JSON.stringify([ref, ref, `realtime:t${ref}`, 'phx_join', { config: { postgres_changes: [change] }, access_token: token }]);
+      JSON.stringify([
+        ref,
+        ref,
+        `realtime:t${ref}`,
+        'phx_join',
+        { config: { postgres_changes: [change] }, access_token: token },
+      ]);
     const sent = [
       'not json',
       '{"topic":"x"}',
@@ -159,7 +183,8 @@ describe('hostile input', () => {
     ws.send(JSON.stringify([null, '10', 'phoenix', 'heartbeat', {}]));
     await expect.poll(() => frames.filter((f) => f[1] === '10').length, { timeout: 10_000 }).toBe(1);
     const replies = Object.fromEntries(frames.map((f) => [f[1], f[4]]));
-    for (const ref of ['1', '2', '3', '4']) expect(replies[ref]).toMatchObject({ status: 'error', response: { reason: expect.any(String) } });
+    for (const ref of ['1', '2', '3', '4'])
+      expect(replies[ref]).toMatchObject({ status: 'error', response: { reason: expect.any(String) } });
     expect(replies['9']).toEqual({ status: 'ok', response: {} });
     ws.close();
     await expectStillServing();

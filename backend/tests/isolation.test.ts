@@ -13,22 +13,41 @@ const stamp = '2026-01-01T00:00:00.000Z';
 
 const tables = {
   contacts: {
-    key: 'id', conflict: 'id',
+    key: 'id',
+    conflict: 'id',
     row: (owner: string) => contactRow('iso-c', owner),
     patch: { name: 'taken over' },
   },
   rel_categories: {
-    key: 'id', conflict: 'id',
-    row: (owner: string) => ({ id: 'iso-k', user_id: owner, name: 'mine', color: '#e0504f', sort: 9, preset_key: '', created_at: stamp, updated_at: stamp }),
+    key: 'id',
+    conflict: 'id',
+    row: (owner: string) => ({
+      id: 'iso-k',
+      user_id: owner,
+      name: 'mine',
+      color: '#e0504f',
+      sort: 9,
+      preset_key: '',
+      created_at: stamp,
+      updated_at: stamp,
+    }),
     patch: { name: 'taken over' },
   },
   reminders: {
-    key: 'contact_id', conflict: 'user_id,contact_id',
-    row: (owner: string) => ({ user_id: owner, contact_id: 'iso-c', frequency_days: 30, enabled: 1, updated_at: stamp }),
+    key: 'contact_id',
+    conflict: 'user_id,contact_id',
+    row: (owner: string) => ({
+      user_id: owner,
+      contact_id: 'iso-c',
+      frequency_days: 30,
+      enabled: 1,
+      updated_at: stamp,
+    }),
     patch: { frequency_days: 1 },
   },
   e2ee_config: {
-    key: 'user_id', conflict: 'user_id',
+    key: 'user_id',
+    conflict: 'user_id',
     row: (owner: string) => ({ user_id: owner, salt: 'salt', verifier: 'verifier', updated_at: stamp }),
     patch: { verifier: 'taken over' },
   },
@@ -48,7 +67,9 @@ afterAll(async () => {
 });
 
 function aliceRow(table: string): string {
-  return server.sql(`select row_to_json(t)::text from ${table} t where user_id = '${alice.id}' and ${table === 'rel_categories' ? "id = 'iso-k'" : 'true'}`);
+  return server.sql(
+    `select row_to_json(t)::text from ${table} t where user_id = '${alice.id}' and ${table === 'rel_categories' ? "id = 'iso-k'" : 'true'}`,
+  );
 }
 
 describe.each(Object.entries(tables))('%s', (table, t) => {
@@ -58,10 +79,20 @@ describe.each(Object.entries(tables))('%s', (table, t) => {
     const attempts = {
       select: await c.from(table).select('*').eq('user_id', alice.id),
       selectAll: await c.from(table).select('*'),
-      insertAsOther: await c.from(table).insert({ ...t.row(alice.id), ...(t.key === 'user_id' ? {} : { [t.key]: 'iso-new' }) } as never),
-      update: await c.from(table).update(t.patch as never).eq('user_id', alice.id).select(),
-      upsertOverOther: await c.from(table).upsert({ ...t.row(mallory.id), user_id: alice.id, ...t.patch } as never, { onConflict: t.conflict }),
-      upsertOwnIdOverOther: await c.from(table).upsert({ ...t.row(mallory.id), ...t.patch } as never, { onConflict: t.conflict }),
+      insertAsOther: await c
+        .from(table)
+        .insert({ ...t.row(alice.id), ...(t.key === 'user_id' ? {} : { [t.key]: 'iso-new' }) } as never),
+      update: await c
+        .from(table)
+        .update(t.patch as never)
+        .eq('user_id', alice.id)
+        .select(),
+      upsertOverOther: await c
+        .from(table)
+        .upsert({ ...t.row(mallory.id), user_id: alice.id, ...t.patch } as never, { onConflict: t.conflict }),
+      upsertOwnIdOverOther: await c
+        .from(table)
+        .upsert({ ...t.row(mallory.id), ...t.patch } as never, { onConflict: t.conflict }),
       delete: await c.from(table).delete().eq('user_id', alice.id).select(),
     };
     expect(attempts.select.data).toEqual([]);
@@ -85,10 +116,16 @@ describe('realtime', () => {
       new Promise<() => void>((ready, fail) => {
         const channel = who.client
           .channel(`rt-${alice.id}-${name}`)
-          .on('postgres_changes', { event: '*', schema: 'public', table: 'contacts', filter: `user_id=eq.${alice.id}` },
-            (p) => received[name].push(p))
-          .on('postgres_changes', { event: '*', schema: 'public', table: 'rel_categories', filter: `user_id=eq.${alice.id}` },
-            (p) => received[name].push(p))
+          .on(
+            'postgres_changes',
+            { event: '*', schema: 'public', table: 'contacts', filter: `user_id=eq.${alice.id}` },
+            (p) => received[name].push(p),
+          )
+          .on(
+            'postgres_changes',
+            { event: '*', schema: 'public', table: 'rel_categories', filter: `user_id=eq.${alice.id}` },
+            (p) => received[name].push(p),
+          )
           .subscribe((status, err) => {
             if (status === 'SUBSCRIBED') ready(() => void who.client.removeChannel(channel));
             if (status === 'CHANNEL_ERROR') fail(err);
@@ -97,14 +134,22 @@ describe('realtime', () => {
     const leaveAlice = await subscribe(alice, 'alice');
     const leaveMallory = await subscribe(mallory, 'mallory');
     await alice.client.from('contacts').upsert([contactRow('rt-1', alice.id, { strength: 77 })]);
-    await alice.client.from('reminders').upsert([{ user_id: alice.id, contact_id: 'rt-1', frequency_days: 7, enabled: 1 }], { onConflict: 'user_id,contact_id' });
+    await alice.client
+      .from('reminders')
+      .upsert([{ user_id: alice.id, contact_id: 'rt-1', frequency_days: 7, enabled: 1 }], {
+        onConflict: 'user_id,contact_id',
+      });
     await alice.client.from('rel_categories').update({ name: 'renamed' }).eq('id', 'iso-k');
     await waitFor(() => received.alice.length >= 2);
     await new Promise((r) => setTimeout(r, 500));
     expect(received.mallory).toEqual([]);
     const [first, second] = received.alice as { eventType: string; table: string; new: Record<string, unknown> }[];
     expect(first).toMatchObject({ eventType: 'INSERT', table: 'contacts', new: { id: 'rt-1', strength: 77 } });
-    expect(second).toMatchObject({ eventType: 'UPDATE', table: 'rel_categories', new: { id: 'iso-k', name: 'renamed' } });
+    expect(second).toMatchObject({
+      eventType: 'UPDATE',
+      table: 'rel_categories',
+      new: { id: 'iso-k', name: 'renamed' },
+    });
     expect(received.alice).toHaveLength(2); // the reminder is not watched
     leaveAlice();
     leaveMallory();

@@ -46,7 +46,14 @@ describe('sync', () => {
     expect(await names(b)).toEqual(['李雷']);
     const loaded = await b.store.load(b.owner);
     expect(loaded.reminders).toEqual({ 'l-1': { frequency_days: 14, enabled: 1 } });
-    expect(loaded.categories.map((c) => c.name || c.preset_key)).toEqual(['core', 'strong', 'medium', 'weak', 'normal', '同学']);
+    expect(loaded.categories.map((c) => c.name || c.preset_key)).toEqual([
+      'core',
+      'strong',
+      'medium',
+      'weak',
+      'normal',
+      '同学',
+    ]);
   });
 
   it('carries edits and deletions both ways, one request per table each way', async () => {
@@ -63,14 +70,14 @@ describe('sync', () => {
     a.requests.length = 0;
     expect(await sync(a)).toBe(true);
     const tableRequests = a.requests.filter((r) => r.includes('/rest/v1/'));
-    expect(tableRequests).toEqual([
-      'GET /rest/v1/contacts', 'GET /rest/v1/rel_categories', 'GET /rest/v1/reminders',
-    ]);
+    expect(tableRequests).toEqual(['GET /rest/v1/contacts', 'GET /rest/v1/rel_categories', 'GET /rest/v1/reminders']);
     const state = await a.store.readLocal(a.owner);
     expect(state.contacts[0]).toMatchObject({ id: 'e-1', notes: '周末打球', category_id: null });
     expect(state.categories.some((c) => c.id === 'e-k')).toBe(false);
     // The deletion is stored, not dropped, so it can travel on.
-    expect(a.sql.prepare("SELECT deleted_at IS NOT NULL AS gone FROM rel_categories WHERE id = 'e-k'").get()).toEqual({ gone: 1 });
+    expect(a.sql.prepare("SELECT deleted_at IS NOT NULL AS gone FROM rel_categories WHERE id = 'e-k'").get()).toEqual({
+      gone: 1,
+    });
 
     // A quiet synchronisation asks only for what is new and receives nothing.
     expect(await sync(a)).toBe(false);
@@ -150,18 +157,36 @@ describe('sync', () => {
     await sync(a);
     const rows = 3000;
     const insert = a.sql.prepare(
-      "INSERT INTO contacts (id, user_id, name, notes, strength, created_at, updated_at, synced) VALUES (?, ?, ?, ?, ?, ?, ?, 0)",
+      'INSERT INTO contacts (id, user_id, name, notes, strength, created_at, updated_at, synced) VALUES (?, ?, ?, ?, ?, ?, ?, 0)',
     );
     const ids = Array.from({ length: rows }, () => crypto.randomUUID());
-    a.sql.transaction(() => ids.forEach((id, i) => insert.run(id, a.owner, `离线 ${i}`, i % 2 ? null : '引号 "x"\n换行', i % 100, '2026-11-02T08:15:30.123Z', '2026-11-02T08:15:30.123Z')))();
+    a.sql.transaction(() =>
+      ids.forEach((id, i) =>
+        insert.run(
+          id,
+          a.owner,
+          `离线 ${i}`,
+          i % 2 ? null : '引号 "x"\n换行',
+          i % 100,
+          '2026-11-02T08:15:30.123Z',
+          '2026-11-02T08:15:30.123Z',
+        ),
+      ),
+    )();
     a.requests.length = 0;
     await sync(a);
     expect(a.requests.filter((r) => r.startsWith('POST /rest/v1/'))).toEqual(['POST /rest/v1/contacts']);
     expect(await a.store.pendingCount(a.owner)).toBe(0);
-    expect(server.sql(`select count(*), count(distinct name), sum(strength) from contacts where user_id = '${a.owner}'`))
-      .toBe(`${rows}|${rows}|${ids.reduce((sum, _, i) => sum + (i % 100), 0)}`);
-    expect(JSON.parse(server.sql(`select row_to_json(t)::text from (select name, notes, strength from contacts where id = '${ids[4]}') t`)))
-      .toEqual({ name: '离线 4', notes: '引号 "x"\n换行', strength: 4 });
+    expect(
+      server.sql(`select count(*), count(distinct name), sum(strength) from contacts where user_id = '${a.owner}'`),
+    ).toBe(`${rows}|${rows}|${ids.reduce((sum, _, i) => sum + (i % 100), 0)}`);
+    expect(
+      JSON.parse(
+        server.sql(
+          `select row_to_json(t)::text from (select name, notes, strength from contacts where id = '${ids[4]}') t`,
+        ),
+      ),
+    ).toEqual({ name: '离线 4', notes: '引号 "x"\n换行', strength: 4 });
     await sync(b);
     expect((await b.store.readLocal(b.owner)).contacts).toHaveLength(rows);
   });

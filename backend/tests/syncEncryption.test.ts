@@ -27,7 +27,11 @@ async function device(email: string, signUp = false): Promise<Device> {
   return d;
 }
 const serverRow = (id: string) =>
-  JSON.parse(server.sql(`select row_to_json(t)::text from (select name, company, notes, enc, strength from contacts where id = '${id}') t`));
+  JSON.parse(
+    server.sql(
+      `select row_to_json(t)::text from (select name, company, notes, enc, strength from contacts where id = '${id}') t`,
+    ),
+  );
 
 it('keeps the server blind, lets a second device in with the passphrase, and goes plain again on disable', async () => {
   const email = newEmail();
@@ -42,7 +46,13 @@ it('keeps the server blind, lets a second device in with the passphrase, and goe
   await idle(a);
   await a.store.enableE2EE(a.owner, 'correct horse');
   expect(a.store.getE2EE()).toEqual({ enabled: true, unlocked: true });
-  expect(serverRow(id)).toMatchObject({ name: null, company: null, notes: null, strength: 88, enc: expect.any(String) });
+  expect(serverRow(id)).toMatchObject({
+    name: null,
+    company: null,
+    notes: null,
+    strength: 88,
+    enc: expect.any(String),
+  });
   expect(server.sql(`select length(salt) from e2ee_config where user_id = '${a.owner}'`)).toBe('24');
   expect(a.secrets.get(`tenvra_e2ee_pass_${a.owner}`)).toBe('correct horse');
 
@@ -54,11 +64,17 @@ it('keeps the server blind, lets a second device in with the passphrase, and goe
 
   await idle(b);
   await expect(b.store.unlockE2EE(b.owner, 'wrong horse')).rejects.toThrow('口令不正确');
-  await expect(b.store.enableE2EE(b.owner, 'wrong horse')).rejects.toThrow('口令不正确（与该账号已设的加密口令不一致）');
+  await expect(b.store.enableE2EE(b.owner, 'wrong horse')).rejects.toThrow(
+    '口令不正确（与该账号已设的加密口令不一致）',
+  );
   expect(b.store.getE2EE()).toEqual({ enabled: false, unlocked: false });
   await b.store.unlockE2EE(b.owner, 'correct horse');
   // The rows skipped while locked come down now.
-  expect((await b.store.readLocal(b.owner)).contacts[0]).toMatchObject({ name: '秘密联系人', city: '加密后写的', notes: '只给自己看' });
+  expect((await b.store.readLocal(b.owner)).contacts[0]).toMatchObject({
+    name: '秘密联系人',
+    city: '加密后写的',
+    notes: '只给自己看',
+  });
 
   await idle(a);
   await a.store.disableE2EE(a.owner);
@@ -81,7 +97,10 @@ it('a remembered passphrase that no longer fits the account leaves the device lo
   await a.store.enableE2EE(a.owner, 'second passphrase');
 
   // C starts again with its old passphrase still remembered.
-  const restarted = new LocalDataSource(createBridge(c.host.invoke), { backend: () => c.backend, secrets: memorySecrets(c.secrets) });
+  const restarted = new LocalDataSource(createBridge(c.host.invoke), {
+    backend: () => c.backend,
+    secrets: memorySecrets(c.secrets),
+  });
   await restarted.init();
   const id = crypto.randomUUID();
   await restarted.createContact(c.owner, { id, name: '锁着写的' });

@@ -44,7 +44,7 @@ function rows(d: Device, table: Table, where = ''): Map<string, Row> {
 
 it(`keeps two devices and the server in step over ${steps} random steps (seed ${seed})`, async () => {
   const rand = mulberry32(seed);
-  const pick = <T,>(list: readonly T[]): T => list[Math.floor(rand() * list.length)];
+  const pick = <T>(list: readonly T[]): T => list[Math.floor(rand() * list.length)];
   const email = newEmail();
   const a = await openDevice(server, email, { signUp: true });
   const b = await openDevice(server, email);
@@ -91,7 +91,10 @@ it(`keeps two devices and the server in step over ${steps} random steps (seed ${
       } else if (r < 0.76 && categoryIds.length) {
         await d.store.bulkAssignCategory(d.owner, [pick(contactIds), pick(contactIds)], pick(categoryIds));
       } else if (r < 0.82) {
-        await d.store.setReminder(d.owner, pick(contactIds), { frequency_days: pick([7, 14, 30, 60, 90]), enabled: rand() < 0.7 ? 1 : 0 });
+        await d.store.setReminder(d.owner, pick(contactIds), {
+          frequency_days: pick([7, 14, 30, 60, 90]),
+          enabled: rand() < 0.7 ? 1 : 0,
+        });
       } else if (r < 0.92) {
         // A synchronisation started while later writes land.
         pending.push(d.store.syncNow(d.owner).catch(() => false));
@@ -143,7 +146,9 @@ it(`keeps two devices and the server in step over ${steps} random steps (seed ${
     const onB = rows(b, table);
     expect([...onB.entries()].sort()).toEqual([...onA.entries()].sort());
     // The server holds the same set of rows.
-    const serverIds = server.sql(`select coalesce(string_agg(${tables[table]}, ',' order by ${tables[table]}), '') from ${table} where user_id = '${a.owner}'`);
+    const serverIds = server.sql(
+      `select coalesce(string_agg(${tables[table]}, ',' order by ${tables[table]}), '') from ${table} where user_id = '${a.owner}'`,
+    );
     expect(serverIds).toBe([...onA.keys()].sort().join(','));
     // No write is lost unless a later write to the same row, from the other device, won.
     for (const [id, row] of onA) {

@@ -16,12 +16,22 @@ afterAll(async () => {
 
 describe('table API', () => {
   it('upserts a list on id, returns numbers as numbers, and replaces on a second push', async () => {
-    const rows = [contactRow('c1', me.id, { strength: 80 }), contactRow('c2', me.id, { name: '张三', notes: '多行\n备注' })];
+    const rows = [
+      contactRow('c1', me.id, { strength: 80 }),
+      contactRow('c2', me.id, { name: '张三', notes: '多行\n备注' }),
+    ];
     expect((await me.client.from('contacts').upsert(rows, { onConflict: 'id' })).error).toBeNull();
-    const again = await me.client.from('contacts').upsert([{ ...rows[0], strength: 81 }], { onConflict: 'id' }).select();
+    const again = await me.client
+      .from('contacts')
+      .upsert([{ ...rows[0], strength: 81 }], { onConflict: 'id' })
+      .select();
     expect(again.error).toBeNull();
     expect(again.data?.[0]).toMatchObject({ id: 'c1', strength: 81, interaction_count: 0, is_demo: 0 });
-    const { data } = await me.client.from('contacts').select('id, name, notes, strength').in('id', ['c1', 'c2']).order('id');
+    const { data } = await me.client
+      .from('contacts')
+      .select('id, name, notes, strength')
+      .in('id', ['c1', 'c2'])
+      .order('id');
     expect(data).toEqual([
       { id: 'c1', name: 'n-c1', notes: null, strength: 81 },
       { id: 'c2', name: '张三', notes: '多行\n备注', strength: 50 },
@@ -29,19 +39,33 @@ describe('table API', () => {
   });
 
   it('filters with eq, gt, is null and in, orders, limits; maybeSingle and single', async () => {
-    await me.client.from('contacts').upsert(
-      [contactRow('f1', me.id, { strength: 10, deleted_at: '2026-02-01T00:00:00.000Z' }), contactRow('f2', me.id, { strength: 90 }),
-        contactRow('f3', me.id, { strength: 70, name: 'a,b (c) "d"' })],
-      { onConflict: 'id' },
-    );
-    const live = await me.client.from('contacts').select('id').eq('user_id', me.id).is('deleted_at', null)
-      .in('id', ['f1', 'f2', 'f3']).order('strength', { ascending: false }).limit(2);
+    await me.client
+      .from('contacts')
+      .upsert(
+        [
+          contactRow('f1', me.id, { strength: 10, deleted_at: '2026-02-01T00:00:00.000Z' }),
+          contactRow('f2', me.id, { strength: 90 }),
+          contactRow('f3', me.id, { strength: 70, name: 'a,b (c) "d"' }),
+        ],
+        { onConflict: 'id' },
+      );
+    const live = await me.client
+      .from('contacts')
+      .select('id')
+      .eq('user_id', me.id)
+      .is('deleted_at', null)
+      .in('id', ['f1', 'f2', 'f3'])
+      .order('strength', { ascending: false })
+      .limit(2);
     expect(live.data).toEqual([{ id: 'f2' }, { id: 'f3' }]);
-    expect((await me.client.from('contacts').select('id').gt('strength', 85).in('id', ['f1', 'f2', 'f3'])).data).toEqual([{ id: 'f2' }]);
+    expect(
+      (await me.client.from('contacts').select('id').gt('strength', 85).in('id', ['f1', 'f2', 'f3'])).data,
+    ).toEqual([{ id: 'f2' }]);
     expect((await me.client.from('contacts').select('id').eq('name', 'a,b (c) "d"')).data).toEqual([{ id: 'f3' }]);
 
-    expect(await me.client.from('e2ee_config').select('salt, verifier').eq('user_id', me.id).maybeSingle())
-      .toMatchObject({ data: null, error: null });
+    expect(
+      await me.client.from('e2ee_config').select('salt, verifier').eq('user_id', me.id).maybeSingle(),
+    ).toMatchObject({ data: null, error: null });
     const none = await me.client.from('contacts').select('id').eq('id', 'nope').single();
     expect(none.error?.code).toBe('PGRST116');
     expect(none.status).toBe(406);
@@ -50,23 +74,68 @@ describe('table API', () => {
 
   it('inserts, updates and deletes by filters, and upserts on the two-column key of reminders', async () => {
     const stamp = '2026-03-01T00:00:00.000Z';
-    expect((await me.client.from('rel_categories').insert({ id: 'k1', user_id: me.id, name: '同事', color: '#5856d6', sort: 6, preset_key: '', created_at: stamp, updated_at: stamp })).error).toBeNull();
-    expect((await me.client.from('rel_categories').update({ name: '老同事', updated_at: stamp }).eq('id', 'k1').eq('user_id', me.id)).error).toBeNull();
+    expect(
+      (
+        await me.client.from('rel_categories').insert({
+          id: 'k1',
+          user_id: me.id,
+          name: '同事',
+          color: '#5856d6',
+          sort: 6,
+          preset_key: '',
+          created_at: stamp,
+          updated_at: stamp,
+        })
+      ).error,
+    ).toBeNull();
+    expect(
+      (
+        await me.client
+          .from('rel_categories')
+          .update({ name: '老同事', updated_at: stamp })
+          .eq('id', 'k1')
+          .eq('user_id', me.id)
+      ).error,
+    ).toBeNull();
     expect((await me.client.from('rel_categories').select('name').eq('id', 'k1')).data).toEqual([{ name: '老同事' }]);
 
-    const reminder = { user_id: me.id, contact_id: 'c1', frequency_days: 30, enabled: 1, updated_at: stamp, deleted_at: null };
-    expect((await me.client.from('reminders').upsert([reminder], { onConflict: 'user_id,contact_id' })).error).toBeNull();
-    expect((await me.client.from('reminders').upsert([{ ...reminder, frequency_days: 7, enabled: 0 }], { onConflict: 'user_id,contact_id' })).error).toBeNull();
-    expect((await me.client.from('reminders').select('contact_id, frequency_days, enabled').eq('user_id', me.id)).data)
-      .toEqual([{ contact_id: 'c1', frequency_days: 7, enabled: 0 }]);
+    const reminder = {
+      user_id: me.id,
+      contact_id: 'c1',
+      frequency_days: 30,
+      enabled: 1,
+      updated_at: stamp,
+      deleted_at: null,
+    };
+    expect(
+      (await me.client.from('reminders').upsert([reminder], { onConflict: 'user_id,contact_id' })).error,
+    ).toBeNull();
+    expect(
+      (
+        await me.client
+          .from('reminders')
+          .upsert([{ ...reminder, frequency_days: 7, enabled: 0 }], { onConflict: 'user_id,contact_id' })
+      ).error,
+    ).toBeNull();
+    expect(
+      (await me.client.from('reminders').select('contact_id, frequency_days, enabled').eq('user_id', me.id)).data,
+    ).toEqual([{ contact_id: 'c1', frequency_days: 7, enabled: 0 }]);
 
-    expect((await me.client.from('e2ee_config').upsert({ user_id: me.id, salt: 's', verifier: 'v', updated_at: stamp }, { onConflict: 'user_id' })).error).toBeNull();
+    expect(
+      (
+        await me.client
+          .from('e2ee_config')
+          .upsert({ user_id: me.id, salt: 's', verifier: 'v', updated_at: stamp }, { onConflict: 'user_id' })
+      ).error,
+    ).toBeNull();
     expect((await me.client.from('e2ee_config').delete().eq('user_id', me.id)).error).toBeNull();
     expect(server.sql(`select count(*) from e2ee_config where user_id = '${me.id}'`)).toBe('0');
   });
 
   it('reports errors with a message and no exception: duplicate key, unknown column, unknown table, bad number', async () => {
-    const dup = await me.client.from('rel_categories').insert({ id: 'k1', user_id: me.id, name: 'x', color: '#000000', sort: 1 });
+    const dup = await me.client
+      .from('rel_categories')
+      .insert({ id: 'k1', user_id: me.id, name: 'x', color: '#000000', sort: 1 });
     expect(dup).toMatchObject({ status: 409, error: { code: '23505' } });
     const unknownColumn = await me.client.from('contacts').select('id, nickname');
     expect(unknownColumn.status).toBe(400);
@@ -81,11 +150,21 @@ describe('table API', () => {
   it('stamps every write with the server clock, in commit order, whatever updated_at the client sends', async () => {
     // One device writes with a clock a day behind, after another device already pulled.
     await me.client.from('contacts').upsert([contactRow('s1', me.id, { updated_at: '2026-06-02T00:00:00.000Z' })]);
-    const cursor = (await me.client.from('contacts').select('changed_at').eq('id', 's1').single()).data!.changed_at as string;
+    const cursor = (await me.client.from('contacts').select('changed_at').eq('id', 's1').single()).data!
+      .changed_at as string;
     await me.client.from('contacts').upsert([contactRow('s2', me.id, { updated_at: '2026-06-01T00:00:00.000Z' })]);
-    const byClientClock = await me.client.from('contacts').select('id').eq('user_id', me.id).gt('updated_at', '2026-06-02T00:00:00.000Z');
+    const byClientClock = await me.client
+      .from('contacts')
+      .select('id')
+      .eq('user_id', me.id)
+      .gt('updated_at', '2026-06-02T00:00:00.000Z');
     expect(byClientClock.data).toEqual([]);
-    const byServerStamp = await me.client.from('contacts').select('id').eq('user_id', me.id).gt('changed_at', cursor).order('changed_at');
+    const byServerStamp = await me.client
+      .from('contacts')
+      .select('id')
+      .eq('user_id', me.id)
+      .gt('changed_at', cursor)
+      .order('changed_at');
     expect(byServerStamp.data).toEqual([{ id: 's2' }]);
   });
 
@@ -97,14 +176,26 @@ describe('table API', () => {
     const asOwner = `set local role authenticated; select set_config('request.jwt.claims', '{"sub":"${me.id}","role":"authenticated"}', true);`;
     const psql = (sql: string, out = '/dev/null') =>
       `psql -h ${socket} -U postgres -d tenvra -qtAX -c "${sql.replace(/"/g, '\\"')}" > ${out}`;
-    const writerA = psql(`begin; ${asOwner} insert into contacts (id, user_id, name) values ('o1', '${me.id}', 'a'); select pg_sleep(1.5); commit;`);
+    const writerA = psql(
+      `begin; ${asOwner} insert into contacts (id, user_id, name) values ('o1', '${me.id}', 'a'); select pg_sleep(1.5); commit;`,
+    );
     const writerB = `sleep 0.5; ${psql(`begin; ${asOwner} insert into contacts (id, user_id, name) values ('o2', '${me.id}', 'b'); commit;`)}`;
     const seenFile = `${server.dataDir}/seen.txt`;
     const reader = `sleep 1; ${psql(`select id || '|' || changed_at from contacts where id in ('o1', 'o2')`, seenFile)}`;
     execSync(`(${writerA}) & (${writerB}) & (${reader}) & wait`, { shell: '/bin/bash' });
-    const seen = readFileSync(seenFile, 'utf8').split('\n').filter(Boolean).map((line) => line.split('|'));
-    const cursor = seen.length ? seen.map(([, stamp]) => stamp).sort().at(-1)! : '-infinity';
-    const after = server.sql(`select string_agg(id, ',' order by id) from contacts where id in ('o1', 'o2') and changed_at > '${cursor}'`);
+    const seen = readFileSync(seenFile, 'utf8')
+      .split('\n')
+      .filter(Boolean)
+      .map((line) => line.split('|'));
+    const cursor = seen.length
+      ? seen
+          .map(([, stamp]) => stamp)
+          .sort()
+          .at(-1)!
+      : '-infinity';
+    const after = server.sql(
+      `select string_agg(id, ',' order by id) from contacts where id in ('o1', 'o2') and changed_at > '${cursor}'`,
+    );
     const unseen = ['o1', 'o2'].filter((id) => !seen.some(([s]) => s === id));
     expect(after.split(',').filter(Boolean)).toEqual(unseen);
   });

@@ -16,7 +16,13 @@ beforeAll(async () => {
   server = await startServer();
   browser = await chromium.launch({
     executablePath: '/usr/bin/chromium',
-    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--no-first-run'],
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--no-first-run',
+    ],
   });
 });
 afterAll(async () => {
@@ -38,7 +44,10 @@ async function shot(page: Page, name: string) {
 
 describe('web version', () => {
   it('shows the sign-in screen alone, in the page language', async () => {
-    for (const [locale, heading, name] of [['zh-CN', '登录', 'signin-zh'], ['en-US', 'Sign in', 'signin-en']] as const) {
+    for (const [locale, heading, name] of [
+      ['zh-CN', '登录', 'signin-zh'],
+      ['en-US', 'Sign in', 'signin-en'],
+    ] as const) {
       const page = await openPage(locale);
       await expect.poll(() => page.locator('.signin-heading').textContent()).toBe(heading);
       expect(await page.locator('.sidebar').count()).toBe(0);
@@ -67,7 +76,9 @@ describe('web version', () => {
     await page.locator('.sidebar').getByRole('button', { name: '人脉' }).click();
     const other = server.client();
     const { data } = await other.auth.signInWithPassword({ email, password: goodPassword });
-    await other.from('contacts').insert({ id: crypto.randomUUID(), user_id: data.user!.id, name: '远方来客', strength: 60 });
+    await other
+      .from('contacts')
+      .insert({ id: crypto.randomUUID(), user_id: data.user!.id, name: '远方来客', strength: 60 });
     await expect.poll(() => page.locator('body').innerText(), { timeout: 15_000 }).toContain('远方来客');
     await shot(page, 'web-contacts-zh');
 

@@ -47,7 +47,10 @@ select set_config('role', 'authenticated', true), set_config('request.jwt.claims
 
 function upsertSql(claims, bodyFile) {
   const cols = columns.map((c) => `"${c}"`).join(', ');
-  const sets = columns.filter((c) => c !== 'id').map((c) => `"${c}" = excluded."${c}"`).join(', ');
+  const sets = columns
+    .filter((c) => c !== 'id')
+    .map((c) => `"${c}" = excluded."${c}"`)
+    .join(', ');
   return `${asUser(claims)}\\set body \`cat ${bodyFile}\`
 insert into public.contacts (${cols}) select ${cols} from json_populate_recordset(null::public.contacts, :'body'::json)
   on conflict ("id") do update set ${sets} returning *;
@@ -69,7 +72,9 @@ commit;
 }
 
 async function subscribe(server, token, userId, index) {
-  const ws = new WebSocket(`${server.url.replace('http', 'ws')}/realtime/v1/websocket?apikey=${server.anonKey}&vsn=2.0.0`);
+  const ws = new WebSocket(
+    `${server.url.replace('http', 'ws')}/realtime/v1/websocket?apikey=${server.anonKey}&vsn=2.0.0`,
+  );
   await new Promise((done, fail) => {
     ws.once('open', done);
     ws.once('error', fail);
@@ -84,7 +89,9 @@ async function subscribe(server, token, userId, index) {
     });
   });
   const change = { event: '*', schema: 'public', table: 'contacts', filter: `user_id=eq.${userId}` };
-  ws.send(JSON.stringify(['1', '1', topic, 'phx_join', { config: { postgres_changes: [change] }, access_token: token }]));
+  ws.send(
+    JSON.stringify(['1', '1', topic, 'phx_join', { config: { postgres_changes: [change] }, access_token: token }]),
+  );
   await joined;
   return {
     next: () => new Promise((done) => (onChange = done)),
@@ -99,7 +106,10 @@ try {
     auth: { persistSession: false, autoRefreshToken: false, detectSessionInUrl: false },
     realtime: { transport: WebSocket },
   });
-  const { data, error } = await client.auth.signUp({ email: `bench${Date.now()}@example.test`, password: 'Bench pass 1!' });
+  const { data, error } = await client.auth.signUp({
+    email: `bench${Date.now()}@example.test`,
+    password: 'Bench pass 1!',
+  });
   if (error || !data.session) throw new Error(`sign-up failed: ${error?.message}`);
   const token = data.session.access_token;
   const userId = data.user.id;
@@ -133,9 +143,15 @@ try {
       await new Promise((done) => setTimeout(done, 200));
       push.handler.push(server.handlerMs('POST', '/rest/v1/contacts'));
       started = performance.now();
-      const down = await client.from('contacts').select('*').gt('changed_at', cursor).order('changed_at').limit(rowCount);
+      const down = await client
+        .from('contacts')
+        .select('*')
+        .gt('changed_at', cursor)
+        .order('changed_at')
+        .limit(rowCount);
       pull.server.push(performance.now() - started);
-      if (down.error || down.data.length !== rowCount) throw new Error(`pull returned ${down.data?.length} rows: ${down.error?.message}`);
+      if (down.error || down.data.length !== rowCount)
+        throw new Error(`pull returned ${down.data?.length} rows: ${down.error?.message}`);
       await new Promise((done) => setTimeout(done, 200));
       pull.handler.push(server.handlerMs('GET', '/rest/v1/contacts'));
       const batch = contacts(userId, 'client', run).slice(0, clientBatch);
@@ -168,7 +184,10 @@ try {
   for (let run = 0; run < runs; run += 1) {
     const received = Promise.all(joined.map((s) => s.next()));
     started = performance.now();
-    await client.from('contacts').update({ name: `changed ${run}` }).eq('id', 'server-0');
+    await client
+      .from('contacts')
+      .update({ name: `changed ${run}` })
+      .eq('id', 'server-0');
     writeOnly.push(performance.now() - started);
     await received;
     fanout.push(performance.now() - started);
@@ -179,17 +198,35 @@ try {
 
   const line = (label, ms, peer, goal) => {
     const ratio = ms / peer;
-    const goalText = goal ? `   goal ≤ ${goal.ms} ms and ≤ ${goal.ratio}×: ${ms <= goal.ms && ratio <= goal.ratio ? 'met' : 'NOT met'}` : '';
-    console.log(`${label.padEnd(44)} ${fmt(ms).padStart(8)}   psql ${fmt(peer).padStart(8)}   ratio ${ratio.toFixed(2)}×${goalText}`);
+    const goalText = goal
+      ? `   goal ≤ ${goal.ms} ms and ≤ ${goal.ratio}×: ${ms <= goal.ms && ratio <= goal.ratio ? 'met' : 'NOT met'}`
+      : '';
+    console.log(
+      `${label.padEnd(44)} ${fmt(ms).padStart(8)}   psql ${fmt(peer).padStart(8)}   ratio ${ratio.toFixed(2)}×${goalText}`,
+    );
   };
-  console.log(`backend sync paths (${rowCount} rows, ${subscriberCount} subscribers, ${runs === 1 ? 'one run' : `median of ${runs}`})`);
-  line(`push: upsert ${rowCount} contacts, one request`, median(push.server), median(push.psql), { ms: 1000, ratio: 2 });
+  console.log(
+    `backend sync paths (${rowCount} rows, ${subscriberCount} subscribers, ${runs === 1 ? 'one run' : `median of ${runs}`})`,
+  );
+  line(`push: upsert ${rowCount} contacts, one request`, median(push.server), median(push.psql), {
+    ms: 1000,
+    ratio: 2,
+  });
   console.log(`  (server's own handler time: ${fmt(median(push.handler))}, the rest is HTTP and the client)`);
-  console.log(`  (the same upsert through supabase-js, ${clientBatch} rows: ${fmt(median(push.client))}; see the note on its column gathering)`);
-  line(`pull: ${rowCount} contacts since a changed_at cursor`, median(pull.server), median(pull.psql), { ms: 1000, ratio: 2 });
-  console.log(`  (server's own handler time: ${fmt(median(pull.handler))}, the rest is HTTP and parsing 10 000 rows in supabase-js)`);
+  console.log(
+    `  (the same upsert through supabase-js, ${clientBatch} rows: ${fmt(median(push.client))}; see the note on its column gathering)`,
+  );
+  line(`pull: ${rowCount} contacts since a changed_at cursor`, median(pull.server), median(pull.psql), {
+    ms: 1000,
+    ratio: 2,
+  });
+  console.log(
+    `  (server's own handler time: ${fmt(median(pull.handler))}, the rest is HTTP and parsing 10 000 rows in supabase-js)`,
+  );
   line(`realtime: one change to ${subscriberCount} subscribers`, median(fanout), median(updatePsql));
-  console.log(`  (the write alone through the server: ${fmt(median(writeOnly))}; ${subscriberCount} joins took ${fmt(joinMs)};`);
+  console.log(
+    `  (the write alone through the server: ${fmt(median(writeOnly))}; ${subscriberCount} joins took ${fmt(joinMs)};`,
+  );
   console.log('   psql times are whole psql runs: start, connect, the same statements as the signed-in user, exit)');
 } finally {
   rmSync(work, { recursive: true, force: true });

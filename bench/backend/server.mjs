@@ -22,9 +22,13 @@ function freePort() {
 export async function startServer() {
   const dataDir = mkdtempSync(join(tmpdir(), 'tenvra-bench-'));
   const port = await freePort();
-  const child = spawn('bash', [join(root, 'scripts/backend.sh'), '--no-build', '--data-dir', dataDir, '--port', String(port)], {
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
+  const child = spawn(
+    'bash',
+    [join(root, 'scripts/backend.sh'), '--no-build', '--data-dir', dataDir, '--port', String(port)],
+    {
+      stdio: ['ignore', 'pipe', 'pipe'],
+    },
+  );
   let log = '';
   const handled = [];
   const anonKey = await new Promise((done, fail) => {
@@ -36,7 +40,8 @@ export async function startServer() {
     // The server logs a line per request on stderr; keep only what explains a failed start.
     child.stderr.on('data', (chunk) => {
       if (log.length < 20_000) log += chunk;
-      for (const m of String(chunk).matchAll(/^(GET|POST|PATCH|DELETE) (\S+) (\d{3}) (\d+)ms/gm)) handled.push({ method: m[1], path: m[2], ms: Number(m[4]) });
+      for (const m of String(chunk).matchAll(/^(GET|POST|PATCH|DELETE) (\S+) (\d{3}) (\d+)ms/gm))
+        handled.push({ method: m[1], path: m[2], ms: Number(m[4]) });
       if (handled.length > 1000) handled.splice(0, handled.length - 1000);
     });
     child.once('exit', (code) => fail(new Error(`tenvra-server exited with ${code}:\n${log}`)));
@@ -53,15 +58,37 @@ export async function startServer() {
     /** Runs an SQL file through psql as the cluster owner; returns the wall time in ms. */
     psqlFile(file) {
       const started = performance.now();
-      const run = spawnSync('psql', ['-h', socket, '-U', 'postgres', '-d', 'tenvra', '-X', '-q', '-tA', '-v', 'ON_ERROR_STOP=1', '-o', '/dev/null', '-f', file], {
-        encoding: 'utf8',
-      });
+      const run = spawnSync(
+        'psql',
+        [
+          '-h',
+          socket,
+          '-U',
+          'postgres',
+          '-d',
+          'tenvra',
+          '-X',
+          '-q',
+          '-tA',
+          '-v',
+          'ON_ERROR_STOP=1',
+          '-o',
+          '/dev/null',
+          '-f',
+          file,
+        ],
+        {
+          encoding: 'utf8',
+        },
+      );
       const ms = performance.now() - started;
       if (run.status !== 0) throw new Error(`psql failed: ${run.stderr}`);
       return ms;
     },
     psql(statement) {
-      const run = spawnSync('psql', ['-h', socket, '-U', 'postgres', '-d', 'tenvra', '-tAqX', '-c', statement], { encoding: 'utf8' });
+      const run = spawnSync('psql', ['-h', socket, '-U', 'postgres', '-d', 'tenvra', '-tAqX', '-c', statement], {
+        encoding: 'utf8',
+      });
       if (run.status !== 0) throw new Error(`psql failed: ${run.stderr}`);
       return run.stdout.trim();
     },

@@ -19,12 +19,24 @@ function contactRow(i: number) {
   const stamp = '2026-11-02T08:15:30.123Z';
   return {
     ...blankContact(`00000000-0000-4000-8000-${String(i).padStart(12, '0')}`, 'bench-user'),
-    name: `联系人 ${i}`, role: 'Product Manager', company: `Company ${i % 300}`, industry: 'Internet',
-    city: 'Shanghai', phone: '+86 138 0000 0000', email: `person${i}@example.com`,
-    notes: 'Met at a conference; likes "tea" and hiking.\nFollow up.', resource_tags: 'AI、投资',
-    met_at: 'Conference', birthday: '1990-05-17', preferences: 'Coffee', strength: i % 100,
-    last_contact_at: stamp, interaction_count: i % 17, category_id: `cat-${i % 8}`,
-    created_at: stamp, updated_at: stamp,
+    name: `联系人 ${i}`,
+    role: 'Product Manager',
+    company: `Company ${i % 300}`,
+    industry: 'Internet',
+    city: 'Shanghai',
+    phone: '+86 138 0000 0000',
+    email: `person${i}@example.com`,
+    notes: 'Met at a conference; likes "tea" and hiking.\nFollow up.',
+    resource_tags: 'AI、投资',
+    met_at: 'Conference',
+    birthday: '1990-05-17',
+    preferences: 'Coffee',
+    strength: i % 100,
+    last_contact_at: stamp,
+    interaction_count: i % 17,
+    category_id: `cat-${i % 8}`,
+    created_at: stamp,
+    updated_at: stamp,
   };
 }
 
@@ -61,7 +73,15 @@ export async function runE2EEBench(runtime: string, rows: number, runs: number):
   // The floor: the AES-GCM decryptions alone, all started at once, without base64, UTF-8 or JSON.
   const bytes = sealed.map((row) => decodeBase64(row.enc)!);
   const rawDecryptAllMs = await timed(runs, () =>
-    Promise.all(bytes.map((b) => crypto.subtle.decrypt({ name: 'AES-GCM', iv: b.subarray(0, 12) as BufferSource }, key, b.subarray(12) as BufferSource))),
+    Promise.all(
+      bytes.map((b) =>
+        crypto.subtle.decrypt(
+          { name: 'AES-GCM', iv: b.subarray(0, 12) as BufferSource },
+          key,
+          b.subarray(12) as BufferSource,
+        ),
+      ),
+    ),
   );
   return { runtime, rows, deriveMs, sealAllMs, openAllMs, sealOneByOneMs, openOneByOneMs, rawDecryptAllMs, opened };
 }

@@ -22,7 +22,12 @@ async function bundle(outDir) {
     build: {
       outDir,
       emptyOutDir: true,
-      lib: { entry: resolve(here, 'body.ts'), name: 'E2EEBench', formats: ['es', 'iife'], fileName: (format) => `bench.${format}.js` },
+      lib: {
+        entry: resolve(here, 'body.ts'),
+        name: 'E2EEBench',
+        formats: ['es', 'iife'],
+        fileName: (format) => `bench.${format}.js`,
+      },
     },
   });
   return { esm: join(outDir, 'bench.es.js'), iife: readFileSync(join(outDir, 'bench.iife.js'), 'utf8') };
@@ -30,11 +35,20 @@ async function bundle(outDir) {
 
 async function inChromium(iife) {
   // Loopback counts as a secure context, which WebCrypto requires.
-  const server = createServer((_req, res) => res.writeHead(200, { 'content-type': 'text/html' }).end('<!doctype html><title>e2ee</title>'));
+  const server = createServer((_req, res) =>
+    res.writeHead(200, { 'content-type': 'text/html' }).end('<!doctype html><title>e2ee</title>'),
+  );
   await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
   const browser = await chromium.launch({
     executablePath: '/usr/bin/chromium',
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--no-first-run'],
+    args: [
+      '--headless',
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--no-first-run',
+    ],
   });
   try {
     const page = await browser.newPage();
@@ -70,16 +84,26 @@ async function inAppWebKit(iife) {
 const ms = (n) => `${n.toFixed(1)} ms`;
 function report(f) {
   console.log(`${f.runtime}: PBKDF2-SHA-256 × 200 000 ${ms(f.deriveMs)}`);
-  console.log(`  seal ${f.rows} contacts: all at once ${ms(f.sealAllMs)}, one by one ${ms(f.sealOneByOneMs)} (ratio ${(f.sealOneByOneMs / f.sealAllMs).toFixed(1)}×)`);
-  console.log(`  open ${f.rows} contacts: all at once ${ms(f.openAllMs)}, one by one ${ms(f.openOneByOneMs)} (ratio ${(f.openOneByOneMs / f.openAllMs).toFixed(1)}×); goal ≤ 1000 ms; ${f.opened} opened`);
-  console.log(`  AES-GCM decryptions alone, all at once: ${ms(f.rawDecryptAllMs)} (the layer's opening costs ${(f.openAllMs / f.rawDecryptAllMs).toFixed(1)}× that)`);
+  console.log(
+    `  seal ${f.rows} contacts: all at once ${ms(f.sealAllMs)}, one by one ${ms(f.sealOneByOneMs)} (ratio ${(f.sealOneByOneMs / f.sealAllMs).toFixed(1)}×)`,
+  );
+  console.log(
+    `  open ${f.rows} contacts: all at once ${ms(f.openAllMs)}, one by one ${ms(f.openOneByOneMs)} (ratio ${(f.openOneByOneMs / f.openAllMs).toFixed(1)}×); goal ≤ 1000 ms; ${f.opened} opened`,
+  );
+  console.log(
+    `  AES-GCM decryptions alone, all at once: ${ms(f.rawDecryptAllMs)} (the layer's opening costs ${(f.openAllMs / f.rawDecryptAllMs).toFixed(1)}× that)`,
+  );
 }
 
 const outDir = mkdtempSync(join(tmpdir(), 'e2ee-bench-'));
 let status = 0;
 try {
   const { esm, iife } = await bundle(outDir);
-  console.log(`${rows} contact-sized rows, ${runs} run(s) each (median); load average ${loadavg().map((l) => l.toFixed(1)).join(' ')} on ${cpus().length} cores`);
+  console.log(
+    `${rows} contact-sized rows, ${runs} run(s) each (median); load average ${loadavg()
+      .map((l) => l.toFixed(1))
+      .join(' ')} on ${cpus().length} cores`,
+  );
   const { runE2EEBench } = await import(pathToFileURL(esm).href);
   report(await runE2EEBench(`Node ${process.version}`, rows, runs));
   report(await inChromium(iife));

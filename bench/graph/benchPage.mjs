@@ -12,7 +12,13 @@ const here = fileURLToPath(new URL('.', import.meta.url));
 /** Builds the page and serves it on a local port; `close()` stops and removes it. */
 export async function serveBenchPage({ minify = true } = {}) {
   const outDir = await mkdtemp(join(tmpdir(), 'starmap-bench-'));
-  await build({ root: resolve(here, 'page'), configFile: false, logLevel: 'warn', base: './', build: { outDir, emptyOutDir: true, minify } });
+  await build({
+    root: resolve(here, 'page'),
+    configFile: false,
+    logLevel: 'warn',
+    base: './',
+    build: { outDir, emptyOutDir: true, minify },
+  });
   const types = { '.html': 'text/html', '.js': 'text/javascript' };
   const server = createServer(async (req, res) => {
     const path = new URL(req.url ?? '/', 'http://x').pathname;
@@ -40,7 +46,14 @@ export async function withBenchPage(use, options = {}) {
   const served = await serveBenchPage(options);
   const browser = await chromium.launch({
     executablePath: '/usr/bin/chromium',
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--no-first-run'],
+    args: [
+      '--headless',
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--no-first-run',
+    ],
   });
   try {
     const page = await browser.newPage({ viewport: { width: 1280, height: 820 } });
@@ -52,4 +65,6 @@ export async function withBenchPage(use, options = {}) {
 }
 
 export const waitForResults = (page) =>
-  page.waitForFunction(() => window.benchResults, null, { timeout: 600_000 }).then(() => page.evaluate(() => window.benchResults));
+  page
+    .waitForFunction(() => window.benchResults, null, { timeout: 600_000 })
+    .then(() => page.evaluate(() => window.benchResults));

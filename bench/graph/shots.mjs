@@ -15,9 +15,14 @@ await mkdir(out, { recursive: true });
 
 await withBenchPage(async (page, url) => {
   for (const cache of [1, 0]) {
-    await page.goto(`${url}?dpr=${dpr}&shot=1&cache=${cache}&filter=${filter ? 1 : 0}&zoom=${zoom}`, { waitUntil: 'commit' });
+    await page.goto(`${url}?dpr=${dpr}&shot=1&cache=${cache}&filter=${filter ? 1 : 0}&zoom=${zoom}`, {
+      waitUntil: 'commit',
+    });
     await waitForResults(page);
-    const path = resolve(out, `starmap-${cache ? 'cached' : 'uncached'}-dpr${dpr}${filter ? '-filter' : ''}${zoom ? `-zoom${zoom}` : ''}.png`);
+    const path = resolve(
+      out,
+      `starmap-${cache ? 'cached' : 'uncached'}-dpr${dpr}${filter ? '-filter' : ''}${zoom ? `-zoom${zoom}` : ''}.png`,
+    );
     // The canvas holds dpr × the view's pixels; shoot it at its own size.
     const data = await page.evaluate(() => document.getElementById('c').toDataURL('image/png'));
     await writeFile(path, Buffer.from(data.split(',')[1], 'base64'));

@@ -26,15 +26,27 @@ function seed(file, owner) {
   const now = new Date().toISOString();
   const colors = ['#e0504f', '#d48a20', '#34c759', '#4aa3df', '#5856d6', '#af52de'];
   db.transaction(() => {
-    const category = db.prepare(`INSERT INTO rel_categories (id, user_id, name, color, sort, preset_key, created_at, updated_at, synced)
+    const category =
+      db.prepare(`INSERT INTO rel_categories (id, user_id, name, color, sort, preset_key, created_at, updated_at, synced)
       VALUES (?, ?, ?, ?, ?, '', ?, ?, 0)`);
     colors.forEach((color, i) => category.run(`cat-${i}`, owner, `分类 ${i}`, color, i + 1, now, now));
-    const contact = db.prepare(`INSERT INTO contacts (id, user_id, name, company, strength, last_contact_at, interaction_count,
+    const contact =
+      db.prepare(`INSERT INTO contacts (id, user_id, name, company, strength, last_contact_at, interaction_count,
       category_id, created_at, updated_at, synced) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)`);
     for (let i = 0; i < CONTACTS; i++) {
       const last = new Date(Date.now() - ((i * 13) % 120) * 86_400_000).toISOString();
-      contact.run(`00000000-0000-4000-8000-${String(i).padStart(12, '0')}`, owner, `联系人 ${i}`, `公司 ${i % 40}`,
-        95 - ((i * 37) % 80), last, (i * 5) % 45, i % 3 === 2 ? null : `cat-${i % colors.length}`, now, now);
+      contact.run(
+        `00000000-0000-4000-8000-${String(i).padStart(12, '0')}`,
+        owner,
+        `联系人 ${i}`,
+        `公司 ${i % 40}`,
+        95 - ((i * 37) % 80),
+        last,
+        (i * 5) % 45,
+        i % 3 === 2 ? null : `cat-${i % colors.length}`,
+        now,
+        now,
+      );
     }
   })();
   db.close();
@@ -107,8 +119,11 @@ async function measure(app, appPid, label, results) {
   const focus = await app.execute(() => document.hasFocus());
   const line = { label, cpu: median(rates), fps: median(frames), focus };
   results.push(line);
-  const perFrame = line.fps > 0 ? `${fmt((1000 * line.cpu) / line.fps, 0).padStart(4)} ms CPU/frame` : '                 ';
-  console.log(`  ${label.padEnd(22)} ${fmt(line.cpu, 3)} CPU-s/s  ${fmt(line.fps, 1).padStart(5)} frames/s  ${perFrame}  (page focused: ${focus})`);
+  const perFrame =
+    line.fps > 0 ? `${fmt((1000 * line.cpu) / line.fps, 0).padStart(4)} ms CPU/frame` : '                 ';
+  console.log(
+    `  ${label.padEnd(22)} ${fmt(line.cpu, 3)} CPU-s/s  ${fmt(line.fps, 1).padStart(5)} frames/s  ${perFrame}  (page focused: ${focus})`,
+  );
 }
 
 const configDir = mkdtempSync(join(tmpdir(), 'tenvra-mapcpu-'));
@@ -127,9 +142,15 @@ try {
   if (!appPid) throw new Error('the app process was not found');
   await countFrames(app);
 
-  console.log(`star map idle cost: ${CONTACTS} contacts on the map, ${WINDOW_MS / 1000} s windows after ${SETTLE_MS / 1000} s, median of ${REPEATS}; CPU of the app's process tree, Xvfb not counted`);
+  console.log(
+    `star map idle cost: ${CONTACTS} contacts on the map, ${WINDOW_MS / 1000} s windows after ${SETTLE_MS / 1000} s, median of ${REPEATS}; CPU of the app's process tree, Xvfb not counted`,
+  );
   // On a busy machine the app gets less CPU than it asks for, and an unthrottled loop shows fewer frames.
-  console.log(`  load average before: ${loadavg().map((n) => n.toFixed(2)).join(' ')}`);
+  console.log(
+    `  load average before: ${loadavg()
+      .map((n) => n.toFixed(2))
+      .join(' ')}`,
+  );
   const results = [];
   await click(app, navButton(2));
   await measure(app, appPid, 'contacts view (reference)', results);
@@ -137,7 +158,11 @@ try {
   await click(app, navButton(1));
   await app.$('canvas.star-canvas').waitForDisplayed({ timeout: 10_000 });
   await showAllContactsOnTheMap(app);
-  for (const [mode, next] of [['⟳ 旋转', '◉ 呼吸'], ['◉ 呼吸', '⏸\uFE0E 静止'], ['⏸\uFE0E 静止', '⟳ 旋转']]) {
+  for (const [mode, next] of [
+    ['⟳ 旋转', '◉ 呼吸'],
+    ['◉ 呼吸', '⏸\uFE0E 静止'],
+    ['⏸\uFE0E 静止', '⟳ 旋转'],
+  ]) {
     await measure(app, appPid, `${mode}, focused`, results);
     await setFocus(app, appPid, false);
     await measure(app, appPid, `${mode}, unfocused`, results);
@@ -147,8 +172,14 @@ try {
   }
   const reference = results[0].cpu;
   const worst = (re) => Math.max(...results.filter((r) => re.test(r.label)).map((r) => r.cpu));
-  console.log(`  load average after: ${loadavg().map((n) => n.toFixed(2)).join(' ')}`);
-  console.log(`  goals: still ≤ 0.05 (${fmt(worst(/静止/), 3)}); turning/breathing focused ≤ 0.3 (${fmt(worst(/(旋转|呼吸), focused/), 3)}), unfocused ≤ 0.1 (${fmt(worst(/(旋转|呼吸), unfocused/), 3)}); contacts view ${fmt(reference, 3)}`);
+  console.log(
+    `  load average after: ${loadavg()
+      .map((n) => n.toFixed(2))
+      .join(' ')}`,
+  );
+  console.log(
+    `  goals: still ≤ 0.05 (${fmt(worst(/静止/), 3)}); turning/breathing focused ≤ 0.3 (${fmt(worst(/(旋转|呼吸), focused/), 3)}), unfocused ≤ 0.1 (${fmt(worst(/(旋转|呼吸), unfocused/), 3)}); contacts view ${fmt(reference, 3)}`,
+  );
 } finally {
   await app.deleteSession().catch(() => undefined);
   driver.kill();

@@ -25,17 +25,28 @@ const FULL = process.env.TENVRA_BENCH_FULL === '1';
 const SECTIONS = FULL || process.argv.includes('--sections');
 const PAGE_MS = Number(process.env.TENVRA_PAGE_MS) || (FULL ? 6000 : 3000);
 const APP_MS = FULL ? 6000 : 3000;
-const sizes = process.env.TENVRA_BENCH_SIZES ? process.env.TENVRA_BENCH_SIZES.split(',').map(Number) : FULL ? [300, 1000] : [300];
+const sizes = process.env.TENVRA_BENCH_SIZES
+  ? process.env.TENVRA_BENCH_SIZES.split(',').map(Number)
+  : FULL
+    ? [300, 1000]
+    : [300];
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const load = () => loadavg().map((n) => n.toFixed(1)).join(' ');
+const load = () =>
+  loadavg()
+    .map((n) => n.toFixed(1))
+    .join(' ');
 const pageQuery = (extra = '') => `?live=1&dpr=1&mode=rotate&ms=${PAGE_MS}${SECTIONS ? '&sections=1' : ''}${extra}`;
 
 function pageLine(engine, r) {
   const sections = r.sections
-    ? `\n      steps (ms/frame): ${Object.entries(r.sections).map(([k, v]) => `${k} ${v.toFixed(2)}`).join(', ')}`
+    ? `\n      steps (ms/frame): ${Object.entries(r.sections)
+        .map(([k, v]) => `${k} ${v.toFixed(2)}`)
+        .join(', ')}`
     : '';
   const cpu = r.cpuPerFrame !== undefined ? `, CPU of the app's processes ${fmt(r.cpuPerFrame)} ms per frame` : '';
-  console.log(`  ${engine.padEnd(18)} ${fmt(r.fps).padStart(5)} fps, script per frame median ${fmt(r.scriptMedian, 2)} ms, p95 ${fmt(r.scriptP95, 2)} ms${cpu} (${r.frames} frames, ${r.nodes} nodes)${sections}${r.sprites && SECTIONS ? `\n      pictures kept: ${r.sprites}` : ''}`);
+  console.log(
+    `  ${engine.padEnd(18)} ${fmt(r.fps).padStart(5)} fps, script per frame median ${fmt(r.scriptMedian, 2)} ms, p95 ${fmt(r.scriptP95, 2)} ms${cpu} (${r.frames} frames, ${r.nodes} nodes)${sections}${r.sprites && SECTIONS ? `\n      pictures kept: ${r.sprites}` : ''}`,
+  );
 }
 
 async function pageInWebKit(url, query = pageQuery()) {
@@ -47,7 +58,10 @@ async function pageInWebKit(url, query = pageQuery()) {
     await app.setWindowSize(1280, 820).catch(() => undefined);
     const appPid = pidOfChild(driver.pid, basename(appBinary).slice(0, 15));
     await app.url(`${url}${query}&go=1`);
-    await app.waitUntil(() => app.execute(() => Boolean(window.benchReady || window.benchResults)), { timeout: 120_000, interval: 100 });
+    await app.waitUntil(() => app.execute(() => Boolean(window.benchReady || window.benchResults)), {
+      timeout: 120_000,
+      interval: 100,
+    });
     const cpu0 = treeCpuSeconds(appPid);
     const threads0 = threadCpuSeconds(appPid);
     await app.execute(() => window.benchGo?.());
@@ -55,7 +69,10 @@ async function pageInWebKit(url, query = pageQuery()) {
     const cpu1 = treeCpuSeconds(appPid);
     if (process.argv.includes('--threads')) {
       const threads1 = threadCpuSeconds(appPid);
-      const busy = Object.entries(threads1).map(([k, v]) => [k, v - (threads0[k] ?? 0)]).filter(([, v]) => v > 0.02).sort((a, b) => b[1] - a[1]);
+      const busy = Object.entries(threads1)
+        .map(([k, v]) => [k, v - (threads0[k] ?? 0)])
+        .filter(([, v]) => v > 0.02)
+        .sort((a, b) => b[1] - a[1]);
       console.log(`  CPU by thread: ${busy.map(([k, v]) => `${k} ${v.toFixed(2)} s`).join('; ')}`);
     }
     const result = await app.execute(() => window.benchResults);
@@ -81,7 +98,10 @@ function animateAndTime(ms, done) {
   const canvas = document.querySelector('canvas.star-canvas');
   const box = canvas.getBoundingClientRect();
   // The first second at full rate is not counted: the map paints its pictures a few dozen a frame.
-  const poke0 = () => canvas.dispatchEvent(new PointerEvent('pointermove', { clientX: box.left + 4, clientY: box.bottom - 4, bubbles: true, pointerId: 1 }));
+  const poke0 = () =>
+    canvas.dispatchEvent(
+      new PointerEvent('pointermove', { clientX: box.left + 4, clientY: box.bottom - 4, bubbles: true, pointerId: 1 }),
+    );
   const warmUntil = performance.now() + 1500;
   const warm = () => {
     poke0();
@@ -90,44 +110,52 @@ function animateAndTime(ms, done) {
   };
   requestAnimationFrame(warm);
   function measure() {
-  const original = window.requestAnimationFrame;
-  const script = [];
-  window.requestAnimationFrame = (cb) => original.call(window, (t) => {
-    const s = performance.now();
-    cb(t);
-    script.push(performance.now() - s);
-  });
-  // Pictures painted during the window (each is a new off-screen canvas).
-  let painted = 0;
-  const Offscreen = window.OffscreenCanvas;
-  if (Offscreen) {
-    window.OffscreenCanvas = class extends Offscreen {
-      constructor(w, h) {
-        super(w, h);
-        painted++;
+    const original = window.requestAnimationFrame;
+    const script = [];
+    window.requestAnimationFrame = (cb) =>
+      original.call(window, (t) => {
+        const s = performance.now();
+        cb(t);
+        script.push(performance.now() - s);
+      });
+    // Pictures painted during the window (each is a new off-screen canvas).
+    let painted = 0;
+    const Offscreen = window.OffscreenCanvas;
+    if (Offscreen) {
+      window.OffscreenCanvas = class extends Offscreen {
+        constructor(w, h) {
+          super(w, h);
+          painted++;
+        }
+      };
+    }
+    let frames = 0;
+    const start = performance.now();
+    const poke = () => {
+      frames++;
+      canvas.dispatchEvent(
+        new PointerEvent('pointermove', {
+          clientX: box.left + 4,
+          clientY: box.bottom - 4,
+          bubbles: true,
+          pointerId: 1,
+        }),
+      );
+      if (performance.now() - start < ms) original.call(window, poke);
+      else {
+        window.requestAnimationFrame = original;
+        if (Offscreen) window.OffscreenCanvas = Offscreen;
+        const sorted = script.slice(3).sort((a, b) => a - b);
+        done({
+          fps: script.length / ((performance.now() - start) / 1000),
+          refreshes: frames / ((performance.now() - start) / 1000),
+          scriptMedian: sorted[sorted.length >> 1] ?? 0,
+          scriptP95: sorted[Math.floor(sorted.length * 0.95)] ?? 0,
+          painted,
+        });
       }
     };
-  }
-  let frames = 0;
-  const start = performance.now();
-  const poke = () => {
-    frames++;
-    canvas.dispatchEvent(new PointerEvent('pointermove', { clientX: box.left + 4, clientY: box.bottom - 4, bubbles: true, pointerId: 1 }));
-    if (performance.now() - start < ms) original.call(window, poke);
-    else {
-      window.requestAnimationFrame = original;
-      if (Offscreen) window.OffscreenCanvas = Offscreen;
-      const sorted = script.slice(3).sort((a, b) => a - b);
-      done({
-        fps: script.length / ((performance.now() - start) / 1000),
-        refreshes: frames / ((performance.now() - start) / 1000),
-        scriptMedian: sorted[sorted.length >> 1] ?? 0,
-        scriptP95: sorted[Math.floor(sorted.length * 0.95)] ?? 0,
-        painted,
-      });
-    }
-  };
-  original.call(window, poke);
+    original.call(window, poke);
   }
 }
 
@@ -168,14 +196,18 @@ async function realApp(count) {
     const r = await app.executeAsync(animateAndTime, APP_MS);
     const cpuPerFrame = ((treeCpuSeconds(appPid) - cpu0) * 1000) / Math.max(1, (r.fps * APP_MS) / 1000);
     await app.deleteSession();
-    console.log(`  ${String(count).padStart(5)} contacts, 300 on the map (${size}): ${fmt(r.fps)} fps of ${fmt(r.refreshes)} refreshes/s, map script per frame median ${fmt(r.scriptMedian, 2)} ms, p95 ${fmt(r.scriptP95, 2)} ms, CPU of the app's processes ${fmt(cpuPerFrame)} ms per frame, ${r.painted} pictures painted (goal ≥ 55 fps, ≤ 8 ms; load ${load()})`);
+    console.log(
+      `  ${String(count).padStart(5)} contacts, 300 on the map (${size}): ${fmt(r.fps)} fps of ${fmt(r.refreshes)} refreshes/s, map script per frame median ${fmt(r.scriptMedian, 2)} ms, p95 ${fmt(r.scriptP95, 2)} ms, CPU of the app's processes ${fmt(cpuPerFrame)} ms per frame, ${r.painted} pictures painted (goal ≥ 55 fps, ≤ 8 ms; load ${load()})`,
+    );
   } finally {
     driver.kill();
     rmSync(configDir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
   }
 }
 
-console.log(`star map frames, WebKitGTK (the app's web view under Xvfb) beside headless Chromium; load average ${load()} on ${cpus().length} cores`);
+console.log(
+  `star map frames, WebKitGTK (the app's web view under Xvfb) beside headless Chromium; load average ${load()} on ${cpus().length} cores`,
+);
 if (process.argv.includes('--calls')) {
   // Microseconds per canvas call in each engine (bench/graph/page/calls.ts).
   const served = await serveBenchPage();
@@ -187,12 +219,15 @@ if (process.argv.includes('--calls')) {
   }
   const chromium = await pageInChromium('?calls=1');
   console.log('  µs per call:                               app WebKit   Chromium');
-  for (const [name, us] of Object.entries(webkit)) console.log(`  ${name.padEnd(42)} ${fmt(us).padStart(10)} ${fmt(chromium[name]).padStart(10)}`);
+  for (const [name, us] of Object.entries(webkit))
+    console.log(`  ${name.padEnd(42)} ${fmt(us).padStart(10)} ${fmt(chromium[name]).padStart(10)}`);
   process.exit(0);
 }
 const extra = process.argv.find((a) => a.startsWith('--query='))?.slice(8) ?? '';
 if (!process.argv.includes('--app-only')) {
-  console.log('drawing page: 300 contacts, depth 6, 1280×820 at ratio 1, mode "rotate", one node hovered, every refresh');
+  console.log(
+    'drawing page: 300 contacts, depth 6, 1280×820 at ratio 1, mode "rotate", one node hovered, every refresh',
+  );
   const served = await serveBenchPage();
   try {
     pageLine('app WebKit', await pageInWebKit(served.url, pageQuery(extra)));

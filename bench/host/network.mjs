@@ -13,7 +13,9 @@ import * as page from './networkPage.mjs';
 // TENVRA_BENCH_SIZES (e.g. "10000") picks sizes by hand.
 const sizes = process.env.TENVRA_BENCH_SIZES
   ? process.env.TENVRA_BENCH_SIZES.split(',').map(Number)
-  : process.env.TENVRA_BENCH_FULL === '1' ? [1000, 10_000, 50_000] : [1000];
+  : process.env.TENVRA_BENCH_FULL === '1'
+    ? [1000, 10_000, 50_000]
+    : [1000];
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Measured in the same way before this work (the issue's table); '—' where none was taken.
@@ -81,14 +83,28 @@ async function benchSize(count) {
 
     const n = count;
     // The build machine is shared: its load changes every figure several times over.
-    console.log(`\n${n} contacts (realistic Chinese data; 客户 holds ${members} members; load average ${fmt(loadavg()[0])} on ${cpus().length} cores)`);
-    console.log(`  start → data shown: page ${fmt(shown, 0)} ms after navigation, ${fmt(startWall, 0)} ms from the session request; sqlite3 shell reads the same in ${fmt(shellMs, 0)} ms; ratio ${fmt(shown / shellMs, 2)}× (goal ≤ 2×; before ${before.start[n]})`);
-    console.log(`  star map, 100 per page: ${fmt(map.fps)} fps, ${fmt(map.scriptMs)} ms of frame script (goal ≥ 55 fps, ≤ 8 ms; before ${before.map[n]})`);
-    console.log(`  category filter, ${members} members: click → second frame ${fmt(filter, 0)} ms, then ${fmt(filtered.fps)} fps (goal ≤ 100 ms at 1 000 members; before ${before.filter[n]})`);
+    console.log(
+      `\n${n} contacts (realistic Chinese data; 客户 holds ${members} members; load average ${fmt(loadavg()[0])} on ${cpus().length} cores)`,
+    );
+    console.log(
+      `  start → data shown: page ${fmt(shown, 0)} ms after navigation, ${fmt(startWall, 0)} ms from the session request; sqlite3 shell reads the same in ${fmt(shellMs, 0)} ms; ratio ${fmt(shown / shellMs, 2)}× (goal ≤ 2×; before ${before.start[n]})`,
+    );
+    console.log(
+      `  star map, 100 per page: ${fmt(map.fps)} fps, ${fmt(map.scriptMs)} ms of frame script (goal ≥ 55 fps, ≤ 8 ms; before ${before.map[n]})`,
+    );
+    console.log(
+      `  category filter, ${members} members: click → second frame ${fmt(filter, 0)} ms, then ${fmt(filtered.fps)} fps (goal ≤ 100 ms at 1 000 members; before ${before.filter[n]})`,
+    );
     console.log(`  open the contacts table: ${fmt(table, 0)} ms (goal ≤ 150 ms; before ${before.table[n]})`);
-    console.log(`  one keystroke of search: ${fmt(keystroke, 0)} ms; clearing it: ${fmt(clear, 0)} ms (goal ≤ 50 ms at 10 000; before ${before.clear[n]} to clear)`);
-    console.log(`  log one interaction, click → row stored: ${fmt(log.total, 0)} ms (click → request sent ${fmt(log.toRequest, 0)} ms, then → reply ${fmt(log.toReply, 0)} ms; goal ≤ 30 ms at 50 000; before ${before.log[n]})`);
-    console.log(`  memory, PSS of the process tree: map alone ${fmt(mapPss)} MiB, table open ${fmt(tablePss)} MiB; ratio ${fmt(tablePss / mapPss, 2)}× (goal ≤ 1.3×; before 4.1 GB with the table at 50 000)`);
+    console.log(
+      `  one keystroke of search: ${fmt(keystroke, 0)} ms; clearing it: ${fmt(clear, 0)} ms (goal ≤ 50 ms at 10 000; before ${before.clear[n]} to clear)`,
+    );
+    console.log(
+      `  log one interaction, click → row stored: ${fmt(log.total, 0)} ms (click → request sent ${fmt(log.toRequest, 0)} ms, then → reply ${fmt(log.toReply, 0)} ms; goal ≤ 30 ms at 50 000; before ${before.log[n]})`,
+    );
+    console.log(
+      `  memory, PSS of the process tree: map alone ${fmt(mapPss)} MiB, table open ${fmt(tablePss)} MiB; ratio ${fmt(tablePss / mapPss, 2)}× (goal ≤ 1.3×; before 4.1 GB with the table at 50 000)`,
+    );
   } finally {
     driver.kill();
     rmSync(configDir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });

@@ -5,7 +5,11 @@
 /** Resolves with the time the first load was shown: the shell up and no spinner left. */
 export function waitForShell(done) {
   const check = () => {
-    if (document.querySelector('.sidebar') && !document.querySelector('.spinner') && document.querySelector('.star-canvas, .empty-state, .ct-view')) {
+    if (
+      document.querySelector('.sidebar') &&
+      !document.querySelector('.spinner') &&
+      document.querySelector('.star-canvas, .empty-state, .ct-view')
+    ) {
       done(performance.now());
     } else requestAnimationFrame(check);
   };
@@ -17,12 +21,13 @@ export function frameRate(ms, done) {
   const original = window.requestAnimationFrame;
   let busy = 0;
   let callbacks = 0;
-  window.requestAnimationFrame = (cb) => original.call(window, (t) => {
-    const s = performance.now();
-    cb(t);
-    busy += performance.now() - s;
-    callbacks++;
-  });
+  window.requestAnimationFrame = (cb) =>
+    original.call(window, (t) => {
+      const s = performance.now();
+      cb(t);
+      busy += performance.now() - s;
+      callbacks++;
+    });
   let frames = 0;
   const start = performance.now();
   const count = () => {
@@ -87,5 +92,7 @@ export function clickUntilStored(selector, text, done) {
   };
   document.addEventListener('tenvra:invoke', onInvoke);
   document.addEventListener('tenvra:reply', onReply);
-  Array.from(document.querySelectorAll(selector)).find((el) => el.textContent.includes(text)).click();
+  Array.from(document.querySelectorAll(selector))
+    .find((el) => el.textContent.includes(text))
+    .click();
 }

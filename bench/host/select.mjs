@@ -25,7 +25,9 @@ function makeDatabase(file) {
     CREATE TABLE rel_categories (id TEXT PRIMARY KEY, user_id TEXT, name TEXT, color TEXT, sort INTEGER DEFAULT 0, preset_key TEXT DEFAULT '', created_at TEXT, updated_at TEXT, deleted_at TEXT, synced INTEGER DEFAULT 0);
     CREATE TABLE reminders (contact_id TEXT PRIMARY KEY, user_id TEXT, frequency_days INTEGER DEFAULT 30, enabled INTEGER DEFAULT 1, updated_at TEXT, deleted_at TEXT, synced INTEGER DEFAULT 0);
     CREATE TABLE sync_meta (key TEXT PRIMARY KEY, value TEXT);`);
-  const insert = db.prepare(`INSERT INTO contacts VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, NULL, 0)`);
+  const insert = db.prepare(
+    `INSERT INTO contacts VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, NULL, 0)`,
+  );
   const cat = db.prepare(`INSERT INTO rel_categories VALUES (?, ?, ?, ?, ?, '', ?, ?, NULL, 0)`);
   const rem = db.prepare(`INSERT INTO reminders VALUES (?, ?, ?, 1, ?, NULL, 0)`);
   const stamp = '2026-11-02T08:15:30.123Z';
@@ -33,9 +35,28 @@ function makeDatabase(file) {
     for (let c = 0; c < 8; c++) cat.run(`cat-${c}`, owner, `分类 ${c}`, '#5856d6', c + 1, stamp, stamp);
     for (let i = 0; i < ROWS; i++) {
       const id = `00000000-0000-4000-8000-${String(i).padStart(12, '0')}`;
-      insert.run(id, owner, `联系人 ${i}`, 'Product Manager', `Company ${i % 300}`, 'Internet', 'Shanghai',
-        '+86 138 0000 0000', `person${i}@example.com`, 'Met at a conference; likes "tea" and hiking.\nFollow up.',
-        'AI、投资', 'Conference', '1990-05-17', 'Coffee', i % 100, stamp, i % 17, `cat-${i % 8}`, stamp, stamp);
+      insert.run(
+        id,
+        owner,
+        `联系人 ${i}`,
+        'Product Manager',
+        `Company ${i % 300}`,
+        'Internet',
+        'Shanghai',
+        '+86 138 0000 0000',
+        `person${i}@example.com`,
+        'Met at a conference; likes "tea" and hiking.\nFollow up.',
+        'AI、投资',
+        'Conference',
+        '1990-05-17',
+        'Coffee',
+        i % 100,
+        stamp,
+        i % 17,
+        `cat-${i % 8}`,
+        stamp,
+        stamp,
+      );
       if (i % 3 === 0) rem.run(id, owner, 30, stamp);
     }
   })();
@@ -86,15 +107,23 @@ try {
   const shellLoad = [];
   for (let i = 0; i < RUNS; i++) {
     shellContacts.push(shellMs(file, queries.contacts));
-    shellLoad.push(shellMs(file, queries.contacts) + shellMs(file, queries.categories) + shellMs(file, queries.reminders));
+    shellLoad.push(
+      shellMs(file, queries.contacts) + shellMs(file, queries.categories) + shellMs(file, queries.reminders),
+    );
   }
   const a = median(inPage.contacts);
   const b = median(shellContacts);
   const c = median(inPage.load);
   const d = median(shellLoad);
-  console.log(`bridge select: ${inPage.rows} rows × 22 columns, page → bridge → parsed: median ${fmt(a)} ms; sqlite3 -json shell: ${fmt(b)} ms; ratio ${fmt(a / b, 2)}× (goal ≤ 2×)`);
-  console.log(`  of which the reply text reaching the page: ${fmt(median(inPage.transfer))} ms for ${(inPage.bytes / 1e6).toFixed(1)} M characters; JSON.parse in the page: ${fmt(median(inPage.parse))} ms`);
-  console.log(`load (contacts + categories + reminders), page → bridge → parsed: median ${fmt(c)} ms; sqlite3 -json shell, same three queries: ${fmt(d)} ms; ratio ${fmt(c / d, 2)}× (goal ≤ 2×)`);
+  console.log(
+    `bridge select: ${inPage.rows} rows × 22 columns, page → bridge → parsed: median ${fmt(a)} ms; sqlite3 -json shell: ${fmt(b)} ms; ratio ${fmt(a / b, 2)}× (goal ≤ 2×)`,
+  );
+  console.log(
+    `  of which the reply text reaching the page: ${fmt(median(inPage.transfer))} ms for ${(inPage.bytes / 1e6).toFixed(1)} M characters; JSON.parse in the page: ${fmt(median(inPage.parse))} ms`,
+  );
+  console.log(
+    `load (contacts + categories + reminders), page → bridge → parsed: median ${fmt(c)} ms; sqlite3 -json shell, same three queries: ${fmt(d)} ms; ratio ${fmt(c / d, 2)}× (goal ≤ 2×)`,
+  );
 } finally {
   await app.deleteSession().catch(() => undefined);
   driver.kill();

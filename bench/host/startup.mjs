@@ -48,7 +48,11 @@ const removeDir = (dir) => rmSync(dir, { recursive: true, force: true, maxRetrie
 async function runHost(extraEnv) {
   const dir = mkdtempSync(join(tmpdir(), 'tenvra-start-'));
   const t0 = Date.now();
-  const child = spawn(appBinary, [], { env: { ...process.env, TENVRA_CONFIG_DIR: dir, ...extraEnv }, stdio: 'ignore', detached: true });
+  const child = spawn(appBinary, [], {
+    env: { ...process.env, TENVRA_CONFIG_DIR: dir, ...extraEnv },
+    stdio: 'ignore',
+    detached: true,
+  });
   await waitFor(() => existsSync(join(dir, 'tenvra.db-wal')) && statSync(join(dir, 'tenvra.db-wal')).size > 0);
   const startMs = Date.now() - t0;
   await sleep(SETTLE_MS);
@@ -75,7 +79,14 @@ const stub = `<script>
   })();
 </script>`;
 
-const mime = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.svg': 'image/svg+xml', '.woff2': 'font/woff2', '.woff': 'font/woff' };
+const mime = {
+  '.html': 'text/html',
+  '.js': 'text/javascript',
+  '.css': 'text/css',
+  '.svg': 'image/svg+xml',
+  '.woff2': 'font/woff2',
+  '.woff': 'font/woff',
+};
 
 function serveDist(onReady) {
   const dist = join(root, 'dist');
@@ -101,11 +112,24 @@ async function runChromium() {
   const profile = mkdtempSync(join(tmpdir(), 'tenvra-chromium-'));
   const url = `http://127.0.0.1:${server.address().port}/index.html`;
   const t0 = Date.now();
-  const child = spawn('/usr/bin/chromium', [
-    '--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--disable-extensions', `--user-data-dir=${profile}`,
-    '--window-size=1280,820', '--remote-debugging-port=0', url,
-  ], { stdio: 'ignore', detached: true });
+  const child = spawn(
+    '/usr/bin/chromium',
+    [
+      '--headless',
+      '--no-sandbox',
+      '--disable-gpu',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--disable-extensions',
+      `--user-data-dir=${profile}`,
+      '--window-size=1280,820',
+      '--remote-debugging-port=0',
+      url,
+    ],
+    { stdio: 'ignore', detached: true },
+  );
   await waitFor(() => readyAt);
   const startMs = readyAt - t0;
   await sleep(SETTLE_MS);
@@ -125,5 +149,9 @@ async function series(run) {
 const chromium = await series(runChromium);
 const host = await series(() => runHost({}));
 const hostNoComp = await series(() => runHost({ TENVRA_COMPOSITING: '0' }));
-console.log(`start to interface-ready (median of ${RUNS}): host ${fmt(host.startMs, 0)} ms, host without compositing ${fmt(hostNoComp.startMs, 0)} ms, headless Chromium ${fmt(chromium.startMs, 0)} ms; ratio ${fmt(host.startMs / chromium.startMs, 2)}× (goal ≤ 0.8×)`);
-console.log(`memory, PSS over the process tree: host ${fmt(host.pss)} MiB, host without compositing ${fmt(hostNoComp.pss)} MiB, headless Chromium ${fmt(chromium.pss)} MiB; ratio ${fmt(host.pss / chromium.pss, 2)}× / ${fmt(hostNoComp.pss / chromium.pss, 2)}× (goal ≤ 0.6×)`);
+console.log(
+  `start to interface-ready (median of ${RUNS}): host ${fmt(host.startMs, 0)} ms, host without compositing ${fmt(hostNoComp.startMs, 0)} ms, headless Chromium ${fmt(chromium.startMs, 0)} ms; ratio ${fmt(host.startMs / chromium.startMs, 2)}× (goal ≤ 0.8×)`,
+);
+console.log(
+  `memory, PSS over the process tree: host ${fmt(host.pss)} MiB, host without compositing ${fmt(hostNoComp.pss)} MiB, headless Chromium ${fmt(chromium.pss)} MiB; ratio ${fmt(host.pss / chromium.pss, 2)}× / ${fmt(hostNoComp.pss / chromium.pss, 2)}× (goal ≤ 0.6×)`,
+);

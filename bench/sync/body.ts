@@ -31,17 +31,36 @@ export interface SyncFigures {
 const stamp = '2026-11-02T08:15:30.123Z';
 function contactRow(i: number, owner: string): Record<string, unknown> {
   return {
-    id: crypto.randomUUID(), user_id: owner, name: `联系人 ${i}`, role: 'Product Manager', company: `Company ${i % 300}`,
-    industry: 'Internet', city: 'Shanghai', phone: '+86 138 0000 0000', email: `person${i}@example.com`,
-    notes: 'Met at a conference; likes "tea" and hiking.\nFollow up.', resource_tags: 'AI、投资', met_at: 'Conference',
-    birthday: '1990-05-17', preferences: 'Coffee', strength: i % 100, last_contact_at: stamp, interaction_count: i % 17,
-    category_id: null, is_demo: 0, created_at: stamp, updated_at: stamp, deleted_at: null,
+    id: crypto.randomUUID(),
+    user_id: owner,
+    name: `联系人 ${i}`,
+    role: 'Product Manager',
+    company: `Company ${i % 300}`,
+    industry: 'Internet',
+    city: 'Shanghai',
+    phone: '+86 138 0000 0000',
+    email: `person${i}@example.com`,
+    notes: 'Met at a conference; likes "tea" and hiking.\nFollow up.',
+    resource_tags: 'AI、投资',
+    met_at: 'Conference',
+    birthday: '1990-05-17',
+    preferences: 'Coffee',
+    strength: i % 100,
+    last_contact_at: stamp,
+    interaction_count: i % 17,
+    category_id: null,
+    is_demo: 0,
+    created_at: stamp,
+    updated_at: stamp,
+    deleted_at: null,
   };
 }
 
 /** Writes N pending contacts straight into the device's SQLite file, as a long offline session would leave them. */
 function seedPending(d: BenchDevice, rows: number): void {
-  const insert = d.sql.prepare(`INSERT INTO contacts (${contactColumns.join(', ')}, synced) VALUES (${contactColumns.map(() => '?').join(', ')}, 0)`);
+  const insert = d.sql.prepare(
+    `INSERT INTO contacts (${contactColumns.join(', ')}, synced) VALUES (${contactColumns.map(() => '?').join(', ')}, 0)`,
+  );
   d.sql.transaction(() => {
     for (let i = 0; i < rows; i++) {
       const row = contactRow(i, d.owner);
@@ -52,10 +71,14 @@ function seedPending(d: BenchDevice, rows: number): void {
 
 /** The server's log lines ("METHOD path status Nms client") written since `from`. */
 function serverTimes(server: TestServer, from: number): { what: string; ms: number }[] {
-  return server.log().slice(from).split('\n').flatMap((line) => {
-    const m = /^(GET|POST|PATCH|DELETE|PUT|HEAD) (\S+) \d+ (\d+)ms/.exec(line);
-    return m ? [{ what: `${m[1]} ${m[2]}`, ms: Number(m[3]) }] : [];
-  });
+  return server
+    .log()
+    .slice(from)
+    .split('\n')
+    .flatMap((line) => {
+      const m = /^(GET|POST|PATCH|DELETE|PUT|HEAD) (\S+) \d+ (\d+)ms/.exec(line);
+      return m ? [{ what: `${m[1]} ${m[2]}`, ms: Number(m[3]) }] : [];
+    });
 }
 
 async function measure(server: TestServer, d: BenchDevice, name: string, work: () => Promise<unknown>): Promise<Phase> {
@@ -80,7 +103,23 @@ async function measure(server: TestServer, d: BenchDevice, name: string, work: (
 /** Times psql on the cluster's socket, as the peer. */
 function psql(server: TestServer, command: string): number {
   const t0 = performance.now();
-  execFileSync('psql', ['-h', join(server.dataDir, 'pg-socket'), '-U', 'postgres', '-d', 'tenvra', '-qX', '-v', 'ON_ERROR_STOP=1', '-c', command], { stdio: 'pipe' });
+  execFileSync(
+    'psql',
+    [
+      '-h',
+      join(server.dataDir, 'pg-socket'),
+      '-U',
+      'postgres',
+      '-d',
+      'tenvra',
+      '-qX',
+      '-v',
+      'ON_ERROR_STOP=1',
+      '-c',
+      command,
+    ],
+    { stdio: 'pipe' },
+  );
   return performance.now() - t0;
 }
 
@@ -97,33 +136,58 @@ export async function runSyncBench(rows: number): Promise<SyncFigures> {
     // The preset categories go first, so the measured sync carries the contacts alone.
     await a.store.syncNow(a.owner);
     seedPending(a, rows);
-    const push = await measure(server, a, `push ${rows} pending contacts (one syncNow, including pulling them back)`, () => a.store.syncNow(a.owner));
+    const push = await measure(
+      server,
+      a,
+      `push ${rows} pending contacts (one syncNow, including pulling them back)`,
+      () => a.store.syncNow(a.owner),
+    );
     const pending = await a.store.pendingCount(a.owner);
     if (pending !== 0) throw new Error(`push left ${pending} rows pending`);
 
     const b = await openBenchDevice(server, email);
     devices.push(b);
-    const pull = await measure(server, b, `pull ${rows} contacts into an empty store (first syncNow)`, () => b.store.syncNow(b.owner));
-    const pulled = (b.sql.prepare('SELECT count(*) AS n FROM contacts WHERE user_id = ?').get(b.owner) as { n: number }).n;
+    const pull = await measure(server, b, `pull ${rows} contacts into an empty store (first syncNow)`, () =>
+      b.store.syncNow(b.owner),
+    );
+    const pulled = (b.sql.prepare('SELECT count(*) AS n FROM contacts WHERE user_id = ?').get(b.owner) as { n: number })
+      .n;
     if (pulled !== rows) throw new Error(`pull stored ${pulled} of ${rows} rows`);
 
     // The peer: psql copies the same rows out of the same cluster, and the same number of new rows in.
     const outFile = join(scratch, 'out.csv');
-    pull.peer = { name: 'psql \\copy (select …) to file', ms: psql(server, `\\copy (select ${columnList}, changed_at from contacts where user_id = '${a.owner}' order by changed_at) to '${outFile}' with (format csv)`) };
+    pull.peer = {
+      name: 'psql \\copy (select …) to file',
+      ms: psql(
+        server,
+        `\\copy (select ${columnList}, changed_at from contacts where user_id = '${a.owner}' order by changed_at) to '${outFile}' with (format csv)`,
+      ),
+    };
     const inFile = join(scratch, 'in.csv');
     const csvCell = (v: unknown) => (v === null ? '' : `"${String(v).replace(/"/g, '""')}"`);
-    writeFileSync(inFile, Array.from({ length: rows }, (_, i) => {
-      // Marked as demo rows, so they can be told apart and removed before the next phase.
-      const row: Record<string, unknown> = { ...contactRow(i, a.owner), is_demo: 1 };
-      return contactColumns.map((c) => csvCell(row[c])).join(',');
-    }).join('\n') + '\n');
-    push.peer = { name: 'psql \\copy contacts from file', ms: psql(server, `\\copy contacts (${contactColumns.join(', ')}) from '${inFile}' with (format csv)`) };
+    writeFileSync(
+      inFile,
+      Array.from({ length: rows }, (_, i) => {
+        // Marked as demo rows, so they can be told apart and removed before the next phase.
+        const row: Record<string, unknown> = { ...contactRow(i, a.owner), is_demo: 1 };
+        return contactColumns.map((c) => csvCell(row[c])).join(',');
+      }).join('\n') + '\n',
+    );
+    push.peer = {
+      name: 'psql \\copy contacts from file',
+      ms: psql(server, `\\copy contacts (${contactColumns.join(', ')}) from '${inFile}' with (format csv)`),
+    };
     psql(server, `delete from contacts where user_id = '${a.owner}' and is_demo = 1`);
 
     // Encryption on: device A seals and pushes every row again; a third device with the
     // passphrase remembered resolves its key (timed apart), then pulls and opens N sealed rows.
     const passphrase = 'correct horse battery staple';
-    const sealedPush = await measure(server, a, `enable encryption: seal and push ${rows} contacts (includes one key derivation)`, () => a.store.enableE2EE(a.owner, passphrase));
+    const sealedPush = await measure(
+      server,
+      a,
+      `enable encryption: seal and push ${rows} contacts (includes one key derivation)`,
+      () => a.store.enableE2EE(a.owner, passphrase),
+    );
     const salt = server.sql(`select salt from e2ee_config where user_id = '${a.owner}'`);
     const t0 = performance.now();
     await deriveE2EEKey(passphrase, salt);
@@ -132,11 +196,25 @@ export async function runSyncBench(rows: number): Promise<SyncFigures> {
     const c = await openBenchDevice(server, email, { secrets: new Map([[e2eePassKey(a.owner), passphrase]]) });
     devices.push(c);
     c.sql.prepare("INSERT INTO sync_meta (key, value) VALUES ('e2ee_on', '1'), ('e2ee_salt', ?)").run(salt);
-    const unlock = await measure(server, c, 'resolve the remembered key (key derivation + verifier check)', () => c.store.e2ee.ensure(c.remote, c.owner));
-    const sealedPull = await measure(server, c, `pull ${rows} sealed contacts into an empty store and open them`, () => c.store.syncNow(c.owner));
-    const opened = (c.sql.prepare("SELECT count(*) AS n FROM contacts WHERE user_id = ? AND name LIKE '联系人 %'").get(c.owner) as { n: number }).n;
+    const unlock = await measure(server, c, 'resolve the remembered key (key derivation + verifier check)', () =>
+      c.store.e2ee.ensure(c.remote, c.owner),
+    );
+    const sealedPull = await measure(server, c, `pull ${rows} sealed contacts into an empty store and open them`, () =>
+      c.store.syncNow(c.owner),
+    );
+    const opened = (
+      c.sql.prepare("SELECT count(*) AS n FROM contacts WHERE user_id = ? AND name LIKE '联系人 %'").get(c.owner) as {
+        n: number;
+      }
+    ).n;
     if (opened !== rows) throw new Error(`sealed pull opened ${opened} of ${rows} rows`);
-    sealedPull.peer = { name: 'psql \\copy (select … sealed rows) to file', ms: psql(server, `\\copy (select ${columnList}, changed_at from contacts where user_id = '${a.owner}' order by changed_at) to '${outFile}' with (format csv)`) };
+    sealedPull.peer = {
+      name: 'psql \\copy (select … sealed rows) to file',
+      ms: psql(
+        server,
+        `\\copy (select ${columnList}, changed_at from contacts where user_id = '${a.owner}' order by changed_at) to '${outFile}' with (format csv)`,
+      ),
+    };
     return { rows, deriveMs, phases: [push, pull, sealedPush, unlock, sealedPull] };
   } finally {
     for (const d of devices) d.dispose();

@@ -32,7 +32,11 @@ export interface BenchDevice {
 
 const shortSql = (sql: unknown) => String(sql).replace(/\s+/g, ' ').trim().slice(0, 48);
 
-export async function openBenchDevice(server: TestServer, email: string, options: { signUp?: boolean; secrets?: Map<string, string> } = {}): Promise<BenchDevice> {
+export async function openBenchDevice(
+  server: TestServer,
+  email: string,
+  options: { signUp?: boolean; secrets?: Map<string, string> } = {},
+): Promise<BenchDevice> {
   const requests: Timing[] = [];
   const bridgeCalls: Timing[] = [];
   const timedFetch: typeof fetch = async (input, init) => {
@@ -44,12 +48,17 @@ export async function openBenchDevice(server: TestServer, email: string, options
     requests.push({ what: `${init?.method ?? 'GET'} ${url.pathname}`, ms: performance.now() - t0 });
     return new Response(body, { status: response.status, statusText: response.statusText, headers: response.headers });
   };
-  const backend = createSupabaseBackend({ url: server.url, key: server.anonKey }, {
-    storage: createSessionStorage(undefined),
-    realtime: { transport: WebSocket },
-    fetch: timedFetch,
-  });
-  const signed = options.signUp ? await backend.signUp(email, goodPassword) : await backend.signInWithPassword(email, goodPassword);
+  const backend = createSupabaseBackend(
+    { url: server.url, key: server.anonKey },
+    {
+      storage: createSessionStorage(undefined),
+      realtime: { transport: WebSocket },
+      fetch: timedFetch,
+    },
+  );
+  const signed = options.signUp
+    ? await backend.signUp(email, goodPassword)
+    : await backend.signInWithPassword(email, goodPassword);
   if (signed.error) throw new Error(`sign-in failed: ${signed.error.message}`);
   const session = await backend.getSession();
   const host = createSqliteInvoke();
@@ -59,14 +68,26 @@ export async function openBenchDevice(server: TestServer, email: string, options
       return await host.invoke(cmd, args);
     } finally {
       const sql = (args as Record<string, unknown> | undefined)?.query;
-      bridgeCalls.push({ what: `${cmd.replace(/^plugin:sql\|/, '')} ${shortSql(sql ?? '')}`, ms: performance.now() - t0 });
+      bridgeCalls.push({
+        what: `${cmd.replace(/^plugin:sql\|/, '')} ${shortSql(sql ?? '')}`,
+        ms: performance.now() - t0,
+      });
     }
   };
   const secrets = options.secrets ?? new Map<string, string>();
-  const store = new LocalDataSource(createBridge(timedInvoke), { backend: () => backend, secrets: memorySecrets(secrets) });
+  const store = new LocalDataSource(createBridge(timedInvoke), {
+    backend: () => backend,
+    secrets: memorySecrets(secrets),
+  });
   await store.init();
   return {
-    store, sql: host.raw(localConnection), owner: session!.user.id, remote: backend.supabase!, secrets, requests, bridgeCalls,
+    store,
+    sql: host.raw(localConnection),
+    owner: session!.user.id,
+    remote: backend.supabase!,
+    secrets,
+    requests,
+    bridgeCalls,
     reset() {
       requests.length = 0;
       bridgeCalls.length = 0;

@@ -21,7 +21,12 @@ async function bundle(outDir) {
     logLevel: 'warn',
     // The server harness finds scripts/backend.sh from its own folder.
     define: { __dirname: JSON.stringify(join(root, 'backend/tests')) },
-    build: { outDir, emptyOutDir: true, ssr: resolve(here, 'body.ts'), rollupOptions: { output: { entryFileNames: 'body.mjs' } } },
+    build: {
+      outDir,
+      emptyOutDir: true,
+      ssr: resolve(here, 'body.ts'),
+      rollupOptions: { output: { entryFileNames: 'body.mjs' } },
+    },
   });
   return join(outDir, 'body.mjs');
 }
@@ -29,14 +34,20 @@ async function bundle(outDir) {
 const ms = (n) => `${n.toFixed(0)} ms`;
 
 function report(phase) {
-  const peer = phase.peer ? `; peer ${phase.peer.name} ${ms(phase.peer.ms)} (ratio ${(phase.ms / phase.peer.ms).toFixed(1)}×)` : '';
+  const peer = phase.peer
+    ? `; peer ${phase.peer.name} ${ms(phase.peer.ms)} (ratio ${(phase.ms / phase.peer.ms).toFixed(1)}×)`
+    : '';
   console.log(`${phase.name}: ${ms(phase.ms)}${peer}`);
   const requests = phase.requests.filter((r) => r.what.includes('/rest/v1/') && r.ms >= 1);
   for (const r of requests) {
-    console.log(`    ${r.what.padEnd(34)} client ${ms(r.ms).padStart(7)}, server ${r.serverMs === null ? '?' : ms(r.serverMs)}`);
+    console.log(
+      `    ${r.what.padEnd(34)} client ${ms(r.ms).padStart(7)}, server ${r.serverMs === null ? '?' : ms(r.serverMs)}`,
+    );
   }
   const slow = phase.slowestBridge.map((c) => `${c.what} ${ms(c.ms)}`).join(' | ');
-  console.log(`    local SQL through the bridge: ${ms(phase.bridgeMs)} in ${phase.bridgeCalls} calls; slowest: ${slow}`);
+  console.log(
+    `    local SQL through the bridge: ${ms(phase.bridgeMs)} in ${phase.bridgeCalls} calls; slowest: ${slow}`,
+  );
 }
 
 if (!existsSync(join(root, 'build/tenvra-server'))) {
@@ -48,7 +59,11 @@ const outDir = join(root, 'bench/out/sync-bundle');
 let status = 0;
 try {
   const { runSyncBench } = await import(pathToFileURL(await bundle(outDir)).href);
-  console.log(`${rows} contacts, Node ${process.version}, real SQLite adapter, tenvra-server on loopback; load average ${loadavg().map((l) => l.toFixed(1)).join(' ')} on ${cpus().length} cores`);
+  console.log(
+    `${rows} contacts, Node ${process.version}, real SQLite adapter, tenvra-server on loopback; load average ${loadavg()
+      .map((l) => l.toFixed(1))
+      .join(' ')} on ${cpus().length} cores`,
+  );
   console.log(`goal: each of push, pull and sealed pull ≤ ${goalMs} ms at ${goalRows} rows`);
   const figures = await runSyncBench(rows);
   for (const phase of figures.phases) report(phase);

@@ -19,8 +19,13 @@ const categories = ['客户', '朋友', '同事', '投资人', '同学', '家人
 function person(i) {
   const phone = `139${String(i).padStart(8, '0')}`;
   return {
-    name: `${families[i % 10]}测试${i}`, company: `星河科技第${i % 300}分公司`, role: '产品经理', phone,
-    email: `person${i}@example.com`, city: '上海', birthday: `19${String(60 + (i % 40))}-0${1 + (i % 9)}-1${i % 10}`,
+    name: `${families[i % 10]}测试${i}`,
+    company: `星河科技第${i % 300}分公司`,
+    role: '产品经理',
+    phone,
+    email: `person${i}@example.com`,
+    city: '上海',
+    birthday: `19${String(60 + (i % 40))}-0${1 + (i % 9)}-1${i % 10}`,
     notes: `在第 ${i % 50} 届行业大会上认识，喜欢喝茶和徒步。下次见面聊一聊新项目的进展和合作的可能，顺便介绍两位做硬件的朋友。`,
     category: categories[i % 8],
   };
@@ -29,9 +34,23 @@ function person(i) {
 const cards = [];
 for (let i = 0; i < ROWS; i++) {
   const p = person(i);
-  cards.push(['BEGIN:VCARD', 'VERSION:3.0', `N:${p.name.slice(0, 1)};${p.name.slice(1)};;;`, `FN:${p.name}`, `ORG:${p.company}`,
-    `TITLE:${p.role}`, `TEL;TYPE=CELL:${p.phone}`, `EMAIL;TYPE=INTERNET:${p.email}`, `ADR;TYPE=WORK:;;;${p.city};;;`,
-    `BDAY:${p.birthday}`, `NOTE:${p.notes}`, `CATEGORIES:${p.category}`, 'END:VCARD'].join('\r\n'));
+  cards.push(
+    [
+      'BEGIN:VCARD',
+      'VERSION:3.0',
+      `N:${p.name.slice(0, 1)};${p.name.slice(1)};;;`,
+      `FN:${p.name}`,
+      `ORG:${p.company}`,
+      `TITLE:${p.role}`,
+      `TEL;TYPE=CELL:${p.phone}`,
+      `EMAIL;TYPE=INTERNET:${p.email}`,
+      `ADR;TYPE=WORK:;;;${p.city};;;`,
+      `BDAY:${p.birthday}`,
+      `NOTE:${p.notes}`,
+      `CATEGORIES:${p.category}`,
+      'END:VCARD',
+    ].join('\r\n'),
+  );
 }
 writeFileSync(vcfPath, `${cards.join('\r\n')}\r\n`);
 const fileMiB = statSync(vcfPath).size / (1 << 20);
@@ -40,13 +59,17 @@ const fileMiB = statSync(vcfPath).size / (1 << 20);
 function sqlitePeerMs() {
   const file = join(dir, 'peer.db');
   const db = new Database(file);
-  db.exec(`CREATE TABLE contacts (id TEXT PRIMARY KEY, user_id TEXT, name TEXT, role TEXT, company TEXT, industry TEXT, city TEXT, phone TEXT, email TEXT, notes TEXT, resource_tags TEXT, met_at TEXT, birthday TEXT, preferences TEXT, strength INTEGER DEFAULT 50, last_contact_at TEXT, interaction_count INTEGER DEFAULT 0, category_id TEXT, is_demo INTEGER DEFAULT 0, created_at TEXT, updated_at TEXT, deleted_at TEXT, synced INTEGER DEFAULT 0)`);
+  db.exec(
+    `CREATE TABLE contacts (id TEXT PRIMARY KEY, user_id TEXT, name TEXT, role TEXT, company TEXT, industry TEXT, city TEXT, phone TEXT, email TEXT, notes TEXT, resource_tags TEXT, met_at TEXT, birthday TEXT, preferences TEXT, strength INTEGER DEFAULT 50, last_contact_at TEXT, interaction_count INTEGER DEFAULT 0, category_id TEXT, is_demo INTEGER DEFAULT 0, created_at TEXT, updated_at TEXT, deleted_at TEXT, synced INTEGER DEFAULT 0)`,
+  );
   db.close();
   const q = (s) => `'${String(s).replace(/'/g, "''")}'`;
   const lines = ['BEGIN;'];
   for (let i = 0; i < ROWS; i++) {
     const p = person(i);
-    lines.push(`INSERT INTO contacts (id, user_id, name, role, company, city, phone, email, notes, birthday, category_id, created_at, updated_at, synced) VALUES (${q(`id-${i}`)}, 'dev', ${q(p.name)}, ${q(p.role)}, ${q(p.company)}, ${q(p.city)}, ${q(p.phone)}, ${q(p.email)}, ${q(p.notes)}, ${q(p.birthday)}, ${q(`cat-${i % 8}`)}, 'T', 'T', 0);`);
+    lines.push(
+      `INSERT INTO contacts (id, user_id, name, role, company, city, phone, email, notes, birthday, category_id, created_at, updated_at, synced) VALUES (${q(`id-${i}`)}, 'dev', ${q(p.name)}, ${q(p.role)}, ${q(p.company)}, ${q(p.city)}, ${q(p.phone)}, ${q(p.email)}, ${q(p.notes)}, ${q(p.birthday)}, ${q(`cat-${i % 8}`)}, 'T', 'T', 0);`,
+    );
   }
   lines.push('COMMIT;');
   const sqlFile = join(dir, 'peer.sql');
@@ -58,25 +81,30 @@ function sqlitePeerMs() {
 
 // Waits inside the page (one WebDriver command) so that polling does not compete with the work measured.
 async function waitInPage(app, selector, text = '', timeout = 120_000) {
-  const ok = await app.executeAsync((sel, txt, limit, done) => {
-    const found = () => {
-      const el = sel.startsWith('/')
-        ? document.evaluate(sel, document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue
-        : document.querySelector(sel);
-      return el && (!txt || el.textContent.includes(txt));
-    };
-    if (found()) return done(true);
-    const observer = new MutationObserver(() => {
-      if (!found()) return;
-      observer.disconnect();
-      done(true);
-    });
-    observer.observe(document.body, { childList: true, subtree: true, characterData: true });
-    setTimeout(() => {
-      observer.disconnect();
-      done(false);
-    }, limit);
-  }, selector, text, timeout);
+  const ok = await app.executeAsync(
+    (sel, txt, limit, done) => {
+      const found = () => {
+        const el = sel.startsWith('/')
+          ? document.evaluate(sel, document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue
+          : document.querySelector(sel);
+        return el && (!txt || el.textContent.includes(txt));
+      };
+      if (found()) return done(true);
+      const observer = new MutationObserver(() => {
+        if (!found()) return;
+        observer.disconnect();
+        done(true);
+      });
+      observer.observe(document.body, { childList: true, subtree: true, characterData: true });
+      setTimeout(() => {
+        observer.disconnect();
+        done(false);
+      }, limit);
+    },
+    selector,
+    text,
+    timeout,
+  );
   if (!ok) throw new Error(`timed out waiting for ${selector} ${text}`);
 }
 
@@ -118,12 +146,18 @@ try {
 
   const peerMs = sqlitePeerMs();
   console.log(`transfer: ${ROWS} vCards, ${fmt(fileMiB, 2)} MiB, ${count} rows stored (real app, WebKitGTK)`);
-  console.log(`  import: file → preview ${readMs} ms, confirm → rows in tenvra.db ${writeMs} ms, total ${readMs + writeMs} ms (goal ≤ 2000)`);
-  console.log(`          in the page: file read ${span('import:start', 'import:loaded')}, parse ${span('import:loaded', 'import:parsed')}, ` +
-    `confirm → batch sent ${span('import:confirm', 'importContacts:write')}, batch through the bridge ${span('importContacts:write', 'importContacts:written')}`);
+  console.log(
+    `  import: file → preview ${readMs} ms, confirm → rows in tenvra.db ${writeMs} ms, total ${readMs + writeMs} ms (goal ≤ 2000)`,
+  );
+  console.log(
+    `          in the page: file read ${span('import:start', 'import:loaded')}, parse ${span('import:loaded', 'import:parsed')}, ` +
+      `confirm → batch sent ${span('import:confirm', 'importContacts:write')}, batch through the bridge ${span('importContacts:write', 'importContacts:written')}`,
+  );
   console.log(`          confirm → toast ${toastMs} ms (includes drawing the table of the new contacts)`);
   console.log(`  export: ${exportMs} ms for ${fmt(exportMiB, 2)} MiB (goal ≤ 2000)`);
-  console.log(`  sqlite3 shell inserting the same rows in one transaction: ${fmt(peerMs, 0)} ms; import/sqlite3 = ${fmt((readMs + writeMs) / peerMs, 1)}×`);
+  console.log(
+    `  sqlite3 shell inserting the same rows in one transaction: ${fmt(peerMs, 0)} ms; import/sqlite3 = ${fmt((readMs + writeMs) / peerMs, 1)}×`,
+  );
 } catch (error) {
   console.log(await app.execute(() => document.body.innerText.slice(0, 600)));
   throw error;

@@ -39,11 +39,18 @@ export function ColumnMapping({ records, map, onChange }: ColumnMappingProps) {
               >
                 <option value="">忽略</option>
                 {targets.map((t) => (
-                  <option key={t} value={t}>{targetLabels[t]}</option>
+                  <option key={t} value={t}>
+                    {targetLabels[t]}
+                  </option>
                 ))}
               </select>
             </td>
-            <td className="tr-samples">{samples.map((r) => r.cells[i] ?? '').filter(Boolean).join(' · ') || '—'}</td>
+            <td className="tr-samples">
+              {samples
+                .map((r) => r.cells[i] ?? '')
+                .filter(Boolean)
+                .join(' · ') || '—'}
+            </td>
           </tr>
         ))}
       </tbody>

@@ -22,7 +22,10 @@ export function DuplicatesDialog({ contacts, categories, reminders, onMerge, onC
   const [setAside, setSetAside] = useState<ReadonlySet<string>>(() => new Set());
   const [open, setOpen] = useState<DuplicatePair | null>(null);
   const [busy, setBusy] = useState(false);
-  const pairs = useMemo(() => findDuplicatePairs(contacts).filter((p) => !setAside.has(pairKey(p))), [contacts, setAside]);
+  const pairs = useMemo(
+    () => findDuplicatePairs(contacts).filter((p) => !setAside.has(pairKey(p))),
+    [contacts, setAside],
+  );
 
   const merge = async (pair: DuplicatePair, choices: MergeChoices) => {
     setBusy(true);
@@ -33,26 +36,47 @@ export function DuplicatesDialog({ contacts, categories, reminders, onMerge, onC
   };
 
   return (
-    <ModalCard title={open ? `合并「${open.a.name}」` : '可能重复'} maxWidth={open ? 720 : 560} onClose={busy ? () => undefined : onClose}>
+    <ModalCard
+      title={open ? `合并「${open.a.name}」` : '可能重复'}
+      maxWidth={open ? 720 : 560}
+      onClose={busy ? () => undefined : onClose}
+    >
       {open ? (
-        <MergeView a={open.a} b={open.b} categories={categories} reminders={reminders} busy={busy}
-          onBack={() => setOpen(null)} onMerge={(choices) => void merge(open, choices)} />
+        <MergeView
+          a={open.a}
+          b={open.b}
+          categories={categories}
+          reminders={reminders}
+          busy={busy}
+          onBack={() => setOpen(null)}
+          onMerge={(choices) => void merge(open, choices)}
+        />
       ) : pairs.length === 0 ? (
         <p className="tr-mute">没有发现可能重复的联系人。</p>
       ) : (
         <div className="tr-pairs">
-          <p className="tr-mute">共 {pairs.length} 组。合并后保留左边的联系人，另一位会被删除（各设备同步后一并移除）。</p>
+          <p className="tr-mute">
+            共 {pairs.length} 组。合并后保留左边的联系人，另一位会被删除（各设备同步后一并移除）。
+          </p>
           {pairs.map((p) => (
             <div className="tr-pair" key={pairKey(p)} data-testid="duplicate-pair">
               <div>
-                <div className="tr-pair-names">{p.a.name} ↔ {p.b.name}</div>
+                <div className="tr-pair-names">
+                  {p.a.name} ↔ {p.b.name}
+                </div>
                 <div className="tr-mute">{p.reasons.map((r) => reasonTexts[r]).join('、')}</div>
               </div>
               <div className="tr-pair-buttons">
-                <button type="button" className="tr-cancel" onClick={() => setSetAside(new Set([...setAside, pairKey(p)]))}>
+                <button
+                  type="button"
+                  className="tr-cancel"
+                  onClick={() => setSetAside(new Set([...setAside, pairKey(p)]))}
+                >
                   不是同一人
                 </button>
-                <button type="button" className="btn-gold tr-go" onClick={() => setOpen(p)}>合并…</button>
+                <button type="button" className="btn-gold tr-go" onClick={() => setOpen(p)}>
+                  合并…
+                </button>
               </div>
             </div>
           ))}

@@ -48,7 +48,8 @@ export function ExportDialog({ contacts, categories, reminders, scope, onClose, 
     const chosen = ids ? contacts.filter((c) => ids.has(c.id)) : contacts;
     setBusy(true);
     try {
-      const text = format === 'vcard' ? exportVcards(chosen, categories, reminders) : exportCsv(chosen, categories, reminders);
+      const text =
+        format === 'vcard' ? exportVcards(chosen, categories, reminders) : exportCsv(chosen, categories, reminders);
       const name = `Tenvra联系人-${stampForName()}.${format === 'vcard' ? 'vcf' : 'csv'}`;
       const where = await saveTextFile(name, text, format === 'vcard' ? vcardKind : csvKind);
       if (where) {
@@ -80,7 +81,12 @@ export function ExportDialog({ contacts, categories, reminders, scope, onClose, 
         <div>
           <h3>格式</h3>
           <div className="tr-choices" role="radiogroup" aria-label="格式">
-            {([['vcard', 'vCard 4.0（.vcf）'], ['csv', 'CSV（UTF-8，表格软件可直接打开）']] as [Format, string][]).map(([value, label]) => (
+            {(
+              [
+                ['vcard', 'vCard 4.0（.vcf）'],
+                ['csv', 'CSV（UTF-8，表格软件可直接打开）'],
+              ] as [Format, string][]
+            ).map(([value, label]) => (
               <label key={value} className={format === value ? 'tr-choice is-on' : 'tr-choice'}>
                 <input type="radio" name="export-format" checked={format === value} onChange={() => setFormat(value)} />
                 {label}
@@ -91,7 +97,9 @@ export function ExportDialog({ contacts, categories, reminders, scope, onClose, 
         <p className="tr-mute">包含分类和提醒间隔；再次导入可原样恢复。</p>
       </div>
       <div className="tr-actions">
-        <button type="button" className="tr-cancel" onClick={onClose}>取消</button>
+        <button type="button" className="tr-cancel" onClick={onClose}>
+          取消
+        </button>
         <button type="button" className="btn-gold tr-go" disabled={busy} onClick={() => void run()}>
           {busy ? '正在导出…' : '导出'}
         </button>

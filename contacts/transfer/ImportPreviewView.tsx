@@ -31,7 +31,13 @@ export function ImportPreviewView({ preview, choice, onChoice }: ImportPreviewVi
           <div className="tr-choices" role="radiogroup" aria-label="相似的联系人">
             {choices.map(([value, label]) => (
               <label key={value} className={choice === value ? 'tr-choice is-on' : 'tr-choice'}>
-                <input type="radio" name="dup-choice" value={value} checked={choice === value} onChange={() => onChoice(value)} />
+                <input
+                  type="radio"
+                  name="dup-choice"
+                  value={value}
+                  checked={choice === value}
+                  onChange={() => onChoice(value)}
+                />
                 {label}
               </label>
             ))}
@@ -39,7 +45,8 @@ export function ImportPreviewView({ preview, choice, onChoice }: ImportPreviewVi
           <ul className="tr-list">
             {duplicates.slice(0, 5).map((d, i) => (
               <li key={i}>
-                {d.draft.name} ↔ {d.match.kind === 'existing' ? d.match.contact.name : `${d.match.draft.name}（同一文件）`}
+                {d.draft.name} ↔{' '}
+                {d.match.kind === 'existing' ? d.match.contact.name : `${d.match.draft.name}（同一文件）`}
                 <span className="tr-mute tr-reason">{reasonTexts[d.reason]}</span>
               </li>
             ))}
@@ -47,9 +54,7 @@ export function ImportPreviewView({ preview, choice, onChoice }: ImportPreviewVi
           </ul>
         </div>
       )}
-      {newCategoryNames.length > 0 && (
-        <div className="tr-line">将新建分类：{newCategoryNames.join('、')}</div>
-      )}
+      {newCategoryNames.length > 0 && <div className="tr-line">将新建分类：{newCategoryNames.join('、')}</div>}
       {skipped.length > 0 && (
         <div className="tr-block">
           <div className="tr-line" data-testid="import-skip-count">

@@ -14,8 +14,18 @@ interface MergeViewProps {
   onMerge(choices: MergeChoices): void;
 }
 
-function Pick({ name, side, checked, onPick, children }: {
-  name: string; side: Side | 'none'; checked: boolean; onPick(): void; children: ReactNode;
+function Pick({
+  name,
+  side,
+  checked,
+  onPick,
+  children,
+}: {
+  name: string;
+  side: Side | 'none';
+  checked: boolean;
+  onPick(): void;
+  children: ReactNode;
 }) {
   return (
     <label>
@@ -39,7 +49,11 @@ export function MergeView({ a, b, categories, reminders, busy, onBack, onMerge }
     <>
       <table className="tr-merge">
         <thead>
-          <tr><th /><th>保留</th><th>合并进来（之后删除）</th></tr>
+          <tr>
+            <th />
+            <th>保留</th>
+            <th>合并进来（之后删除）</th>
+          </tr>
         </thead>
         <tbody>
           {shown.map((f) =>
@@ -48,8 +62,12 @@ export function MergeView({ a, b, categories, reminders, busy, onBack, onMerge }
                 <th>{mergeFieldLabels[f]}</th>
                 {(['a', 'b'] as Side[]).map((side) => (
                   <td key={side}>
-                    <Pick name={`merge-${f}`} side={side} checked={(choices.fields[f] ?? 'a') === side}
-                      onPick={() => setChoices({ ...choices, fields: { ...choices.fields, [f]: side } })}>
+                    <Pick
+                      name={`merge-${f}`}
+                      side={side}
+                      checked={(choices.fields[f] ?? 'a') === side}
+                      onPick={() => setChoices({ ...choices, fields: { ...choices.fields, [f]: side } })}
+                    >
                       {(side === 'a' ? a : b)[f]}
                     </Pick>
                   </td>
@@ -58,19 +76,27 @@ export function MergeView({ a, b, categories, reminders, busy, onBack, onMerge }
             ) : (
               <tr key={f}>
                 <th>{mergeFieldLabels[f]}</th>
-                <td colSpan={2} className="tr-same">{a[f] || b[f]}</td>
+                <td colSpan={2} className="tr-same">
+                  {a[f] || b[f]}
+                </td>
               </tr>
             ),
           )}
           <tr>
             <th>分类</th>
             {a.category_id === b.category_id ? (
-              <td colSpan={2} className="tr-same">{categoryName(a.category_id)}</td>
+              <td colSpan={2} className="tr-same">
+                {categoryName(a.category_id)}
+              </td>
             ) : (
               (['a', 'b'] as Side[]).map((side) => (
                 <td key={side}>
-                  <Pick name="merge-category" side={side} checked={choices.category === side}
-                    onPick={() => setChoices({ ...choices, category: side })}>
+                  <Pick
+                    name="merge-category"
+                    side={side}
+                    checked={choices.category === side}
+                    onPick={() => setChoices({ ...choices, category: side })}
+                  >
                     {categoryName((side === 'a' ? a : b).category_id)}
                   </Pick>
                 </td>
@@ -80,7 +106,9 @@ export function MergeView({ a, b, categories, reminders, busy, onBack, onMerge }
           <tr>
             <th>提醒</th>
             {!reminders[a.id] && !reminders[b.id] ? (
-              <td colSpan={2} className="tr-same">无提醒</td>
+              <td colSpan={2} className="tr-same">
+                无提醒
+              </td>
             ) : (
               (['a', 'b'] as Side[]).map((side) => {
                 // A side without a reminder stands for keeping none.
@@ -88,8 +116,12 @@ export function MergeView({ a, b, categories, reminders, busy, onBack, onMerge }
                 const value = reminders[id] ? side : 'none';
                 return (
                   <td key={side}>
-                    <Pick name="merge-reminder" side={value} checked={choices.reminder === value}
-                      onPick={() => setChoices({ ...choices, reminder: value })}>
+                    <Pick
+                      name="merge-reminder"
+                      side={value}
+                      checked={choices.reminder === value}
+                      onPick={() => setChoices({ ...choices, reminder: value })}
+                    >
                       {reminderText(id)}
                     </Pick>
                   </td>
@@ -99,7 +131,9 @@ export function MergeView({ a, b, categories, reminders, busy, onBack, onMerge }
           </tr>
           <tr>
             <th>备注</th>
-            <td colSpan={2} className="tr-same">两份备注都会保留</td>
+            <td colSpan={2} className="tr-same">
+              两份备注都会保留
+            </td>
           </tr>
           <tr>
             <th>联系次数</th>
@@ -110,7 +144,9 @@ export function MergeView({ a, b, categories, reminders, busy, onBack, onMerge }
         </tbody>
       </table>
       <div className="tr-actions">
-        <button type="button" className="tr-cancel" disabled={busy} onClick={onBack}>返回</button>
+        <button type="button" className="tr-cancel" disabled={busy} onClick={onBack}>
+          返回
+        </button>
         <button type="button" className="btn-gold tr-go" disabled={busy} onClick={() => onMerge(choices)}>
           {busy ? '正在合并…' : '合并'}
         </button>

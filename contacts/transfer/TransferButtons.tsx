@@ -14,8 +14,16 @@ export function TransferButtons({ contacts, onImport, onExport, onDuplicates }: 
   const pairs = useMemo(() => (onDuplicates ? findDuplicatePairs(contacts).length : 0), [contacts, onDuplicates]);
   return (
     <>
-      {onImport && <button type="button" className="ct-tool" onClick={onImport}>导入</button>}
-      {onExport && <button type="button" className="ct-tool" onClick={onExport}>导出</button>}
+      {onImport && (
+        <button type="button" className="ct-tool" onClick={onImport}>
+          导入
+        </button>
+      )}
+      {onExport && (
+        <button type="button" className="ct-tool" onClick={onExport}>
+          导出
+        </button>
+      )}
       {onDuplicates && (
         <button type="button" className="ct-tool" onClick={onDuplicates}>
           可能重复{pairs > 0 ? <b className="ct-tool-count">{pairs}</b> : null}

@@ -13,11 +13,47 @@ function importCsv(text: string) {
 
 describe('parseCsv', () => {
   it.each([
-    ['quoted separators, quotes and line breaks', 'a,b\r\n"x, y","say ""hi""\r\nnext"\r\n', [['a', 'b'], ['x, y', 'say "hi"\nnext']]],
-    ['blank lines and a last line without a break', 'a,b\n\n1,2\n\n3,4', [['a', 'b'], ['1', '2'], ['3', '4']]],
-    ['semicolons when the header uses them', 'a;b\n"1;2";3\n', [['a', 'b'], ['1;2', '3']]],
-    ['tabs when the header uses them', 'a\tb\n1,5\t2\n', [['a', 'b'], ['1,5', '2']]],
-    ['empty cells', 'a,b,c\n,,x\n', [['a', 'b', 'c'], ['', '', 'x']]],
+    [
+      'quoted separators, quotes and line breaks',
+      'a,b\r\n"x, y","say ""hi""\r\nnext"\r\n',
+      [
+        ['a', 'b'],
+        ['x, y', 'say "hi"\nnext'],
+      ],
+    ],
+    [
+      'blank lines and a last line without a break',
+      'a,b\n\n1,2\n\n3,4',
+      [
+        ['a', 'b'],
+        ['1', '2'],
+        ['3', '4'],
+      ],
+    ],
+    [
+      'semicolons when the header uses them',
+      'a;b\n"1;2";3\n',
+      [
+        ['a', 'b'],
+        ['1;2', '3'],
+      ],
+    ],
+    [
+      'tabs when the header uses them',
+      'a\tb\n1,5\t2\n',
+      [
+        ['a', 'b'],
+        ['1,5', '2'],
+      ],
+    ],
+    [
+      'empty cells',
+      'a,b,c\n,,x\n',
+      [
+        ['a', 'b', 'c'],
+        ['', '', 'x'],
+      ],
+    ],
   ])('%s', (_t, text, rows) => {
     expect(parseCsv(text).map((r) => r.cells)).toEqual(rows);
   });
@@ -27,7 +63,9 @@ describe('parseCsv', () => {
   });
 
   it('refuses a quote that is never closed, naming its line', () => {
-    expect(() => parseCsv('a,b\n1,2\n"open,3\n4,5\n')).toThrow(new ImportFormatError('第 3 行的引号没有闭合，文件可能不完整'));
+    expect(() => parseCsv('a,b\n1,2\n"open,3\n4,5\n')).toThrow(
+      new ImportFormatError('第 3 行的引号没有闭合，文件可能不完整'),
+    );
   });
 });
 
@@ -40,8 +78,15 @@ describe('CSV layouts', () => {
     const r = importCsv(text);
     expect(r.layout).toBe('google');
     expect(r.contacts[0]).toMatchObject({
-      name: '王小明', birthday: '1990-01-02', email: 'ming@example.com', phone: '138 0000 0000', city: '上海',
-      company: '星河', role: '工程师', categories: ['同学'], notes: '老同学\n其他电话：010-555',
+      name: '王小明',
+      birthday: '1990-01-02',
+      email: 'ming@example.com',
+      phone: '138 0000 0000',
+      city: '上海',
+      company: '星河',
+      role: '工程师',
+      categories: ['同学'],
+      notes: '老同学\n其他电话：010-555',
     });
   });
 
@@ -54,8 +99,14 @@ describe('CSV layouts', () => {
     const r = importCsv(text);
     expect(r.layout).toBe('outlook');
     expect(r.contacts[0]).toMatchObject({
-      name: 'Anna Berg', company: 'Nordic AB', role: 'CEO', city: 'Stockholm', phone: '+46 70 555',
-      email: 'anna@nordic.se', birthday: '', categories: ['VIP', 'Partner'],
+      name: 'Anna Berg',
+      company: 'Nordic AB',
+      role: 'CEO',
+      city: 'Stockholm',
+      phone: '+46 70 555',
+      email: 'anna@nordic.se',
+      birthday: '',
+      categories: ['VIP', 'Partner'],
     });
     expect(r.contacts[1]).toMatchObject({ name: 'Bo Ek', birthday: '1985-05-03' });
   });
@@ -75,7 +126,11 @@ describe('CSV layouts', () => {
   });
 
   it.each([
-    ['UTF-8 with a byte-order mark', Uint8Array.from([0xef, 0xbb, 0xbf, ...new TextEncoder().encode('姓名\n张三\n')]), 'utf-8'],
+    [
+      'UTF-8 with a byte-order mark',
+      Uint8Array.from([0xef, 0xbb, 0xbf, ...new TextEncoder().encode('姓名\n张三\n')]),
+      'utf-8',
+    ],
     ['UTF-8 without one', new TextEncoder().encode('姓名\n张三\n'), 'utf-8'],
     // 姓名\n张三\n in GB18030
     ['GB18030', Uint8Array.from([0xd0, 0xd5, 0xc3, 0xfb, 0x0a, 0xd5, 0xc5, 0xc8, 0xfd, 0x0a]), 'gb18030'],

@@ -2,7 +2,13 @@
 import type { CsvRecord } from './csv';
 import type { ColumnMap, FieldTarget } from './csvLayouts';
 import {
-  appendNote, emptyDraft, finishDraft, readBirthday, type ImportedContact, type ParseResult, type SkippedEntry,
+  appendNote,
+  emptyDraft,
+  finishDraft,
+  readBirthday,
+  type ImportedContact,
+  type ParseResult,
+  type SkippedEntry,
 } from './draft';
 import { joinName } from './normalise';
 

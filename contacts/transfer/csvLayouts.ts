@@ -4,9 +4,26 @@
 import { foldWidth } from './normalise';
 
 export type FieldTarget =
-  | 'name' | 'given' | 'family' | 'middle' | 'role' | 'company' | 'industry' | 'city' | 'phone' | 'email'
-  | 'notes' | 'birthday' | 'categories' | 'tags' | 'preferences' | 'met_at' | 'reminder' | 'interactions'
-  | 'last_contact' | 'strength';
+  | 'name'
+  | 'given'
+  | 'family'
+  | 'middle'
+  | 'role'
+  | 'company'
+  | 'industry'
+  | 'city'
+  | 'phone'
+  | 'email'
+  | 'notes'
+  | 'birthday'
+  | 'categories'
+  | 'tags'
+  | 'preferences'
+  | 'met_at'
+  | 'reminder'
+  | 'interactions'
+  | 'last_contact'
+  | 'strength';
 
 /** One target (or none: the column is ignored) per column. */
 export type ColumnMap = (FieldTarget | null)[];
@@ -15,35 +32,81 @@ export type CsvLayout = 'google' | 'outlook' | 'tenvra' | 'other';
 
 /** The choices of the column-mapping step, in the order shown. */
 export const targetLabels: Record<FieldTarget, string> = {
-  name: '姓名', given: '名', family: '姓', middle: '中间名', role: '职位', company: '公司', industry: '行业',
-  city: '城市', phone: '电话', email: '邮箱', notes: '备注', birthday: '生日', categories: '分类', tags: '标签',
-  preferences: '偏好', met_at: '认识于', reminder: '提醒间隔（天）', interactions: '互动次数',
-  last_contact: '最近联系', strength: '强度',
+  name: '姓名',
+  given: '名',
+  family: '姓',
+  middle: '中间名',
+  role: '职位',
+  company: '公司',
+  industry: '行业',
+  city: '城市',
+  phone: '电话',
+  email: '邮箱',
+  notes: '备注',
+  birthday: '生日',
+  categories: '分类',
+  tags: '标签',
+  preferences: '偏好',
+  met_at: '认识于',
+  reminder: '提醒间隔（天）',
+  interactions: '互动次数',
+  last_contact: '最近联系',
+  strength: '强度',
 };
 
 /** Our own CSV header, in column order (the export writes it, the import recognises it). */
 export const ownHeader: [string, FieldTarget][] = [
-  ['姓名', 'name'], ['职位', 'role'], ['公司', 'company'], ['行业', 'industry'], ['城市', 'city'], ['电话', 'phone'],
-  ['邮箱', 'email'], ['生日', 'birthday'], ['标签', 'tags'], ['偏好', 'preferences'], ['认识于', 'met_at'],
-  ['备注', 'notes'], ['分类', 'categories'], ['提醒间隔（天）', 'reminder'], ['互动次数', 'interactions'],
-  ['最近联系', 'last_contact'], ['强度', 'strength'],
+  ['姓名', 'name'],
+  ['职位', 'role'],
+  ['公司', 'company'],
+  ['行业', 'industry'],
+  ['城市', 'city'],
+  ['电话', 'phone'],
+  ['邮箱', 'email'],
+  ['生日', 'birthday'],
+  ['标签', 'tags'],
+  ['偏好', 'preferences'],
+  ['认识于', 'met_at'],
+  ['备注', 'notes'],
+  ['分类', 'categories'],
+  ['提醒间隔（天）', 'reminder'],
+  ['互动次数', 'interactions'],
+  ['最近联系', 'last_contact'],
+  ['强度', 'strength'],
 ];
 
-const key = (h: string) => foldWidth(h).trim().toLowerCase().replace(/[\s_]+/g, ' ');
+const key = (h: string) =>
+  foldWidth(h)
+    .trim()
+    .toLowerCase()
+    .replace(/[\s_]+/g, ' ');
 
 const google: [RegExp, FieldTarget][] = [
-  [/^name$/, 'name'], [/^(first|given) name$/, 'given'], [/^(last|family) name$/, 'family'],
-  [/^(middle|additional) name$/, 'middle'], [/^organization (1 - )?name$/, 'company'],
-  [/^organization (1 - )?title$/, 'role'], [/^birthday$/, 'birthday'], [/^notes$/, 'notes'],
-  [/^(labels|group membership)$/, 'categories'], [/^e-mail \d+ - value$/, 'email'],
-  [/^phone \d+ - value$/, 'phone'], [/^address \d+ - city$/, 'city'],
+  [/^name$/, 'name'],
+  [/^(first|given) name$/, 'given'],
+  [/^(last|family) name$/, 'family'],
+  [/^(middle|additional) name$/, 'middle'],
+  [/^organization (1 - )?name$/, 'company'],
+  [/^organization (1 - )?title$/, 'role'],
+  [/^birthday$/, 'birthday'],
+  [/^notes$/, 'notes'],
+  [/^(labels|group membership)$/, 'categories'],
+  [/^e-mail \d+ - value$/, 'email'],
+  [/^phone \d+ - value$/, 'phone'],
+  [/^address \d+ - city$/, 'city'],
 ];
 
 const outlook: [RegExp, FieldTarget][] = [
-  [/^first name$/, 'given'], [/^last name$/, 'family'], [/^middle name$/, 'middle'], [/^company$/, 'company'],
-  [/^job title$/, 'role'], [/^(business|home|other) city$/, 'city'],
+  [/^first name$/, 'given'],
+  [/^last name$/, 'family'],
+  [/^middle name$/, 'middle'],
+  [/^company$/, 'company'],
+  [/^job title$/, 'role'],
+  [/^(business|home|other) city$/, 'city'],
   [/^(mobile|business|home|primary|other|car|company main) phone( \d)?$/, 'phone'],
-  [/^e-mail( \d)? address$/, 'email'], [/^birthday$/, 'birthday'], [/^notes$/, 'notes'],
+  [/^e-mail( \d)? address$/, 'email'],
+  [/^birthday$/, 'birthday'],
+  [/^notes$/, 'notes'],
   [/^categories$/, 'categories'],
 ];
 
@@ -55,8 +118,39 @@ const aliases: [FieldTarget, string[]][] = [
   ['company', ['公司', '单位', '组织', '公司名称', 'company', 'organization', 'organisation', 'org']],
   ['industry', ['行业', 'industry']],
   ['city', ['城市', '所在城市', 'city']],
-  ['phone', ['电话', '手机', '手机号', '手机号码', '电话号码', '移动电话', '联系电话', 'phone', 'mobile', 'tel', 'telephone', 'cell', 'phone number']],
-  ['email', ['邮箱', '电子邮件', '电子邮箱', '电子邮件地址', '邮件', 'email', 'e-mail', 'mail', 'email address', 'e-mail address']],
+  [
+    'phone',
+    [
+      '电话',
+      '手机',
+      '手机号',
+      '手机号码',
+      '电话号码',
+      '移动电话',
+      '联系电话',
+      'phone',
+      'mobile',
+      'tel',
+      'telephone',
+      'cell',
+      'phone number',
+    ],
+  ],
+  [
+    'email',
+    [
+      '邮箱',
+      '电子邮件',
+      '电子邮箱',
+      '电子邮件地址',
+      '邮件',
+      'email',
+      'e-mail',
+      'mail',
+      'email address',
+      'e-mail address',
+    ],
+  ],
   ['notes', ['备注', '说明', 'notes', 'note', 'comments', 'comment']],
   ['birthday', ['生日', '出生日期', 'birthday', 'birth date', 'dob']],
   ['categories', ['分类', '分组', '类别', '群组', 'category', 'categories', 'group', 'groups', 'labels']],
@@ -68,7 +162,9 @@ const aliases: [FieldTarget, string[]][] = [
   ['last_contact', ['最近联系']],
   ['strength', ['强度']],
 ];
-const aliasIndex = new Map<string, FieldTarget>(aliases.flatMap(([t, names]) => names.map((n) => [key(n), t] as const)));
+const aliasIndex = new Map<string, FieldTarget>(
+  aliases.flatMap(([t, names]) => names.map((n) => [key(n), t] as const)),
+);
 
 function byRules(header: readonly string[], rules: [RegExp, FieldTarget][]): ColumnMap {
   return header.map((h) => rules.find(([re]) => re.test(key(h)))?.[1] ?? null);
@@ -76,7 +172,8 @@ function byRules(header: readonly string[], rules: [RegExp, FieldTarget][]): Col
 
 export function detectLayout(header: readonly string[]): { layout: CsvLayout; map: ColumnMap } {
   const keys = header.map(key);
-  if (keys.some((k) => /^(e-mail|phone) \d+ - value$/.test(k))) return { layout: 'google', map: byRules(header, google) };
+  if (keys.some((k) => /^(e-mail|phone) \d+ - value$/.test(k)))
+    return { layout: 'google', map: byRules(header, google) };
   if (keys.includes('e-mail address') && (keys.includes('job title') || keys.includes('business phone'))) {
     return { layout: 'outlook', map: byRules(header, outlook) };
   }
@@ -87,5 +184,7 @@ export function detectLayout(header: readonly string[]): { layout: CsvLayout; ma
 
 /** A mapping can make contacts only when some column says who the person is. */
 export function mapIsUsable(map: ColumnMap): boolean {
-  return map.some((t) => t === 'name' || t === 'given' || t === 'family' || t === 'company' || t === 'phone' || t === 'email');
+  return map.some(
+    (t) => t === 'name' || t === 'given' || t === 'family' || t === 'company' || t === 'phone' || t === 'email',
+  );
 }

@@ -47,9 +47,24 @@ export class ImportFormatError extends Error {
 
 export function emptyDraft(where: string): ImportedContact {
   return {
-    name: '', role: '', company: '', industry: '', city: '', phone: '', email: '', notes: '', birthday: '',
-    resource_tags: '', preferences: '', met_at: '', categories: [], reminderDays: null, interactionCount: null,
-    lastContactAt: null, strength: null, where,
+    name: '',
+    role: '',
+    company: '',
+    industry: '',
+    city: '',
+    phone: '',
+    email: '',
+    notes: '',
+    birthday: '',
+    resource_tags: '',
+    preferences: '',
+    met_at: '',
+    categories: [],
+    reminderDays: null,
+    interactionCount: null,
+    lastContactAt: null,
+    strength: null,
+    where,
   };
 }
 

@@ -12,24 +12,44 @@ export function csvCell(value: string): string {
 
 function cellOf(target: FieldTarget, c: Contact, category: string, reminder: number | null): string {
   switch (target) {
-    case 'tags': return c.resource_tags ?? '';
-    case 'categories': return category;
-    case 'reminder': return reminder ? String(reminder) : '';
-    case 'interactions': return String(c.interaction_count ?? 0);
-    case 'last_contact': return c.last_contact_at ?? '';
-    case 'strength': return String(c.strength ?? 50);
-    case 'name': case 'role': case 'company': case 'industry': case 'city': case 'phone': case 'email':
-    case 'notes': case 'birthday': case 'preferences': case 'met_at':
+    case 'tags':
+      return c.resource_tags ?? '';
+    case 'categories':
+      return category;
+    case 'reminder':
+      return reminder ? String(reminder) : '';
+    case 'interactions':
+      return String(c.interaction_count ?? 0);
+    case 'last_contact':
+      return c.last_contact_at ?? '';
+    case 'strength':
+      return String(c.strength ?? 50);
+    case 'name':
+    case 'role':
+    case 'company':
+    case 'industry':
+    case 'city':
+    case 'phone':
+    case 'email':
+    case 'notes':
+    case 'birthday':
+    case 'preferences':
+    case 'met_at':
       return c[target] ?? '';
-    default: return '';
+    default:
+      return '';
   }
 }
 
-export function exportCsv(contacts: readonly Contact[], categories: readonly Category[], reminders: ReminderMap): string {
+export function exportCsv(
+  contacts: readonly Contact[],
+  categories: readonly Category[],
+  reminders: ReminderMap,
+): string {
   const names = categoryNames(categories);
   const lines = [ownHeader.map(([h]) => csvCell(h)).join(',')];
   for (const c of contacts) {
-    const category = c.category_id ? names.get(c.category_id) ?? '' : '';
+    const category = c.category_id ? (names.get(c.category_id) ?? '') : '';
     const reminder = reminderDays(reminders, c.id);
     lines.push(ownHeader.map(([, t]) => csvCell(cellOf(t, c, category, reminder))).join(','));
   }

@@ -14,7 +14,11 @@ function unitBytes(code: number): number {
 /** Escapes a text value: backslash, comma, semicolon and line breaks. */
 export function escapeText(text: string): string {
   if (!/[\\,;\r\n]/.test(text)) return text;
-  return text.replace(/\\/gu, '\\\\').replace(/,/gu, '\\,').replace(/;/gu, '\\;').replace(/\r\n|\r|\n/g, '\\n');
+  return text
+    .replace(/\\/gu, '\\\\')
+    .replace(/,/gu, '\\,')
+    .replace(/;/gu, '\\;')
+    .replace(/\r\n|\r|\n/g, '\\n');
 }
 
 /** Folds a line at 75 octets without cutting a character in two. */
@@ -85,9 +89,14 @@ export function reminderDays(reminders: ReminderMap, id: string): number | null 
   return r && r.enabled ? r.frequency_days : null;
 }
 
-export function exportVcards(contacts: readonly Contact[], categories: readonly Category[], reminders: ReminderMap): string {
+export function exportVcards(
+  contacts: readonly Contact[],
+  categories: readonly Category[],
+  reminders: ReminderMap,
+): string {
   const names = categoryNames(categories);
   const cards = contacts.map((c) =>
-    contactToVcard(c, c.category_id ? names.get(c.category_id) ?? null : null, reminderDays(reminders, c.id)));
+    contactToVcard(c, c.category_id ? (names.get(c.category_id) ?? null) : null, reminderDays(reminders, c.id)),
+  );
   return cards.length ? `${cards.join('\r\n')}\r\n` : '';
 }

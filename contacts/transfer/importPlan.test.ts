@@ -11,21 +11,54 @@ function draft(fields: Partial<ImportedContact>, where = '第 1 张名片'): Imp
 
 let n = 0;
 const ctx = (extra: Partial<Parameters<typeof buildImport>[2]> = {}) => ({
-  owner: 'me', categories: [], reminders: {}, newId: () => `new-${++n}`, stamp: '2026-12-15T00:00:00.000Z', ...extra,
+  owner: 'me',
+  categories: [],
+  reminders: {},
+  newId: () => `new-${++n}`,
+  stamp: '2026-12-15T00:00:00.000Z',
+  ...extra,
 });
 
 describe('findDuplicatePairs', () => {
   it.each<[string, Partial<Contact>, Partial<Contact>, string[] | null]>([
-    ['the same mobile with and without +86 and blanks', { phone: '+86 138-0013-8000' }, { phone: '13800138000' }, ['phone']],
+    [
+      'the same mobile with and without +86 and blanks',
+      { phone: '+86 138-0013-8000' },
+      { phone: '13800138000' },
+      ['phone'],
+    ],
     ['full-width digits', { phone: '１３８００１３８０００' }, { phone: '13800138000' }, ['phone']],
     ['e-mail in another case, full-width @', { email: 'Ming@Example.com' }, { email: 'ming＠example.com' }, ['email']],
-    ['a Chinese name with a blank inside, same company', { name: '王 小明', company: '星河' }, { name: '王小明', company: '星河 ' }, ['name']],
-    ['a Latin name in another case', { name: 'Anna  Berg', company: 'Nordic' }, { name: 'anna berg', company: 'NORDIC' }, ['name']],
-    ['the same name at different companies', { name: '王小明', company: '星河' }, { name: '王小明', company: '银河' }, null],
+    [
+      'a Chinese name with a blank inside, same company',
+      { name: '王 小明', company: '星河' },
+      { name: '王小明', company: '星河 ' },
+      ['name'],
+    ],
+    [
+      'a Latin name in another case',
+      { name: 'Anna  Berg', company: 'Nordic' },
+      { name: 'anna berg', company: 'NORDIC' },
+      ['name'],
+    ],
+    [
+      'the same name at different companies',
+      { name: '王小明', company: '星河' },
+      { name: '王小明', company: '银河' },
+      null,
+    ],
     ['short numbers (extensions) do not count', { name: '甲', phone: '801' }, { name: '乙', phone: '801' }, null],
-    ['phone and e-mail both', { name: '甲', phone: '139 0000 0000', email: 'a@b.cn' }, { name: '乙', phone: '13900000000', email: 'A@b.cn' }, ['phone', 'email']],
+    [
+      'phone and e-mail both',
+      { name: '甲', phone: '139 0000 0000', email: 'a@b.cn' },
+      { name: '乙', phone: '13900000000', email: 'A@b.cn' },
+      ['phone', 'email'],
+    ],
   ])('%s', (_t, a, b, reasons) => {
-    const pairs = findDuplicatePairs([makeContact({ id: 'a', name: 'A', ...a }), makeContact({ id: 'b', name: 'B', ...b })]);
+    const pairs = findDuplicatePairs([
+      makeContact({ id: 'a', name: 'A', ...a }),
+      makeContact({ id: 'b', name: 'B', ...b }),
+    ]);
     expect(pairs.length ? pairs[0].reasons : null).toEqual(reasons);
   });
 
@@ -42,10 +75,19 @@ describe('findDuplicatePairs', () => {
 });
 
 describe('previewImport and buildImport', () => {
-  const existing = [makeContact({ id: 'old', name: '王小明', phone: '13800138000', notes: '老朋友', interaction_count: 3 })];
+  const existing = [
+    makeContact({ id: 'old', name: '王小明', phone: '13800138000', notes: '老朋友', interaction_count: 3 }),
+  ];
   const parsed = {
     contacts: [
-      draft({ name: '王小明', phone: '+86 138 0013 8000', email: 'ming@x.cn', notes: '新备注', categories: ['客户'], reminderDays: 30 }),
+      draft({
+        name: '王小明',
+        phone: '+86 138 0013 8000',
+        email: 'ming@x.cn',
+        notes: '新备注',
+        categories: ['客户'],
+        reminderDays: 30,
+      }),
       draft({ name: '李四', phone: '13900000000', categories: ['客户'] }, '第 2 张名片'),
       draft({ name: '李 四', email: 'li@x.cn', company: '', categories: ['朋友'] }, '第 3 张名片'),
       draft({ name: '赵五', categories: ['VIP'] }, '第 4 张名片'),
@@ -83,7 +125,13 @@ describe('previewImport and buildImport', () => {
   it('merging fills empty fields, keeps both notes, and leaves filled fields alone', () => {
     const out = buildImport(previewImport(parsed, existing, categories), 'merge', ctx({ categories }));
     const m = out.merged[0];
-    expect(m).toMatchObject({ id: 'old', name: '王小明', phone: '13800138000', email: 'ming@x.cn', interaction_count: 3 });
+    expect(m).toMatchObject({
+      id: 'old',
+      name: '王小明',
+      phone: '13800138000',
+      email: 'ming@x.cn',
+      interaction_count: 3,
+    });
     // The matching number written another way is the same number, not a second one.
     expect(m.notes).toBe('老朋友\n新备注');
     expect(m.category_id).toBe(out.newCategories.find((c) => c.name === '客户')?.id);

@@ -4,9 +4,21 @@
 import type { BatchReminder, ContactUpdate, RecordBatch } from '../../data/recordBatch';
 import { emptyBatch } from '../../data/recordBatch';
 import {
-  blankContact, categoryDisplayName, categoryPalette, type Category, type Contact, type ContactPatch, type ReminderMap,
+  blankContact,
+  categoryDisplayName,
+  categoryPalette,
+  type Category,
+  type Contact,
+  type ContactPatch,
+  type ReminderMap,
 } from '../../data/records';
-import { appendNote, type ContactDraftFields, type ImportedContact, type ParseResult, type SkippedEntry } from './draft';
+import {
+  appendNote,
+  type ContactDraftFields,
+  type ImportedContact,
+  type ParseResult,
+  type SkippedEntry,
+} from './draft';
 import { IdentityIndex, type DuplicateReason } from './duplicates';
 import { emailKey, phoneKey } from './normalise';
 
@@ -28,7 +40,11 @@ export interface ImportPreview {
 
 const categoryKey = (name: string) => name.trim().toLowerCase();
 
-export function previewImport(parsed: ParseResult, existing: readonly Contact[], categories: readonly Category[]): ImportPreview {
+export function previewImport(
+  parsed: ParseResult,
+  existing: readonly Contact[],
+  categories: readonly Category[],
+): ImportPreview {
   const index = new IdentityIndex<DuplicateMatch['match']>();
   for (const contact of existing) index.add({ kind: 'existing', contact }, contact);
   const fresh: ImportedContact[] = [];
@@ -73,7 +89,17 @@ export interface ImportOutcome {
 
 type OptionalField = Exclude<keyof ContactDraftFields, 'name'>;
 const optionalFields: OptionalField[] = [
-  'role', 'company', 'industry', 'city', 'phone', 'email', 'notes', 'birthday', 'resource_tags', 'preferences', 'met_at',
+  'role',
+  'company',
+  'industry',
+  'city',
+  'phone',
+  'email',
+  'notes',
+  'birthday',
+  'resource_tags',
+  'preferences',
+  'met_at',
 ];
 const textFields: (keyof ContactDraftFields)[] = ['name', ...optionalFields];
 
@@ -111,8 +137,15 @@ export function buildImport(preview: ImportPreview, choice: DuplicateChoice, ctx
     if (found) return found.id;
     sort += 1;
     const made: Category = {
-      id: ctx.newId(), user_id: ctx.owner, name, color: categoryPalette[newCategories.length % categoryPalette.length],
-      sort, preset_key: '', created_at: ctx.stamp, updated_at: ctx.stamp, deleted_at: null,
+      id: ctx.newId(),
+      user_id: ctx.owner,
+      name,
+      color: categoryPalette[newCategories.length % categoryPalette.length],
+      sort,
+      preset_key: '',
+      created_at: ctx.stamp,
+      updated_at: ctx.stamp,
+      deleted_at: null,
     };
     newCategories.push(made);
     byName.set(categoryKey(name), made);
@@ -168,7 +201,11 @@ export function buildImport(preview: ImportPreview, choice: DuplicateChoice, ctx
 }
 
 function patchOf(c: Contact): ContactPatch {
-  const patch: ContactPatch = { category_id: c.category_id, interaction_count: c.interaction_count, last_contact_at: c.last_contact_at };
+  const patch: ContactPatch = {
+    category_id: c.category_id,
+    interaction_count: c.interaction_count,
+    last_contact_at: c.last_contact_at,
+  };
   for (const f of optionalFields) patch[f] = c[f];
   patch.name = c.name;
   return patch;

@@ -6,13 +6,32 @@ import { emptyBatch, type RecordBatch } from '../../data/recordBatch';
 import type { Contact, ContactPatch, ReminderSetting } from '../../data/records';
 
 export const mergeFields = [
-  'name', 'role', 'company', 'industry', 'city', 'phone', 'email', 'birthday', 'preferences', 'resource_tags', 'met_at',
+  'name',
+  'role',
+  'company',
+  'industry',
+  'city',
+  'phone',
+  'email',
+  'birthday',
+  'preferences',
+  'resource_tags',
+  'met_at',
 ] as const;
 export type MergeField = (typeof mergeFields)[number];
 
 export const mergeFieldLabels: Record<MergeField, string> = {
-  name: '姓名', role: '职位', company: '公司', industry: '行业', city: '城市', phone: '电话', email: '邮箱',
-  birthday: '生日', preferences: '偏好', resource_tags: '标签', met_at: '认识于',
+  name: '姓名',
+  role: '职位',
+  company: '公司',
+  industry: '行业',
+  city: '城市',
+  phone: '电话',
+  email: '邮箱',
+  birthday: '生日',
+  preferences: '偏好',
+  resource_tags: '标签',
+  met_at: '认识于',
 };
 
 export type Side = 'a' | 'b';
@@ -32,7 +51,11 @@ export function differingFields(a: Contact, b: Contact): MergeField[] {
 }
 
 /** Defaults: the first contact's values, its category and reminder when it has them. */
-export function defaultChoices(a: Contact, b: Contact, reminders: Record<string, ReminderSetting | undefined>): MergeChoices {
+export function defaultChoices(
+  a: Contact,
+  b: Contact,
+  reminders: Record<string, ReminderSetting | undefined>,
+): MergeChoices {
   return {
     fields: Object.fromEntries(differingFields(a, b).map((f) => [f, 'a'])),
     category: a.category_id || !b.category_id ? 'a' : 'b',
@@ -80,7 +103,7 @@ export function mergePair(
   patch.last_contact_at = later(a.last_contact_at, b.last_contact_at);
   patch.strength = Math.max(a.strength ?? 0, b.strength ?? 0);
   patch.category_id = choices.category === 'a' ? a.category_id : b.category_id;
-  const reminder = choices.reminder === 'none' ? null : reminders[choices.reminder === 'a' ? a.id : b.id] ?? null;
+  const reminder = choices.reminder === 'none' ? null : (reminders[choices.reminder === 'a' ? a.id : b.id] ?? null);
 
   const batch = emptyBatch();
   batch.updates.push({ id: a.id, patch });

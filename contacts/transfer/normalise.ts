@@ -22,14 +22,18 @@ export function hasHan(text: string): boolean {
 
 /** Key of a name: blanks dropped when it has Chinese characters, otherwise collapsed. */
 export function nameKey(name: string | null | undefined): string {
-  const folded = foldWidth(name ?? '').trim().toLowerCase();
+  const folded = foldWidth(name ?? '')
+    .trim()
+    .toLowerCase();
   if (!folded) return '';
   return hasHan(folded) ? folded.replace(/[\s·•]+/g, '') : folded.replace(/\s+/g, ' ');
 }
 
 /** Key of a company: case and blanks do not count. */
 export function companyKey(company: string | null | undefined): string {
-  return foldWidth(company ?? '').toLowerCase().replace(/\s+/g, '');
+  return foldWidth(company ?? '')
+    .toLowerCase()
+    .replace(/\s+/g, '');
 }
 
 /** Digits of a phone number without the Chinese country code; '' when too short to compare. */
@@ -43,7 +47,9 @@ export function phoneKey(phone: string | null | undefined): string {
 }
 
 export function emailKey(email: string | null | undefined): string {
-  const folded = foldWidth(email ?? '').trim().toLowerCase();
+  const folded = foldWidth(email ?? '')
+    .trim()
+    .toLowerCase();
   return folded.includes('@') ? folded : '';
 }
 

@@ -15,7 +15,12 @@ export const csvKind: SaveKind = { filterName: 'CSV', pattern: '*.csv', mime: 't
 export async function saveTextFile(name: string, text: string, kind: SaveKind): Promise<string | null> {
   const invoke = hostInvoke();
   if (invoke) {
-    const reply = await invoke('plugin:files|save_text', { name, text, filterName: kind.filterName, pattern: kind.pattern });
+    const reply = await invoke('plugin:files|save_text', {
+      name,
+      text,
+      filterName: kind.filterName,
+      pattern: kind.pattern,
+    });
     const path: unknown = typeof reply === 'string' ? JSON.parse(reply) : reply;
     return typeof path === 'string' ? path : null;
   }

@@ -6,7 +6,14 @@ import { newId, now } from '../../data/records';
 import type { ImportChange } from '../../shell/transferHandlers';
 import { type ColumnMap, mapIsUsable } from './csvLayouts';
 import { buildImport, previewImport, type DuplicateChoice, type ImportPreview } from './importPlan';
-import { csvToDraftsInSteps, loadFile, parseVcardsInSteps, readCsvTable, type CsvTable, type LoadedFile } from './readImport';
+import {
+  csvToDraftsInSteps,
+  loadFile,
+  parseVcardsInSteps,
+  readCsvTable,
+  type CsvTable,
+  type LoadedFile,
+} from './readImport';
 
 export type ImportStep =
   | { step: 'reading'; done: number; total: number }
@@ -36,7 +43,13 @@ export function useImportFlow({ file, contacts, categories, reminders, ownerId, 
   const toPreview = useCallback(
     (loaded: LoadedFile, parsed: Parameters<typeof previewImport>[0]) => {
       performance.mark('import:parsed');
-      setState({ step: 'preview', file: loaded, preview: previewImport(parsed, contacts, categories), choice: 'skip', error: null });
+      setState({
+        step: 'preview',
+        file: loaded,
+        preview: previewImport(parsed, contacts, categories),
+        choice: 'skip',
+        error: null,
+      });
     },
     // The preview compares with the contacts as they are when the file was read.
     // eslint-disable-next-line react-hooks/exhaustive-deps
@@ -81,7 +94,13 @@ export function useImportFlow({ file, contacts, categories, reminders, ownerId, 
   const confirm = useCallback(async () => {
     if (state.step !== 'preview') return;
     performance.mark('import:confirm');
-    const outcome = buildImport(state.preview, state.choice, { owner: ownerId, categories, reminders, newId, stamp: now() });
+    const outcome = buildImport(state.preview, state.choice, {
+      owner: ownerId,
+      categories,
+      reminders,
+      newId,
+      stamp: now(),
+    });
     const previous = state;
     setState({ step: 'writing', count: outcome.added.length + outcome.merged.length });
     const ok = await onImport(outcome);

@@ -2,13 +2,26 @@
 // Unknown and X- properties are ignored; a card without anything to call it by is skipped
 // with a reason; a file whose cards are not closed is refused with the card and line named.
 import {
-  appendNote, emptyDraft, finishDraft, ImportFormatError, readBirthday,
-  type ImportedContact, type ParseResult, type SkippedEntry,
+  appendNote,
+  emptyDraft,
+  finishDraft,
+  ImportFormatError,
+  readBirthday,
+  type ImportedContact,
+  type ParseResult,
+  type SkippedEntry,
 } from './draft';
 import { joinName } from './normalise';
 import {
-  isBinary, logicalLines, parseContentLine, rawValue, splitValue, textValue, typesOf,
-  type ContentLine, type LogicalLine,
+  isBinary,
+  logicalLines,
+  parseContentLine,
+  rawValue,
+  splitValue,
+  textValue,
+  typesOf,
+  type ContentLine,
+  type LogicalLine,
 } from './vcardLines';
 
 /** One card's logical lines, between BEGIN:VCARD and END:VCARD. */
@@ -28,7 +41,8 @@ export function splitCards(text: string): CardText[] {
   let open: CardText | null = null;
   for (const entry of logicalLines(text)) {
     if (isBegin(entry.text)) {
-      if (open) throw new ImportFormatError(`第 ${open.index} 张名片（第 ${open.line} 行起）没有 END:VCARD，文件可能不完整`);
+      if (open)
+        throw new ImportFormatError(`第 ${open.index} 张名片（第 ${open.line} 行起）没有 END:VCARD，文件可能不完整`);
       open = { index: cards.length + 1, line: entry.line, lines: [] };
     } else if (isEnd(entry.text)) {
       if (!open) throw new ImportFormatError(`第 ${entry.line} 行的 END:VCARD 前没有 BEGIN:VCARD`);
@@ -38,7 +52,8 @@ export function splitCards(text: string): CardText[] {
       open.lines.push(entry);
     }
   }
-  if (open) throw new ImportFormatError(`第 ${open.index} 张名片（第 ${open.line} 行起）没有 END:VCARD，文件可能不完整`);
+  if (open)
+    throw new ImportFormatError(`第 ${open.index} 张名片（第 ${open.line} 行起）没有 END:VCARD，文件可能不完整`);
   if (cards.length === 0) throw new ImportFormatError('文件里没有名片（找不到 BEGIN:VCARD）');
   return cards;
 }
@@ -62,15 +77,32 @@ function whole(text: string): number | null {
 // Our own export carries the fields that vCard has no property for.
 function readOwnProperty(d: ImportedContact, name: string, value: string): void {
   switch (name) {
-    case 'X-TENVRA-INDUSTRY': d.industry = value; break;
-    case 'X-TENVRA-TAGS': d.resource_tags = value; break;
-    case 'X-TENVRA-PREFERENCES': d.preferences = value; break;
-    case 'X-TENVRA-MET-AT': d.met_at = value; break;
-    case 'X-TENVRA-REMINDER-DAYS': d.reminderDays = whole(value); break;
-    case 'X-TENVRA-INTERACTIONS': d.interactionCount = whole(value); break;
-    case 'X-TENVRA-LAST-CONTACT': d.lastContactAt = value || null; break;
-    case 'X-TENVRA-STRENGTH': d.strength = whole(value); break;
-    default: break;
+    case 'X-TENVRA-INDUSTRY':
+      d.industry = value;
+      break;
+    case 'X-TENVRA-TAGS':
+      d.resource_tags = value;
+      break;
+    case 'X-TENVRA-PREFERENCES':
+      d.preferences = value;
+      break;
+    case 'X-TENVRA-MET-AT':
+      d.met_at = value;
+      break;
+    case 'X-TENVRA-REMINDER-DAYS':
+      d.reminderDays = whole(value);
+      break;
+    case 'X-TENVRA-INTERACTIONS':
+      d.interactionCount = whole(value);
+      break;
+    case 'X-TENVRA-LAST-CONTACT':
+      d.lastContactAt = value || null;
+      break;
+    case 'X-TENVRA-STRENGTH':
+      d.strength = whole(value);
+      break;
+    default:
+      break;
   }
 }
 
@@ -98,26 +130,49 @@ export function readCard(card: CardText, skipped: SkippedEntry[], out: ImportedC
     if (inBinary) continue;
     const value = textValue(line);
     switch (line.name) {
-      case 'FN': d.name = value; break;
+      case 'FN':
+        d.name = value;
+        break;
       case 'N': {
         const [family = '', given = '', middle = ''] = splitValue(rawValue(line), ';');
         structuredName = joinName(family, given, middle);
         break;
       }
-      case 'ORG': d.company = splitValue(rawValue(line), ';').map((s) => s.trim()).filter(Boolean).join(' '); break;
-      case 'TITLE': d.role = value; break;
-      case 'ROLE': if (!d.role) d.role = value; break;
-      case 'TEL': phones.push({ value: value.replace(/^tel:/i, ''), pref: typesOf(line).has('PREF') }); break;
-      case 'EMAIL': emails.push({ value, pref: typesOf(line).has('PREF') }); break;
+      case 'ORG':
+        d.company = splitValue(rawValue(line), ';')
+          .map((s) => s.trim())
+          .filter(Boolean)
+          .join(' ');
+        break;
+      case 'TITLE':
+        d.role = value;
+        break;
+      case 'ROLE':
+        if (!d.role) d.role = value;
+        break;
+      case 'TEL':
+        phones.push({ value: value.replace(/^tel:/i, ''), pref: typesOf(line).has('PREF') });
+        break;
+      case 'EMAIL':
+        emails.push({ value, pref: typesOf(line).has('PREF') });
+        break;
       case 'ADR': {
         const parts = splitValue(rawValue(line), ';').map((s) => s.trim());
         if (!d.city) d.city = parts[3] || parts[4] || '';
         break;
       }
-      case 'BDAY': d.birthday = readBirthday(value); break;
-      case 'NOTE': d.notes = d.notes ? appendNote(d.notes, value) : value; break;
+      case 'BDAY':
+        d.birthday = readBirthday(value);
+        break;
+      case 'NOTE':
+        d.notes = d.notes ? appendNote(d.notes, value) : value;
+        break;
       case 'CATEGORIES':
-        d.categories.push(...splitValue(rawValue(line), ',').map((s) => s.trim()).filter(Boolean));
+        d.categories.push(
+          ...splitValue(rawValue(line), ',')
+            .map((s) => s.trim())
+            .filter(Boolean),
+        );
         break;
       default:
         readOwnProperty(d, line.name, value);

@@ -85,7 +85,10 @@ const noFlags: ReadonlySet<string> = new Set();
 const namePattern = /^[A-Z0-9-]+$/;
 
 function propertyName(raw: string): string {
-  return raw.slice(raw.lastIndexOf('.') + 1).trim().toUpperCase();
+  return raw
+    .slice(raw.lastIndexOf('.') + 1)
+    .trim()
+    .toUpperCase();
 }
 
 /** Parses one logical line; null when it has no name before a colon. */

@@ -15,7 +15,12 @@ export const categoryColors = ['#e0504f', '#d48a20', '#34c759', '#4aa3df', '#585
 export function makeCategories(count: number): Category[] {
   const names = ['客户', '同事', '朋友', '同学', '投资人', '家人', '导师', '伙伴'];
   return Array.from({ length: count }, (_, i) =>
-    category({ id: `cat-${i}`, name: names[i % names.length]!, color: categoryColors[i % categoryColors.length]!, sort: i }),
+    category({
+      id: `cat-${i}`,
+      name: names[i % names.length]!,
+      color: categoryColors[i % categoryColors.length]!,
+      sort: i,
+    }),
   );
 }
 

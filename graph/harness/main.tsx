@@ -34,10 +34,21 @@ function Page() {
   const [last, setLast] = useState<Contact | null>(null);
   return (
     <div style={{ position: 'fixed', inset: 0 }}>
-      <StarMap contacts={contacts} catColor={catColor} categories={categories}
-        onSelect={(c) => { api.selected.push(c.id); setLast(c); }}
-        onMapState={(s) => { api.state = s; }} />
-      <output data-testid="selected" style={{ position: 'fixed', right: 8, bottom: 4, color: '#555', fontSize: 10 }}>{last?.name ?? ''}</output>
+      <StarMap
+        contacts={contacts}
+        catColor={catColor}
+        categories={categories}
+        onSelect={(c) => {
+          api.selected.push(c.id);
+          setLast(c);
+        }}
+        onMapState={(s) => {
+          api.state = s;
+        }}
+      />
+      <output data-testid="selected" style={{ position: 'fixed', right: 8, bottom: 4, color: '#555', fontSize: 10 }}>
+        {last?.name ?? ''}
+      </output>
     </div>
   );
 }

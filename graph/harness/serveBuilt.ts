@@ -22,7 +22,11 @@ export interface ServedPage {
 export async function buildAndServe(root: string): Promise<ServedPage> {
   const outDir = await mkdtemp(join(tmpdir(), 'starmap-harness-'));
   await build({
-    root, configFile: false, logLevel: 'warn', base: './', plugins: [react()],
+    root,
+    configFile: false,
+    logLevel: 'warn',
+    base: './',
+    plugins: [react()],
     build: { outDir, emptyOutDir: true, minify: false },
   });
   const server: Server = createServer(async (req, res) => {

@@ -44,7 +44,13 @@ describe('CommandPalette', () => {
     const { input, options, activeText, runs, props, user } = setup();
     expect(input()).toHaveFocus();
     expect(screen.getByText('ESC')).toBeInTheDocument();
-    expect(options().map((o) => o.textContent)).toEqual(['⌘前往 图谱视图', '⌘前往 人脉视图', '⌘前往 洞察视图', '⌘刷新数据', '⌘管理分类']);
+    expect(options().map((o) => o.textContent)).toEqual([
+      '⌘前往 图谱视图',
+      '⌘前往 人脉视图',
+      '⌘前往 洞察视图',
+      '⌘刷新数据',
+      '⌘管理分类',
+    ]);
     expect(activeText()).toBe('⌘前往 图谱视图');
 
     await user.keyboard('{Enter}');

@@ -39,7 +39,11 @@ export function PaletteRow({ id, item, active, catColor, onHover, onChoose }: Pa
 function ContactRow({ contact, catColor }: { contact: Contact; catColor: CatColor }) {
   return (
     <>
-      <span className="palette-avatar" style={{ background: avatarBackground(contactColor(contact, catColor)) }} aria-hidden>
+      <span
+        className="palette-avatar"
+        style={{ background: avatarBackground(contactColor(contact, catColor)) }}
+        aria-hidden
+      >
         {avatarInitial(contact.name)}
       </span>
       <span className="palette-row-main">{displayName(contact.name)}</span>

@@ -1,5 +1,11 @@
 import { describe, expect, it } from 'vitest';
-import { buildPaletteItems, MAX_CONTACT_ITEMS, type PaletteCommand, type PaletteContact, type PaletteItem } from './paletteItems';
+import {
+  buildPaletteItems,
+  MAX_CONTACT_ITEMS,
+  type PaletteCommand,
+  type PaletteContact,
+  type PaletteItem,
+} from './paletteItems';
 
 const noop = () => {};
 const commands: PaletteCommand[] = [
@@ -31,8 +37,16 @@ const describeItems = (items: PaletteItem<PaletteContact>[]) =>
 
 describe('buildPaletteItems', () => {
   it.each([
-    ['empty query lists every command, no contacts', '', ['cmd:graph', 'cmd:contacts', 'cmd:insights', 'cmd:refresh', 'cmd:managecats']],
-    ['blank query counts as empty', '   ', ['cmd:graph', 'cmd:contacts', 'cmd:insights', 'cmd:refresh', 'cmd:managecats']],
+    [
+      'empty query lists every command, no contacts',
+      '',
+      ['cmd:graph', 'cmd:contacts', 'cmd:insights', 'cmd:refresh', 'cmd:managecats'],
+    ],
+    [
+      'blank query counts as empty',
+      '   ',
+      ['cmd:graph', 'cmd:contacts', 'cmd:insights', 'cmd:refresh', 'cmd:managecats'],
+    ],
     ['label match, contacts first', '图谱', ['contact:c', 'cmd:graph']],
     ['ids and hints are not searched', 'graph', []],
     ['hints are not searched', '视图', []],
@@ -49,10 +63,19 @@ describe('buildPaletteItems', () => {
     const many = Array.from({ length: 12 }, (_, i) => person(`p${i}`, `数据 ${i}`, null, i * 5));
     const items = describeItems(buildPaletteItems('数据', commands, many));
     expect(MAX_CONTACT_ITEMS).toBe(7);
-    expect(items).toEqual(['contact:p11', 'contact:p10', 'contact:p9', 'contact:p8', 'contact:p7', 'contact:p6', 'contact:p5', 'cmd:refresh']);
+    expect(items).toEqual([
+      'contact:p11',
+      'contact:p10',
+      'contact:p9',
+      'contact:p8',
+      'contact:p7',
+      'contact:p6',
+      'contact:p5',
+      'cmd:refresh',
+    ]);
   });
 
-  it('leaves the caller\'s contact list in its order', () => {
+  it("leaves the caller's contact list in its order", () => {
     const list = [person('x', 'ann', null, 1), person('y', 'anna', null, 2)];
     buildPaletteItems('ann', commands, list);
     expect(list.map((c) => c.id)).toEqual(['x', 'y']);

@@ -12,8 +12,7 @@ export interface PaletteCommand {
 export type PaletteContact = Pick<Contact, 'id' | 'name' | 'company' | 'strength' | 'category_id'>;
 
 export type PaletteItem<C extends PaletteContact = Contact> =
-  | { kind: 'cmd'; command: PaletteCommand }
-  | { kind: 'contact'; contact: C };
+  { kind: 'cmd'; command: PaletteCommand } | { kind: 'contact'; contact: C };
 
 export const MAX_CONTACT_ITEMS = 7;
 

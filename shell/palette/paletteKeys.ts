@@ -1,7 +1,4 @@
-export type PaletteKeyEffect =
-  | { kind: 'move'; index: number }
-  | { kind: 'choose' }
-  | { kind: 'close' };
+export type PaletteKeyEffect = { kind: 'move'; index: number } | { kind: 'choose' } | { kind: 'close' };
 
 /** What a key in the search field does to a list of `count` rows; null leaves the key alone. */
 export function paletteKeyEffect(key: string, active: number, count: number): PaletteKeyEffect | null {

@@ -56,7 +56,9 @@ describe('signing in', () => {
     expect(s.submit()).toHaveTextContent('login.going');
     expect(s.submit()).toBeDisabled();
 
-    await act(async () => reply.resolve({ error: { code: 'invalid_credentials', message: 'Invalid login credentials' } }));
+    await act(async () =>
+      reply.resolve({ error: { code: 'invalid_credentials', message: 'Invalid login credentials' } }),
+    );
     expect(s.alert()).toBe('login.err.invalid');
     expect(s.submit()).toHaveTextContent('login.go');
     expect(s.submit()).toBeEnabled();
@@ -65,7 +67,11 @@ describe('signing in', () => {
   });
 
   it.each([
-    ['an unconfirmed address', { error: { code: 'email_not_confirmed', message: 'Email not confirmed' } }, 'login.err.unconfirmed'],
+    [
+      'an unconfirmed address',
+      { error: { code: 'email_not_confirmed', message: 'Email not confirmed' } },
+      'login.err.unconfirmed',
+    ],
     ['a message that matches no row', { error: { message: 'Database Is Resting' } }, 'Database Is Resting'],
   ])('shows %s through the error mapping', async (_case, outcome, shown) => {
     env.auth.signInWithPassword.mockResolvedValueOnce(outcome);
@@ -135,18 +141,36 @@ describe('signing up', () => {
     expect(s.submit()).toBeEnabled();
   });
 
-  it.each(['Abcdefg1', 'abcdefg!', 'Abcde!1'])('refuses the weak password %j without asking the server', async (password) => {
-    const s = await signUpWith(password);
-    await s.user.click(s.submit());
-    expect(s.alert()).toBe('login.err.weak');
-    expect(env.auth.signUp).not.toHaveBeenCalled();
-  });
+  it.each(['Abcdefg1', 'abcdefg!', 'Abcde!1'])(
+    'refuses the weak password %j without asking the server',
+    async (password) => {
+      const s = await signUpWith(password);
+      await s.user.click(s.submit());
+      expect(s.alert()).toBe('login.err.weak');
+      expect(env.auth.signUp).not.toHaveBeenCalled();
+    },
+  );
 
   it.each([
     ['a known address', { error: null, user: { id: 'u', identities: [] }, session: null }, 'login.err.exists', null],
-    ['a confirmation to come', { error: null, user: { id: 'u', identities: [{}] }, session: null }, null, 'login.info.sent'],
-    ['an immediate session', { error: null, user: { id: 'u', identities: [{}] }, session: { access_token: 't', user: { id: 'u' } } }, null, null],
-    ['a refusal', { error: { code: 'over_email_send_rate_limit', message: 'x' }, user: null, session: null }, 'login.err.rate', null],
+    [
+      'a confirmation to come',
+      { error: null, user: { id: 'u', identities: [{}] }, session: null },
+      null,
+      'login.info.sent',
+    ],
+    [
+      'an immediate session',
+      { error: null, user: { id: 'u', identities: [{}] }, session: { access_token: 't', user: { id: 'u' } } },
+      null,
+      null,
+    ],
+    [
+      'a refusal',
+      { error: { code: 'over_email_send_rate_limit', message: 'x' }, user: null, session: null },
+      'login.err.rate',
+      null,
+    ],
   ])('with %s shows the right box', async (_case, reply, error, info) => {
     env.auth.signUp.mockResolvedValueOnce(reply);
     const s = await signUpWith('Abcd efg');
@@ -212,7 +236,9 @@ describe('resetting the password', () => {
   });
 
   it('stops at a wrong code without touching the password', async () => {
-    env.auth.verifyRecoveryCode.mockResolvedValueOnce({ error: { code: 'otp_expired', message: 'Token has expired or is invalid' } });
+    env.auth.verifyRecoveryCode.mockResolvedValueOnce({
+      error: { code: 'otp_expired', message: 'Token has expired or is invalid' },
+    });
     const s = await toStepTwo();
     await s.user.type(s.code(), '000000');
     await s.user.type(s.password(), 'weak');
@@ -270,7 +296,11 @@ describe('around the form', () => {
 
   it('reads its texts from the dictionary of the chosen language', () => {
     window.localStorage.setItem('tenvra_lang', 'zh');
-    render(<I18nProvider><SignInScreen /></I18nProvider>);
+    render(
+      <I18nProvider>
+        <SignInScreen />
+      </I18nProvider>,
+    );
     expect(screen.getByText('关系星图')).toBeInTheDocument();
     expect(screen.getByRole('heading')).toHaveTextContent('登录');
     expect(screen.getByPlaceholderText('邮箱')).toBeInTheDocument();

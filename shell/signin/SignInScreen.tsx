@@ -15,7 +15,9 @@ function BrandRow() {
   const { t } = useI18n();
   return (
     <div className="signin-brand">
-      <div className="signin-badge gold-glow" aria-hidden="true">T</div>
+      <div className="signin-badge gold-glow" aria-hidden="true">
+        T
+      </div>
       <div>
         <div className="signin-name">Tenvra</div>
         <div className="signin-tagline">{t('brand.tagline')}</div>
@@ -31,8 +33,12 @@ export function SignInScreen({ onBack }: SignInScreenProps) {
     // The language tag picks the face that draws this language's characters.
     <div className="signin-screen app-bg" lang={langTag(lang)}>
       {/* Over the shell it is a modal layer; outside the host it is the page itself. */}
-      <section className="signin-card glass-strong fade-up" aria-label={t('login.title')} role={onBack ? 'dialog' : 'main'}
-        aria-modal={onBack ? true : undefined}>
+      <section
+        className="signin-card glass-strong fade-up"
+        aria-label={t('login.title')}
+        role={onBack ? 'dialog' : 'main'}
+        aria-modal={onBack ? true : undefined}
+      >
         <BrandRow />
         {backend.configured ? (
           <SignInForm auth={backend} onBack={onBack} />
@@ -41,7 +47,9 @@ export function SignInScreen({ onBack }: SignInScreenProps) {
             <h1 className="signin-heading">{t('login.title')}</h1>
             <NoServerNotice />
             {onBack ? (
-              <button type="button" className="signin-link signin-back text-xs" onClick={onBack}>{t('login.backLocal')}</button>
+              <button type="button" className="signin-link signin-back text-xs" onClick={onBack}>
+                {t('login.backLocal')}
+              </button>
             ) : null}
           </div>
         )}

@@ -4,7 +4,13 @@
 import type { AuthActions, AuthError, BackendClient } from '../../data/backend';
 import { withTimeout } from '../../data/withTimeout';
 import type { I18nKey } from '../i18n';
-import { authErrorMessage, meetsPasswordRule, type ResetStep, type ScreenMessage, type SignInMode } from './signInRules';
+import {
+  authErrorMessage,
+  meetsPasswordRule,
+  type ResetStep,
+  type ScreenMessage,
+  type SignInMode,
+} from './signInRules';
 
 export type SignInAuth = AuthActions & Pick<BackendClient, 'signOut'>;
 

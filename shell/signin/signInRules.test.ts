@@ -1,6 +1,12 @@
 import { describe, expect, it } from 'vitest';
 import {
-  authErrorMessage, canSubmit, headingKey, meetsPasswordRule, submitLabelKey, switchLink, type SubmitReadiness,
+  authErrorMessage,
+  canSubmit,
+  headingKey,
+  meetsPasswordRule,
+  submitLabelKey,
+  switchLink,
+  type SubmitReadiness,
 } from './signInRules';
 
 describe('password rule', () => {
@@ -36,8 +42,11 @@ describe('error mapping', () => {
     ['a failed fetch thrown', new TypeError('Failed to fetch'), { key: 'login.err.network' }],
     ['"network" message', { message: 'NetworkError when attempting' }, { key: 'login.err.network' }],
     ['an earlier row wins', { code: 'invalid_credentials', message: 'rate limit' }, { key: 'login.err.invalid' }],
-    ['any other message, as received', { code: 'weak_password', message: 'Password should be at least 6 Characters' },
-      { text: 'Password should be at least 6 Characters' }],
+    [
+      'any other message, as received',
+      { code: 'weak_password', message: 'Password should be at least 6 Characters' },
+      { text: 'Password should be at least 6 Characters' },
+    ],
     ['a thrown text', 'Server Busy', { text: 'Server Busy' }],
     ['no message', { code: 'unexpected_failure' }, { key: 'login.err.unknown' }],
     ['an empty message', { message: '' }, { key: 'login.err.unknown' }],
@@ -50,7 +59,13 @@ describe('error mapping', () => {
 
 describe('main button', () => {
   const filled: SubmitReadiness = {
-    mode: 'signin', step: 1, email: 'a@b.c', password: 'pw', code: '123456', agreed: true, busy: false,
+    mode: 'signin',
+    step: 1,
+    email: 'a@b.c',
+    password: 'pw',
+    code: '123456',
+    agreed: true,
+    busy: false,
   };
 
   it.each<[string, Partial<SubmitReadiness>, boolean]>([

@@ -11,9 +11,7 @@ export type ResetStep = 1 | 2;
  */
 export function meetsPasswordRule(password: string): boolean {
   // Counted by code point, so an emoji is one character, as the user sees it.
-  return (
-    [...password].length >= 8 && /[A-Z]/.test(password) && /[a-z]/.test(password) && /[^A-Za-z0-9]/.test(password)
-  );
+  return [...password].length >= 8 && /[A-Z]/.test(password) && /[a-z]/.test(password) && /[^A-Za-z0-9]/.test(password);
 }
 
 /** A message for the error or info box: a dictionary text, or a server's own words shown as received. */

@@ -70,8 +70,24 @@ export function useSignIn(auth: SignInAuth) {
   }
 
   return {
-    mode, step, email, password, code, agreed, passwordShown, busy, error, info, ready,
-    setEmail, setPassword, setCode, setAgreed, setPasswordShown, switchMode, submit,
+    mode,
+    step,
+    email,
+    password,
+    code,
+    agreed,
+    passwordShown,
+    busy,
+    error,
+    info,
+    ready,
+    setEmail,
+    setPassword,
+    setCode,
+    setAgreed,
+    setPasswordShown,
+    switchMode,
+    submit,
   };
 }
 

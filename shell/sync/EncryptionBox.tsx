@@ -28,8 +28,7 @@ export function EncryptionBox({ e2ee, busy, onEnable, onUnlock, onDisable }: Enc
   return (
     <section className={e2ee.enabled ? 'sp-box sp-e2ee sp-e2ee-on' : 'sp-box sp-e2ee'} aria-label="端到端加密">
       <div className="sp-e2ee-head">
-        🔐 端到端加密{' '}
-        {marker ? <span style={{ color: marker.color }}>{marker.text}</span> : null}
+        🔐 端到端加密 {marker ? <span style={{ color: marker.color }}>{marker.text}</span> : null}
       </div>
       <p className="sp-note">
         开启后云端只存密文，服务器/开发者也看不到内容。口令永不上传，忘记无法找回。

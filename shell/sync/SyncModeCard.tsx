@@ -9,8 +9,15 @@ interface SyncModeCardProps {
 /** One of the two choices of where the data goes; the current one is lit in gold. */
 export function SyncModeCard({ card, current, onPick }: SyncModeCardProps) {
   return (
-    <button type="button" className={current ? 'sp-mode sp-mode-current' : 'sp-mode'} aria-pressed={current} onClick={onPick}>
-      <span className="sp-mode-icon" aria-hidden="true">{card.icon}</span>
+    <button
+      type="button"
+      className={current ? 'sp-mode sp-mode-current' : 'sp-mode'}
+      aria-pressed={current}
+      onClick={onPick}
+    >
+      <span className="sp-mode-icon" aria-hidden="true">
+        {card.icon}
+      </span>
       <span className="sp-mode-text">
         <span className="sp-mode-title">
           {card.title}

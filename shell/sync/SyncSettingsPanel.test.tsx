@@ -12,7 +12,11 @@ type State = Pick<SyncSettingsPanelProps, 'mode' | 'pending' | 'syncing' | 'e2ee
 
 function setup(state: Partial<State> = {}) {
   const props = {
-    onSetMode: vi.fn(), onSyncNow: vi.fn(), onEnableE2EE: vi.fn(), onUnlockE2EE: vi.fn(), onDisableE2EE: vi.fn(),
+    onSetMode: vi.fn(),
+    onSyncNow: vi.fn(),
+    onEnableE2EE: vi.fn(),
+    onUnlockE2EE: vi.fn(),
+    onDisableE2EE: vi.fn(),
     onClose: vi.fn(),
   };
   const shown: State = { mode: 'cloud', pending: 0, syncing: false, e2ee: off, busy: false, ...state };
@@ -43,14 +47,17 @@ describe('SyncSettingsPanel', () => {
   it.each([
     ['cloud', '云同步', '仅本地（隐私）', true],
     ['local', '仅本地（隐私）', '云同步', false],
-  ] as const)('in %s mode marks the card %s as current; encryption box only in cloud', (mode, current, other, hasBox) => {
-    setup({ mode });
-    expect(card(current)).toHaveAttribute('aria-pressed', 'true');
-    expect(card(current)).toHaveTextContent('● 当前');
-    expect(card(other)).toHaveAttribute('aria-pressed', 'false');
-    expect(card(other)).not.toHaveTextContent('● 当前');
-    expect(encryptionBox() !== null).toBe(hasBox);
-  });
+  ] as const)(
+    'in %s mode marks the card %s as current; encryption box only in cloud',
+    (mode, current, other, hasBox) => {
+      setup({ mode });
+      expect(card(current)).toHaveAttribute('aria-pressed', 'true');
+      expect(card(current)).toHaveTextContent('● 当前');
+      expect(card(other)).toHaveAttribute('aria-pressed', 'false');
+      expect(card(other)).not.toHaveTextContent('● 当前');
+      expect(encryptionBox() !== null).toBe(hasBox);
+    },
+  );
 
   it.each([
     // mode, pending, count, gold, sync button, local note
@@ -84,7 +91,8 @@ describe('SyncSettingsPanel', () => {
     const box = encryptionBox()!;
     expect(box).toHaveTextContent(`🔐 端到端加密 ${marker ?? ''}`.trim());
     for (const other of ['● 已开启', '● 已锁定'].filter((m) => m !== marker)) expect(box).not.toHaveTextContent(other);
-    if (marker) expect(within(box).getByText(marker)).toHaveStyle({ color: marker === '● 已开启' ? '#34c759' : '#e0504f' });
+    if (marker)
+      expect(within(box).getByText(marker)).toHaveStyle({ color: marker === '● 已开启' ? '#34c759' : '#e0504f' });
     expect(box).toHaveTextContent(
       '开启后云端只存密文，服务器/开发者也看不到内容。口令永不上传，忘记无法找回。 开启后网页版将读不了该账号。',
     );

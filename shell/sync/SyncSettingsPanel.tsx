@@ -31,12 +31,19 @@ export function SyncSettingsPanel(props: SyncSettingsPanelProps) {
       <div className="sp-panel glass-strong fade-up" role="dialog" aria-modal="true" aria-label="同步设置">
         <div className="sp-head">
           <h2 className="sp-title">同步设置</h2>
-          <button type="button" className="sp-close" aria-label="关闭" onClick={onClose}>✕</button>
+          <button type="button" className="sp-close" aria-label="关闭" onClick={onClose}>
+            ✕
+          </button>
         </div>
         <p className="sp-subtitle">数据始终以本机 SQLite 为准；下面决定它是否、以及如何离开设备。</p>
         <div className="sp-modes">
           {modeCards.map((card) => (
-            <SyncModeCard key={card.mode} card={card} current={card.mode === mode} onPick={() => void props.onSetMode(card.mode)} />
+            <SyncModeCard
+              key={card.mode}
+              card={card}
+              current={card.mode === mode}
+              onPick={() => void props.onSetMode(card.mode)}
+            />
           ))}
         </div>
         <PendingBox mode={mode} pending={pending} syncing={syncing} onSyncNow={() => void props.onSyncNow()} />

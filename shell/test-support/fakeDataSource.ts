@@ -16,19 +16,24 @@ export interface FakeSource extends DataSource {
   callsOf(op: string): unknown[][];
 }
 
-export function fakeSource(
-  initial: Partial<LoadResult> = {},
-  extra: Partial<DataSource> = {},
-): FakeSource {
+export function fakeSource(initial: Partial<LoadResult> = {}, extra: Partial<DataSource> = {}): FakeSource {
   const subscribers = new Set<() => void>();
   const source: FakeSource = {
-    data: { contacts: initial.contacts ?? [], categories: initial.categories ?? [], reminders: initial.reminders ?? ({} as ReminderMap) },
+    data: {
+      contacts: initial.contacts ?? [],
+      categories: initial.categories ?? [],
+      reminders: initial.reminders ?? ({} as ReminderMap),
+    },
     calls: [],
     failing: new Map(),
     unsubscribed: 0,
     notify: () => subscribers.forEach((cb) => cb()),
     callsOf: (op) => source.calls.filter((c) => c.op === op).map((c) => c.args),
-    load: async () => ({ ...source.data, contacts: [...source.data.contacts], categories: [...source.data.categories] }),
+    load: async () => ({
+      ...source.data,
+      contacts: [...source.data.contacts],
+      categories: [...source.data.categories],
+    }),
     createContact: async () => {},
     updateContact: async () => {},
     bulkAssignCategory: async () => {},

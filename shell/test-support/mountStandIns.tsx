@@ -3,8 +3,14 @@
 import type { KeyboardEvent } from 'react';
 import { flushSync } from 'react-dom';
 import type {
-  CategoryManagerProps, CommandPaletteProps, ContactDetailPanelProps, ContactsTableProps, InsightsViewProps,
-  NewContactFormProps, SignInScreenProps, StarMapProps,
+  CategoryManagerProps,
+  CommandPaletteProps,
+  ContactDetailPanelProps,
+  ContactsTableProps,
+  InsightsViewProps,
+  NewContactFormProps,
+  SignInScreenProps,
+  StarMapProps,
 } from '../mounts';
 
 export type { PaletteCommand } from '../mounts';
@@ -30,7 +36,9 @@ export function ContactDetailPanel({ contact, onLog }: ContactDetailPanelProps) 
   return (
     <div data-testid="detail-panel">
       {`${contact.name} ×${contact.interaction_count}`}
-      <button type="button" onClick={() => onLog?.(contact.id)}>log</button>
+      <button type="button" onClick={() => onLog?.(contact.id)}>
+        log
+      </button>
     </div>
   );
 }

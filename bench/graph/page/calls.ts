@@ -30,52 +30,164 @@ export async function measureCalls(): Promise<Record<string, number>> {
   const big = sprite(W);
   const bitmap = typeof createImageBitmap === 'function' ? await createImageBitmap(small) : null;
   const cases: Record<string, (i: number) => void> = {
-    'disc fill, flat colour r=8': (i) => { const [x, y] = at(i); ctx.fillStyle = '#4aa3df'; ctx.beginPath(); ctx.arc(x, y, 8, 0, 7); ctx.fill(); },
+    'disc fill, flat colour r=8': (i) => {
+      const [x, y] = at(i);
+      ctx.fillStyle = '#4aa3df';
+      ctx.beginPath();
+      ctx.arc(x, y, 8, 0, 7);
+      ctx.fill();
+    },
     'disc fill, new radial gradient r=16': (i) => {
       const [x, y] = at(i);
-      const g = ctx.createRadialGradient(x, y, 0, x, y, 16); g.addColorStop(0, 'rgba(74,163,223,0.3)'); g.addColorStop(1, 'rgba(74,163,223,0)');
-      ctx.fillStyle = g; ctx.beginPath(); ctx.arc(x, y, 16, 0, 7); ctx.fill();
+      const g = ctx.createRadialGradient(x, y, 0, x, y, 16);
+      g.addColorStop(0, 'rgba(74,163,223,0.3)');
+      g.addColorStop(1, 'rgba(74,163,223,0)');
+      ctx.fillStyle = g;
+      ctx.beginPath();
+      ctx.arc(x, y, 16, 0, 7);
+      ctx.fill();
     },
-    'circle stroke r=8 w=1.2': (i) => { const [x, y] = at(i); ctx.strokeStyle = '#4aa3df'; ctx.lineWidth = 1.2; ctx.beginPath(); ctx.arc(x, y, 8, 0, 7); ctx.stroke(); },
+    'circle stroke r=8 w=1.2': (i) => {
+      const [x, y] = at(i);
+      ctx.strokeStyle = '#4aa3df';
+      ctx.lineWidth = 1.2;
+      ctx.beginPath();
+      ctx.arc(x, y, 8, 0, 7);
+      ctx.stroke();
+    },
     'dashed curve stroke, gradient': (i) => {
       const [x, y] = at(i);
-      const g = ctx.createLinearGradient(W / 2, H / 2, x, y); g.addColorStop(0, 'rgba(230,180,80,0.2)'); g.addColorStop(1, 'rgba(74,163,223,0.5)');
-      ctx.strokeStyle = g; ctx.lineWidth = 1.5; ctx.setLineDash([3, 8]);
-      ctx.beginPath(); ctx.moveTo(W / 2, H / 2); ctx.quadraticCurveTo((W / 2 + x) / 2 + 20, (H / 2 + y) / 2 - 20, x, y); ctx.stroke(); ctx.setLineDash([]);
+      const g = ctx.createLinearGradient(W / 2, H / 2, x, y);
+      g.addColorStop(0, 'rgba(230,180,80,0.2)');
+      g.addColorStop(1, 'rgba(74,163,223,0.5)');
+      ctx.strokeStyle = g;
+      ctx.lineWidth = 1.5;
+      ctx.setLineDash([3, 8]);
+      ctx.beginPath();
+      ctx.moveTo(W / 2, H / 2);
+      ctx.quadraticCurveTo((W / 2 + x) / 2 + 20, (H / 2 + y) / 2 - 20, x, y);
+      ctx.stroke();
+      ctx.setLineDash([]);
     },
     'solid curve stroke, flat colour': (i) => {
       const [x, y] = at(i);
-      ctx.strokeStyle = 'rgba(74,163,223,0.5)'; ctx.lineWidth = 1.5;
-      ctx.beginPath(); ctx.moveTo(W / 2, H / 2); ctx.quadraticCurveTo((W / 2 + x) / 2 + 20, (H / 2 + y) / 2 - 20, x, y); ctx.stroke();
+      ctx.strokeStyle = 'rgba(74,163,223,0.5)';
+      ctx.lineWidth = 1.5;
+      ctx.beginPath();
+      ctx.moveTo(W / 2, H / 2);
+      ctx.quadraticCurveTo((W / 2 + x) / 2 + 20, (H / 2 + y) / 2 - 20, x, y);
+      ctx.stroke();
     },
-    'fillText 3 CJK, 9.5px': (i) => { const [x, y] = at(i); ctx.font = '9.5px sans-serif'; ctx.fillStyle = '#d8e4f5'; ctx.fillText('王子涵', x, y); },
-    'strokeText 3 CJK, 9.5px': (i) => { const [x, y] = at(i); ctx.font = '9.5px sans-serif'; ctx.lineWidth = 3; ctx.strokeStyle = 'rgba(5,7,13,0.92)'; ctx.strokeText('王子涵', x, y); },
-    'drawImage 40 px canvas': (i) => { const [x, y] = at(i); ctx.drawImage(small, x, y); },
-    'drawImage 40 px canvas, fractional, alpha': (i) => { const [x, y] = at(i); ctx.globalAlpha = 0.6; ctx.drawImage(small, x + 0.37, y + 0.61); ctx.globalAlpha = 1; },
-    'drawImage 40 px from 1024 atlas': (i) => { const [x, y] = at(i); ctx.drawImage(atlas, 0, 0, 40, 40, x, y, 40, 40); },
-    'drawImage 40 px, scaled 0.9': (i) => { const [x, y] = at(i); ctx.drawImage(small, x, y, 36, 36); },
-    'drawImage 40 px, turned 0.3 rad': (i) => { const [x, y] = at(i); ctx.setTransform(Math.cos(0.3), Math.sin(0.3), -Math.sin(0.3), Math.cos(0.3), x, y); ctx.drawImage(small, -20, -20); ctx.setTransform(1, 0, 0, 1, 0, 0); },
-    'drawImage 40 px, fractional': (i) => { const [x, y] = at(i); ctx.drawImage(small, x + 0.37, y + 0.61); },
-    'drawImage 40 px ImageBitmap': (i) => { const [x, y] = at(i); if (bitmap) ctx.drawImage(bitmap, x, y); },
-    'drawImage 40 px, smoothing off, scaled': (i) => { const [x, y] = at(i); ctx.imageSmoothingEnabled = false; ctx.drawImage(small, x, y, 36, 36); ctx.imageSmoothingEnabled = true; },
-    'drawImage 40 px ImageBitmap, fractional': (i) => { const [x, y] = at(i); if (bitmap) ctx.drawImage(bitmap, x + 0.37, y + 0.61); },
-    'drawImage 40 px ImageBitmap, scaled 0.9': (i) => { const [x, y] = at(i); if (bitmap) ctx.drawImage(bitmap, x, y, 36, 36); },
-    'drawImage 40 px ImageBitmap, turned': (i) => { const [x, y] = at(i); ctx.setTransform(Math.cos(0.3), Math.sin(0.3), -Math.sin(0.3), Math.cos(0.3), x, y); if (bitmap) ctx.drawImage(bitmap, -20, -20); ctx.setTransform(1, 0, 0, 1, 0, 0); },
-    'drawImage 40 px ImageBitmap, alpha 0.6': (i) => { const [x, y] = at(i); ctx.globalAlpha = 0.6; if (bitmap) ctx.drawImage(bitmap, x, y); ctx.globalAlpha = 1; },
+    'fillText 3 CJK, 9.5px': (i) => {
+      const [x, y] = at(i);
+      ctx.font = '9.5px sans-serif';
+      ctx.fillStyle = '#d8e4f5';
+      ctx.fillText('王子涵', x, y);
+    },
+    'strokeText 3 CJK, 9.5px': (i) => {
+      const [x, y] = at(i);
+      ctx.font = '9.5px sans-serif';
+      ctx.lineWidth = 3;
+      ctx.strokeStyle = 'rgba(5,7,13,0.92)';
+      ctx.strokeText('王子涵', x, y);
+    },
+    'drawImage 40 px canvas': (i) => {
+      const [x, y] = at(i);
+      ctx.drawImage(small, x, y);
+    },
+    'drawImage 40 px canvas, fractional, alpha': (i) => {
+      const [x, y] = at(i);
+      ctx.globalAlpha = 0.6;
+      ctx.drawImage(small, x + 0.37, y + 0.61);
+      ctx.globalAlpha = 1;
+    },
+    'drawImage 40 px from 1024 atlas': (i) => {
+      const [x, y] = at(i);
+      ctx.drawImage(atlas, 0, 0, 40, 40, x, y, 40, 40);
+    },
+    'drawImage 40 px, scaled 0.9': (i) => {
+      const [x, y] = at(i);
+      ctx.drawImage(small, x, y, 36, 36);
+    },
+    'drawImage 40 px, turned 0.3 rad': (i) => {
+      const [x, y] = at(i);
+      ctx.setTransform(Math.cos(0.3), Math.sin(0.3), -Math.sin(0.3), Math.cos(0.3), x, y);
+      ctx.drawImage(small, -20, -20);
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+    },
+    'drawImage 40 px, fractional': (i) => {
+      const [x, y] = at(i);
+      ctx.drawImage(small, x + 0.37, y + 0.61);
+    },
+    'drawImage 40 px ImageBitmap': (i) => {
+      const [x, y] = at(i);
+      if (bitmap) ctx.drawImage(bitmap, x, y);
+    },
+    'drawImage 40 px, smoothing off, scaled': (i) => {
+      const [x, y] = at(i);
+      ctx.imageSmoothingEnabled = false;
+      ctx.drawImage(small, x, y, 36, 36);
+      ctx.imageSmoothingEnabled = true;
+    },
+    'drawImage 40 px ImageBitmap, fractional': (i) => {
+      const [x, y] = at(i);
+      if (bitmap) ctx.drawImage(bitmap, x + 0.37, y + 0.61);
+    },
+    'drawImage 40 px ImageBitmap, scaled 0.9': (i) => {
+      const [x, y] = at(i);
+      if (bitmap) ctx.drawImage(bitmap, x, y, 36, 36);
+    },
+    'drawImage 40 px ImageBitmap, turned': (i) => {
+      const [x, y] = at(i);
+      ctx.setTransform(Math.cos(0.3), Math.sin(0.3), -Math.sin(0.3), Math.cos(0.3), x, y);
+      if (bitmap) ctx.drawImage(bitmap, -20, -20);
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+    },
+    'drawImage 40 px ImageBitmap, alpha 0.6': (i) => {
+      const [x, y] = at(i);
+      ctx.globalAlpha = 0.6;
+      if (bitmap) ctx.drawImage(bitmap, x, y);
+      ctx.globalAlpha = 1;
+    },
     'OffscreenCanvas 40 px paint + transferToImageBitmap': () => {
       if (typeof OffscreenCanvas === 'undefined') return;
-      const o = new OffscreenCanvas(40, 40); const g = o.getContext('2d')!; g.fillStyle = '#4aa3df'; g.beginPath(); g.arc(20, 20, 15, 0, 7); g.fill();
+      const o = new OffscreenCanvas(40, 40);
+      const g = o.getContext('2d')!;
+      g.fillStyle = '#4aa3df';
+      g.beginPath();
+      g.arc(20, 20, 15, 0, 7);
+      g.fill();
       kept.push(o.transferToImageBitmap());
     },
     'canvas 40 px paint (new element)': () => {
-      const o = document.createElement('canvas'); o.width = 40; o.height = 40; const g = o.getContext('2d')!; g.fillStyle = '#4aa3df'; g.beginPath(); g.arc(20, 20, 15, 0, 7); g.fill();
+      const o = document.createElement('canvas');
+      o.width = 40;
+      o.height = 40;
+      const g = o.getContext('2d')!;
+      g.fillStyle = '#4aa3df';
+      g.beginPath();
+      g.arc(20, 20, 15, 0, 7);
+      g.fill();
       keptCanvas.push(o);
     },
-    'drawImage 40 px transferred ImageBitmap': (i) => { const [x, y] = at(i); if (transferred) ctx.drawImage(transferred, x, y); },
-    'drawImage 40 px OffscreenCanvas': (i) => { const [x, y] = at(i); if (offscreen) ctx.drawImage(offscreen, x, y); },
-    'setTransform': (i) => { ctx.setTransform(1, 0, 0, 1, i % 7, 0); },
-    'full-view fillRect, flat': () => { ctx.fillStyle = '#070910'; ctx.fillRect(0, 0, W, H); },
-    'full-view drawImage (opaque-ish)': () => { ctx.drawImage(big, 0, 0); },
+    'drawImage 40 px transferred ImageBitmap': (i) => {
+      const [x, y] = at(i);
+      if (transferred) ctx.drawImage(transferred, x, y);
+    },
+    'drawImage 40 px OffscreenCanvas': (i) => {
+      const [x, y] = at(i);
+      if (offscreen) ctx.drawImage(offscreen, x, y);
+    },
+    setTransform: (i) => {
+      ctx.setTransform(1, 0, 0, 1, i % 7, 0);
+    },
+    'full-view fillRect, flat': () => {
+      ctx.fillStyle = '#070910';
+      ctx.fillRect(0, 0, W, H);
+    },
+    'full-view drawImage (opaque-ish)': () => {
+      ctx.drawImage(big, 0, 0);
+    },
   };
   const kept: ImageBitmap[] = [];
   let transferred: ImageBitmap | null = null;

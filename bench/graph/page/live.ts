@@ -5,8 +5,15 @@
 import { advanceFrame, advancePulses } from '../../../graph/camera';
 import { draw } from '../../../graph/draw';
 import {
-  applyMapTransform, applyScreenTransform, drawCentre, drawCentreGlow, drawConstellation,
-  drawSky, drawStrengthRings, drawVignette, drawZoomReadout,
+  applyMapTransform,
+  applyScreenTransform,
+  drawCentre,
+  drawCentreGlow,
+  drawConstellation,
+  drawSky,
+  drawStrengthRings,
+  drawVignette,
+  drawZoomReadout,
 } from '../../../graph/drawBackdrop';
 import { drawEdges } from '../../../graph/drawEdges';
 import { drawNodes } from '../../../graph/drawNodes';
@@ -19,15 +26,70 @@ type Step = [name: string, run: (ctx: CanvasRenderingContext2D, state: MapState)
 
 // The same order as draw(); only used to time or leave out single steps.
 const steps: Step[] = [
-  ['sky', (ctx, s) => { applyScreenTransform(ctx, s); drawSky(ctx, s); }],
-  ['glow', (ctx, s) => { applyMapTransform(ctx, s); drawCentreGlow(ctx, s); }],
-  ['constellation', (ctx, s) => { applyMapTransform(ctx, s); drawConstellation(ctx, s); }],
-  ['rings', (ctx, s) => { applyMapTransform(ctx, s); drawStrengthRings(ctx, s); }],
-  ['edges', (ctx, s) => { applyMapTransform(ctx, s); drawEdges(ctx, s); }],
-  ['centre', (ctx, s) => { applyMapTransform(ctx, s); drawCentre(ctx, s); }],
-  ['nodes', (ctx, s) => { applyMapTransform(ctx, s); drawNodes(ctx, s); }],
-  ['vignette', (ctx, s) => { applyScreenTransform(ctx, s); drawVignette(ctx, s); }],
-  ['card+readout', (ctx, s) => { applyScreenTransform(ctx, s); drawHoverCard(ctx, s); drawZoomReadout(ctx, s); }],
+  [
+    'sky',
+    (ctx, s) => {
+      applyScreenTransform(ctx, s);
+      drawSky(ctx, s);
+    },
+  ],
+  [
+    'glow',
+    (ctx, s) => {
+      applyMapTransform(ctx, s);
+      drawCentreGlow(ctx, s);
+    },
+  ],
+  [
+    'constellation',
+    (ctx, s) => {
+      applyMapTransform(ctx, s);
+      drawConstellation(ctx, s);
+    },
+  ],
+  [
+    'rings',
+    (ctx, s) => {
+      applyMapTransform(ctx, s);
+      drawStrengthRings(ctx, s);
+    },
+  ],
+  [
+    'edges',
+    (ctx, s) => {
+      applyMapTransform(ctx, s);
+      drawEdges(ctx, s);
+    },
+  ],
+  [
+    'centre',
+    (ctx, s) => {
+      applyMapTransform(ctx, s);
+      drawCentre(ctx, s);
+    },
+  ],
+  [
+    'nodes',
+    (ctx, s) => {
+      applyMapTransform(ctx, s);
+      drawNodes(ctx, s);
+    },
+  ],
+  [
+    'vignette',
+    (ctx, s) => {
+      applyScreenTransform(ctx, s);
+      drawVignette(ctx, s);
+    },
+  ],
+  [
+    'card+readout',
+    (ctx, s) => {
+      applyScreenTransform(ctx, s);
+      drawHoverCard(ctx, s);
+      drawZoomReadout(ctx, s);
+    },
+  ],
 ];
 
 function drawTimed(ctx: CanvasRenderingContext2D, state: MapState, skip: Set<string>, totals: Record<string, number>) {
@@ -53,7 +115,12 @@ export interface LiveResult {
 }
 
 /** Animates `state` on `ctx` for `ms` milliseconds at every refresh. */
-export function runLive(ctx: CanvasRenderingContext2D, state: MapState, ms: number, query: URLSearchParams): Promise<LiveResult> {
+export function runLive(
+  ctx: CanvasRenderingContext2D,
+  state: MapState,
+  ms: number,
+  query: URLSearchParams,
+): Promise<LiveResult> {
   const skip = new Set((query.get('skip') ?? '').split(',').filter(Boolean));
   const timed = query.get('sections') === '1' || skip.size > 0;
   const totals: Record<string, number> = {};
@@ -79,7 +146,9 @@ export function runLive(ctx: CanvasRenderingContext2D, state: MapState, ms: numb
       }
       const counted = script.slice(5);
       const sorted = [...counted].sort((a, b) => a - b);
-      const sections = timed ? Object.fromEntries(Object.entries(totals).map(([k, v]) => [k, v / (script.length - 5)])) : undefined;
+      const sections = timed
+        ? Object.fromEntries(Object.entries(totals).map(([k, v]) => [k, v / (script.length - 5)]))
+        : undefined;
       done({
         fps: (script.length - 1) / ((now - start) / 1000),
         scriptMedian: sorted[sorted.length >> 1] ?? 0,

@@ -104,13 +104,20 @@ const pause = () => new Promise((ok) => setTimeout(ok, 50));
 /** `?profile=1&cache=0|1&flush=0|1`: only draw frames (filter off), for a CPU profile. */
 async function profileRun(query: URLSearchParams) {
   await pause();
-  (window as unknown as { benchResults: unknown }).benchResults = { frames: frameRuns(query.get('cache') !== '0', null, query.get('flush') === '1') };
+  (window as unknown as { benchResults: unknown }).benchResults = {
+    frames: frameRuns(query.get('cache') !== '0', null, query.get('flush') === '1'),
+  };
 }
 
 /** `?shot=1&cache=0|1&filter=0|1&zoom=s`: leave the last frame on the canvas for a screenshot. */
 async function shotRun(query: URLSearchParams) {
   await pause();
-  frameRuns(query.get('cache') !== '0', query.get('filter') === '1' ? 'cat-2' : null, false, Number(query.get('zoom')) || undefined);
+  frameRuns(
+    query.get('cache') !== '0',
+    query.get('filter') === '1' ? 'cat-2' : null,
+    false,
+    Number(query.get('zoom')) || undefined,
+  );
   (window as unknown as { benchResults: unknown }).benchResults = { shot: true };
 }
 

@@ -61,7 +61,8 @@ export const de: Dictionary = {
   'login.terms': 'Nutzungsbedingungen',
   'login.agreeAnd': ' und die ',
   'login.privacy': 'Datenschutzerklärung',
-  'login.info.sent': 'Bestätigungs-E-Mail gesendet. Sieh in deinem Posteingang nach, um die Registrierung abzuschließen.',
+  'login.info.sent':
+    'Bestätigungs-E-Mail gesendet. Sieh in deinem Posteingang nach, um die Registrierung abzuschließen.',
   'login.info.code': 'Ein Bestätigungscode wurde dir per E-Mail gesendet.',
   'login.info.reset': 'Passwort zurückgesetzt. Bitte melde dich mit deinem neuen Passwort an.',
   'login.err.invalid': 'E-Mail oder Passwort ist falsch.',

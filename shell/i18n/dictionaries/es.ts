@@ -24,7 +24,8 @@ export const es: Dictionary = {
   'sync.mode.cloud': 'Sincronización en la nube',
   'sync.mode.local': 'Solo local (privado)',
   'sync.cloud.desc': 'Local primero, con sincronización bidireccional con la nube. Compártelo entre dispositivos.',
-  'sync.local.desc': 'Los datos se quedan solo en este dispositivo y nunca se suben. Toda la sincronización está desactivada.',
+  'sync.local.desc':
+    'Los datos se quedan solo en este dispositivo y nunca se suben. Toda la sincronización está desactivada.',
   'sync.pending': 'Cambios pendientes',
   'sync.now': 'Sincronizar ahora',
   'sync.syncing': 'Sincronizando…',

@@ -25,7 +25,8 @@ export const fr: Dictionary = {
   'sync.mode.cloud': 'Synchronisation cloud',
   'sync.mode.local': 'Local uniquement',
   'sync.cloud.desc': 'Local d’abord, synchronisation bidirectionnelle avec le cloud. Partage entre appareils.',
-  'sync.local.desc': 'Les données restent sur cet appareil et ne sont jamais envoyées. Toute synchronisation est désactivée.',
+  'sync.local.desc':
+    'Les données restent sur cet appareil et ne sont jamais envoyées. Toute synchronisation est désactivée.',
   'sync.pending': 'Modifications en attente',
   'sync.now': 'Synchroniser maintenant',
   'sync.syncing': 'Synchronisation…',

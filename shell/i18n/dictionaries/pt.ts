@@ -23,8 +23,10 @@ export const pt: Dictionary = {
   'sync.title': 'Configurações de sincronização',
   'sync.mode.cloud': 'Sincronização na nuvem',
   'sync.mode.local': 'Apenas local (privado)',
-  'sync.cloud.desc': 'Local em primeiro lugar, com sincronização nos dois sentidos com a nuvem. Compartilhe entre dispositivos.',
-  'sync.local.desc': 'Os dados ficam apenas neste dispositivo — nunca são enviados. Toda a sincronização fica desligada.',
+  'sync.cloud.desc':
+    'Local em primeiro lugar, com sincronização nos dois sentidos com a nuvem. Compartilhe entre dispositivos.',
+  'sync.local.desc':
+    'Os dados ficam apenas neste dispositivo — nunca são enviados. Toda a sincronização fica desligada.',
   'sync.pending': 'Alterações pendentes',
   'sync.now': 'Sincronizar agora',
   'sync.syncing': 'Sincronizando…',

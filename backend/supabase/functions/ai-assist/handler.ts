@@ -189,14 +189,17 @@ async function askModel(deps: AiDeps, chat: ChatRequest): Promise<string | Respo
     });
   } catch (e) {
     const timedOut = e instanceof Error && e.name === 'TimeoutError';
-    return timedOut ? failure(504, 'the AI model did not answer in time') : failure(502, 'the AI model could not be reached');
+    return timedOut
+      ? failure(504, 'the AI model did not answer in time')
+      : failure(502, 'the AI model could not be reached');
   }
   if (!res.ok) {
     await res.body?.cancel();
     return failure(502, `the AI model answered with status ${res.status}`);
   }
   try {
-    const content = ((await res.json()) as { choices?: { message?: { content?: unknown } }[] }).choices?.[0]?.message?.content;
+    const content = ((await res.json()) as { choices?: { message?: { content?: unknown } }[] }).choices?.[0]?.message
+      ?.content;
     if (typeof content === 'string') return content;
   } catch {
     // falls through to the answer below

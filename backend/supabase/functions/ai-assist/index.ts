@@ -18,7 +18,12 @@ const service = createClient(url, env('SUPABASE_SERVICE_ROLE_KEY'), { auth: { pe
 
 Deno.serve((req: Request) =>
   handleAiAssist(req, {
-    settings: { endpoint: env('TENVRA_AI_ENDPOINT'), key: env('TENVRA_AI_KEY'), model: env('TENVRA_AI_MODEL'), dailyLimit },
+    settings: {
+      endpoint: env('TENVRA_AI_ENDPOINT'),
+      key: env('TENVRA_AI_KEY'),
+      model: env('TENVRA_AI_MODEL'),
+      dailyLimit,
+    },
     prompts: prompts as unknown as PromptBook,
     async userId(authorization) {
       const token = /^Bearer\s+(.+)$/i.exec(authorization ?? '')?.[1];
