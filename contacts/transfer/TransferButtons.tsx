@@ -1,5 +1,5 @@
 // The contacts view's "导入", "导出" and "可能重复" buttons.
-import { useMemo } from 'react';
+import { useDeferredValue, useMemo } from 'react';
 import type { Contact } from '../../data/records';
 import { findDuplicatePairs } from './duplicates';
 
@@ -11,7 +11,9 @@ interface TransferButtonsProps {
 }
 
 export function TransferButtons({ contacts, onImport, onExport, onDuplicates }: TransferButtonsProps) {
-  const pairs = useMemo(() => (onDuplicates ? findDuplicatePairs(contacts).length : 0), [contacts, onDuplicates]);
+  // The count may lag an edit by a render; the edit itself must not wait for it.
+  const counted = useDeferredValue(contacts);
+  const pairs = useMemo(() => (onDuplicates ? findDuplicatePairs(counted).length : 0), [counted, onDuplicates]);
   return (
     <>
       {onImport && (

@@ -58,12 +58,25 @@ function ordered(x: Contact, y: Contact): DuplicatePair {
   return older ? { a: y, b: x, reasons: [] } : { a: x, b: y, reasons: [] };
 }
 
+// Records are replaced, never changed in place, so a record's keys hold for as long as it lives;
+// the contacts view counts pairs after every edit, and normalising 50 000 records each time froze it.
+const keysOfRecord = new WeakMap<Contact, { reason: DuplicateReason; key: string }[]>();
+
+function recordKeys(c: Contact): { reason: DuplicateReason; key: string }[] {
+  let keys = keysOfRecord.get(c);
+  if (!keys) {
+    keys = identityKeys(c);
+    keysOfRecord.set(c, keys);
+  }
+  return keys;
+}
+
 /** Pairs of contacts that look like the same person, each pair once, the older contact first. */
 export function findDuplicatePairs(contacts: readonly Contact[]): DuplicatePair[] {
   const firstByKey = new Map<string, Contact>();
   const pairs = new Map<string, DuplicatePair>();
   for (const c of contacts) {
-    for (const { reason, key } of identityKeys(c)) {
+    for (const { reason, key } of recordKeys(c)) {
       const first = firstByKey.get(key);
       if (!first) {
         firstByKey.set(key, c);
