@@ -17,7 +17,7 @@ import { cpus, loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { appBinary, fmt, openApp, pidOfChild, startDriver, threadCpuSeconds, treeCpuSeconds } from './common.mjs';
 import { basename } from 'node:path';
-import { seedNetwork } from './seedNetwork.mjs';
+import { seedAfterFirstStart } from './seededApp.mjs';
 import * as page from './networkPage.mjs';
 import { serveBenchPage, waitForResults, withBenchPage } from '../graph/benchPage.mjs';
 
@@ -169,17 +169,8 @@ async function realApp(count) {
   const configDir = mkdtempSync(join(tmpdir(), 'tenvra-mapframes-'));
   const { port, driver } = await startDriver(configDir);
   try {
-    let app = await openApp(port);
-    await app.setTimeout({ script: 60_000 });
-    await app.executeAsync(page.waitForShell);
-    const owner = await app.execute(() => {
-      localStorage.setItem('tenvra_lang', 'zh');
-      return localStorage.getItem('tenvra_device_id');
-    });
-    await app.deleteSession();
-    await sleep(500);
-    seedNetwork(join(configDir, 'tenvra.db'), owner, count);
-    app = await openApp(port);
+    await seedAfterFirstStart(port, configDir, count);
+    const app = await openApp(port);
     await app.setTimeout({ script: 120_000 });
     await app.setWindowSize(1280, 820).catch(() => undefined);
     await app.executeAsync(page.waitForShell);

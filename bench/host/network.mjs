@@ -7,7 +7,8 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { cpus, loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fmt, openApp, startDriver, treePssMiB } from './common.mjs';
-import { categoryNames, seedNetwork } from './seedNetwork.mjs';
+import { categoryNames } from './seedNetwork.mjs';
+import { seedAfterFirstStart } from './seededApp.mjs';
 import * as page from './networkPage.mjs';
 
 // TENVRA_BENCH_SIZES (e.g. "10000") picks sizes by hand.
@@ -43,23 +44,11 @@ async function benchSize(count) {
   const configDir = mkdtempSync(join(tmpdir(), 'tenvra-net-'));
   const { port, driver } = await startDriver(configDir);
   try {
-    // A first start makes the database and the device id; the rows are seeded while the app is closed.
-    let app = await openApp(port);
-    await app.setTimeout({ script: 60_000 });
-    await app.executeAsync(page.waitForShell);
-    const owner = await app.execute(() => {
-      // The interface in Chinese, as its users see it (and as the clicks below find it).
-      localStorage.setItem('tenvra_lang', 'zh');
-      return localStorage.getItem('tenvra_device_id');
-    });
-    await app.deleteSession();
-    await sleep(500);
-    const file = join(configDir, 'tenvra.db');
-    seedNetwork(file, owner, count);
+    const { file, owner } = await seedAfterFirstStart(port, configDir, count);
     const shellMs = shellReadMs(file, owner);
 
     const t0 = Date.now();
-    app = await openApp(port);
+    const app = await openApp(port);
     await app.setTimeout({ script: 600_000 });
     const shown = await app.executeAsync(page.waitForShell);
     const startWall = Date.now() - t0;

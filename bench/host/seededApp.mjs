@@ -1,0 +1,23 @@
+// The seeded start both real-app network benchmarks begin with: a first start makes the
+// database and the device id, then the rows are seeded while the app is closed.
+import { join } from 'node:path';
+import { openApp } from './common.mjs';
+import { seedNetwork } from './seedNetwork.mjs';
+import * as page from './networkPage.mjs';
+
+/** Seeds `count` contacts for the app's own owner; returns the database file and that owner. */
+export async function seedAfterFirstStart(port, configDir, count) {
+  const app = await openApp(port);
+  await app.setTimeout({ script: 60_000 });
+  await app.executeAsync(page.waitForShell);
+  const owner = await app.execute(() => {
+    // The interface in Chinese, as its users see it (and as the benchmarks' clicks find it).
+    localStorage.setItem('tenvra_lang', 'zh');
+    return localStorage.getItem('tenvra_device_id');
+  });
+  await app.deleteSession();
+  await new Promise((r) => setTimeout(r, 500));
+  const file = join(configDir, 'tenvra.db');
+  seedNetwork(file, owner, count);
+  return { file, owner };
+}
