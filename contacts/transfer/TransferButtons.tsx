@@ -1,7 +1,6 @@
 // The contacts view's "导入", "导出" and "可能重复" buttons.
-import { useDeferredValue, useMemo } from 'react';
 import type { Contact } from '../../data/records';
-import { findDuplicatePairs } from './duplicates';
+import { useDuplicateCount } from './useDuplicateCount';
 
 interface TransferButtonsProps {
   contacts: readonly Contact[];
@@ -11,9 +10,7 @@ interface TransferButtonsProps {
 }
 
 export function TransferButtons({ contacts, onImport, onExport, onDuplicates }: TransferButtonsProps) {
-  // The count may lag an edit by a render; the edit itself must not wait for it.
-  const counted = useDeferredValue(contacts);
-  const pairs = useMemo(() => (onDuplicates ? findDuplicatePairs(counted).length : 0), [counted, onDuplicates]);
+  const pairs = useDuplicateCount(contacts, Boolean(onDuplicates));
   return (
     <>
       {onImport && (

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { Contact } from '../../data/records';
 import { category as makeCategory, contact as makeContact } from '../../test/fixtures';
 import { emptyDraft, type ImportedContact } from './draft';
-import { findDuplicatePairs } from './duplicates';
+import { countDuplicatePairs, countDuplicatePairsInSteps, findDuplicatePairs } from './duplicates';
 import { buildImport, mergeDraftInto, previewImport, type DuplicateChoice } from './importPlan';
 
 function draft(fields: Partial<ImportedContact>, where = '第 1 张名片'): ImportedContact {
@@ -71,6 +71,28 @@ describe('findDuplicatePairs', () => {
   it('lists a group of three as two pairs with the first, each once', () => {
     const list = ['a', 'b', 'c'].map((id) => makeContact({ id, phone: '13800138000', email: 'x@y.cn' }));
     expect(findDuplicatePairs(list).map((p) => `${p.a.id}-${p.b.id}`)).toEqual(['a-b', 'a-c']);
+  });
+
+  it('counts the pairs it would list, also when counted a few records per step', () => {
+    // Shared phones, e-mails and names, with a record that pairs with two earlier holders.
+    const list = Array.from({ length: 40 }, (_, i) =>
+      makeContact({
+        id: `c${i}`,
+        name: `名${i % 7}`,
+        company: i % 2 ? '星河' : '',
+        phone: i % 5 === 0 ? '13800138000' : '',
+        email: i % 3 === 0 ? `p${i % 4}@x.cn` : '',
+      }),
+    );
+    const listed = findDuplicatePairs(list).length;
+    expect(listed).toBeGreaterThan(20);
+    expect(countDuplicatePairs(list)).toBe(listed);
+    const steps = countDuplicatePairsInSteps(list, 3);
+    let taken = 0;
+    let step = steps.next();
+    for (; !step.done; step = steps.next()) taken++;
+    expect(taken).toBe(13);
+    expect(step.value).toBe(listed);
   });
 });
 
