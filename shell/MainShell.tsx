@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { CatColor, Contact } from '../data/records';
 import { errorText } from '../data/errorText';
+import { prepareContactIndex } from './contactIndex';
 import { readDeviceId } from './deviceId';
 import { createChangeHandlers } from './handlers';
 import { MainArea } from './MainArea';
@@ -81,6 +82,9 @@ export function MainShell({ session }: { session: Session | null }) {
     () => createTransferHandlers({ ...cells, source: () => current.source, ownerId: () => current.ownerId, showToast }),
     [cells, current, showToast],
   );
+
+  // Edits look their contact up by id; a list loaded whole gets its index while nobody waits.
+  useEffect(() => prepareContactIndex(contacts), [contacts]);
 
   const catColor = useMemo<CatColor>(() => Object.fromEntries(categories.map((c) => [c.id, c.color])), [categories]);
   const counts = useMemo(() => {

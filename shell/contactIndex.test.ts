@@ -1,10 +1,35 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { blankContact } from '../data/records';
-import { findContact, replaceContact } from './contactIndex';
+import { findContact, hasContactIndex, prepareContactIndex, replaceContact } from './contactIndex';
 
 const list = ['a', 'b', 'c'].map((id) => blankContact(id, 'owner'));
 
 describe('contact index', () => {
+  it('indexes a whole list in later tasks, a slice at a time; edits carry the index on', () => {
+    vi.useFakeTimers();
+    try {
+      const whole = Array.from({ length: 25 }, (_, i) => blankContact(`id${i}`, 'owner'));
+      prepareContactIndex(whole, 10);
+      expect(hasContactIndex(whole)).toBe(false);
+      // Before the index is there, lookups and edits still find their contact.
+      expect(findContact(whole, 'id24')).toBe(whole[24]);
+      vi.advanceTimersByTime(0);
+      expect(hasContactIndex(whole)).toBe(false);
+      vi.runAllTimers();
+      expect(hasContactIndex(whole)).toBe(true);
+      const edited = replaceContact(whole, 'id7', (c) => ({ ...c, name: 'Seven' }));
+      expect(hasContactIndex(edited)).toBe(true);
+      expect(findContact(edited, 'id7')!.name).toBe('Seven');
+
+      const other = [...whole];
+      prepareContactIndex(other, 10)();
+      vi.runAllTimers();
+      expect(hasContactIndex(other)).toBe(false);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it('replaces one contact in place of order, leaving the old list and the other records alone', () => {
     const next = replaceContact(list, 'b', (c) => ({ ...c, name: 'Bea' }));
     expect(next.map((c) => c.id)).toEqual(['a', 'b', 'c']);

@@ -5,31 +5,53 @@ import type { Contact } from '../data/records';
 
 const indexes = new WeakMap<readonly Contact[], Map<string, number>>();
 
-function indexOf(list: readonly Contact[]): Map<string, number> {
-  let index = indexes.get(list);
-  if (!index) {
-    index = new Map();
-    for (let i = 0; i < list.length; i++) index.set(list[i]!.id, i);
-    indexes.set(list, index);
-  }
-  return index;
+// Indexing 50 000 contacts takes longer than a frame, so a list that arrives whole (a load, a
+// refresh) is indexed in later tasks; until then a lookup scans, which is quicker than indexing.
+function positionOf(list: readonly Contact[], id: string): number | undefined {
+  const index = indexes.get(list);
+  if (index) return index.get(id);
+  const i = list.findIndex((c) => c.id === id);
+  return i < 0 ? undefined : i;
+}
+
+/**
+ * Indexes `list` a slice at a time in later tasks, so that edits find their contact without a
+ * scan and without the first of them paying for the index. Returns what cancels it.
+ */
+export function prepareContactIndex(list: readonly Contact[], slice = 10_000): () => void {
+  if (indexes.has(list)) return () => undefined;
+  const index = new Map<string, number>();
+  let next = 0;
+  let timer: ReturnType<typeof setTimeout>;
+  const step = () => {
+    const end = Math.min(list.length, next + slice);
+    for (; next < end; next++) index.set(list[next]!.id, next);
+    if (next < list.length) timer = setTimeout(step, 0);
+    else if (!indexes.has(list)) indexes.set(list, index);
+  };
+  timer = setTimeout(step, 0);
+  return () => clearTimeout(timer);
+}
+
+export function hasContactIndex(list: readonly Contact[]): boolean {
+  return indexes.has(list);
 }
 
 export function findContact(list: readonly Contact[], id: string): Contact | undefined {
-  const i = indexOf(list).get(id);
+  const i = positionOf(list, id);
   return i === undefined ? undefined : list[i];
 }
 
 /** The list with one contact replaced by `change` of it; the same list when the id is absent. */
 export function replaceContact(list: Contact[], id: string, change: (c: Contact) => Contact): Contact[] {
-  const index = indexOf(list);
-  const i = index.get(id);
+  const i = positionOf(list, id);
   if (i === undefined) return list;
   const before = list[i]!;
   const after = change(before);
   if (after === before) return list;
   const next = list.slice();
   next[i] = after;
-  indexes.set(next, index);
+  const index = indexes.get(list);
+  if (index) indexes.set(next, index);
   return next;
 }
