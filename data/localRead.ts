@@ -19,18 +19,21 @@ interface ReminderRow extends ReminderSetting {
 
 // rowid breaks ties so rows of equal strength or sort keep the table's natural order.
 export async function readLocal(db: BridgeHandle, owner: string): Promise<LoadResult> {
-  const contacts = await db.select<Contact>(
-    `SELECT ${contactList} FROM contacts WHERE user_id = ? AND deleted_at IS NULL ORDER BY strength DESC, rowid`,
-    [owner],
-  );
-  const categories = await db.select<Category>(
-    `SELECT ${categoryList} FROM rel_categories WHERE user_id = ? AND deleted_at IS NULL ORDER BY sort ASC, rowid`,
-    [owner],
-  );
-  const reminderRows = await db.select<ReminderRow>(
-    'SELECT contact_id, frequency_days, enabled FROM reminders WHERE user_id = ? AND deleted_at IS NULL AND enabled = 1',
-    [owner],
-  );
+  // Asked together: the host answers the small tables while the contacts are still on their way.
+  const [contacts, categories, reminderRows] = await Promise.all([
+    db.select<Contact>(
+      `SELECT ${contactList} FROM contacts WHERE user_id = ? AND deleted_at IS NULL ORDER BY strength DESC, rowid`,
+      [owner],
+    ),
+    db.select<Category>(
+      `SELECT ${categoryList} FROM rel_categories WHERE user_id = ? AND deleted_at IS NULL ORDER BY sort ASC, rowid`,
+      [owner],
+    ),
+    db.select<ReminderRow>(
+      'SELECT contact_id, frequency_days, enabled FROM reminders WHERE user_id = ? AND deleted_at IS NULL AND enabled = 1',
+      [owner],
+    ),
+  ]);
   // fromEntries makes own properties, so no contact id can reach the map's prototype.
   const reminders = Object.fromEntries(
     reminderRows.map((r) => [r.contact_id, { frequency_days: r.frequency_days, enabled: r.enabled }]),

@@ -58,6 +58,9 @@ CREATE TABLE IF NOT EXISTS sync_meta (
 CREATE INDEX IF NOT EXISTS contacts_owner_live_strength ON contacts (user_id, deleted_at, strength DESC);
 CREATE INDEX IF NOT EXISTS rel_categories_owner_live ON rel_categories (user_id, deleted_at, sort);
 CREATE INDEX IF NOT EXISTS reminders_owner_live ON reminders (user_id, deleted_at, enabled);
+CREATE INDEX IF NOT EXISTS contacts_owner_pending ON contacts (user_id) WHERE synced = 0;
+CREATE INDEX IF NOT EXISTS rel_categories_owner_pending ON rel_categories (user_id) WHERE synced = 0;
+CREATE INDEX IF NOT EXISTS reminders_owner_pending ON reminders (user_id) WHERE synced = 0;
 `;
 
 /** Runs the schema one statement per call: the bridge executes a single statement at a time. */

@@ -112,7 +112,14 @@ describe('opening the database', () => {
     seedContact('c1');
     await openStore();
     sql = host.raw(localConnection);
-    expect(indexes()).toEqual(['contacts_owner_live_strength', 'rel_categories_owner_live', 'reminders_owner_live']);
+    expect(indexes()).toEqual([
+      'contacts_owner_live_strength',
+      'contacts_owner_pending',
+      'rel_categories_owner_live',
+      'rel_categories_owner_pending',
+      'reminders_owner_live',
+      'reminders_owner_pending',
+    ]);
     expect(contactRow('c1')).toMatchObject({ name: 'c1' });
 
     const plan = (query: string) =>
@@ -130,6 +137,11 @@ describe('opening the database', () => {
     expect(plan('SELECT contact_id FROM reminders WHERE user_id = ? AND deleted_at IS NULL AND enabled = 1')).toContain(
       'reminders_owner_live',
     );
+    // The pending count reads the small index, not every row.
+    for (const table of ['contacts', 'rel_categories', 'reminders'])
+      expect(plan(`SELECT COUNT(*) FROM ${table} WHERE user_id = ? AND synced = 0`)).toContain(
+        `COVERING INDEX ${table}_owner_pending`,
+      );
   });
 
   it.each([
@@ -144,7 +156,10 @@ describe('opening the database', () => {
 
   it('stores the chosen mode as text and keeps it across restarts', async () => {
     await store.setSyncMode(owner, 'local');
+    // Asking again for the mode in force writes nothing (every signed-out start asks).
+    const writesBefore = host.calls.filter((c) => c.cmd === 'plugin:sql|execute').length;
     await store.setSyncMode(owner, 'local');
+    expect(host.calls.filter((c) => c.cmd === 'plugin:sql|execute').length).toBe(writesBefore);
     expect(sql.prepare('SELECT key, value FROM sync_meta').all()).toEqual([{ key: 'sync_mode', value: 'local' }]);
     expect((await openStore()).getSyncMode()).toBe('local');
     await store.setSyncMode(owner, 'cloud');

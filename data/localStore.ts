@@ -64,6 +64,8 @@ export class LocalDataSource implements DataSource, SyncTarget {
   };
   private readonly statusListeners = new Set<() => void>();
   private statusOwner: string | null = null;
+  private counting = false;
+  private countAgain = false;
 
   constructor(
     private readonly bridge: SqlBridge = createBridge(),
@@ -125,10 +127,24 @@ export class LocalDataSource implements DataSource, SyncTarget {
     emit(make(this.status.pending));
     const counted = this.statusOwner;
     if (counted === null || !this.handle) return;
-    countPending(this.handle, counted).then(
-      (pending) => counted === this.statusOwner && emit(make(pending)),
-      (error: unknown) => console.warn('[pendingCount]', error),
-    );
+    // Start-up and bursts of writes ask several times at once: one count runs, and one more
+    // after it when anything asked meanwhile.
+    if (this.counting) {
+      this.countAgain = true;
+      return;
+    }
+    this.counting = true;
+    countPending(this.handle, counted)
+      .then(
+        (pending) => counted === this.statusOwner && emit(make(pending)),
+        (error: unknown) => console.warn('[pendingCount]', error),
+      )
+      .finally(() => {
+        this.counting = false;
+        if (!this.countAgain) return;
+        this.countAgain = false;
+        this.publish();
+      });
   }
 
   /** A write finished: publish the new pending count and push it in the background. */
@@ -241,7 +257,9 @@ export class LocalDataSource implements DataSource, SyncTarget {
   }
 
   async setSyncMode(owner: string, mode: SyncMode): Promise<void> {
-    await setCursor(this.writableDb, 'sync_mode', mode);
+    // Every signed-out start asks for local mode; a write that changes nothing would cost a
+    // flush to disk ahead of the first read.
+    if (mode !== this.mode) await setCursor(this.writableDb, 'sync_mode', mode);
     this.mode = mode;
     this.publish(owner);
     if (mode !== 'cloud') return;

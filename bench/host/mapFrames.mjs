@@ -49,6 +49,14 @@ function pageLine(engine, r) {
   );
 }
 
+function printThreads(before, after) {
+  const busy = Object.entries(after)
+    .map(([k, v]) => [k, v - (before[k] ?? 0)])
+    .filter(([, v]) => v > 0.02)
+    .sort((a, b) => b[1] - a[1]);
+  console.log(`  CPU by thread: ${busy.map(([k, v]) => `${k} ${v.toFixed(2)} s`).join('; ')}`);
+}
+
 async function pageInWebKit(url, query = pageQuery()) {
   const configDir = mkdtempSync(join(tmpdir(), 'tenvra-mapframes-'));
   const { driver, port } = await startDriver(configDir);
@@ -67,14 +75,7 @@ async function pageInWebKit(url, query = pageQuery()) {
     await app.execute(() => window.benchGo?.());
     await app.waitUntil(() => app.execute(() => Boolean(window.benchResults)), { timeout: 120_000, interval: 250 });
     const cpu1 = treeCpuSeconds(appPid);
-    if (process.argv.includes('--threads')) {
-      const threads1 = threadCpuSeconds(appPid);
-      const busy = Object.entries(threads1)
-        .map(([k, v]) => [k, v - (threads0[k] ?? 0)])
-        .filter(([, v]) => v > 0.02)
-        .sort((a, b) => b[1] - a[1]);
-      console.log(`  CPU by thread: ${busy.map(([k, v]) => `${k} ${v.toFixed(2)} s`).join('; ')}`);
-    }
+    if (process.argv.includes('--threads')) printThreads(threads0, threadCpuSeconds(appPid));
     const result = await app.execute(() => window.benchResults);
     // CPU time is what a loaded machine does not inflate: the app's processes, per frame drawn.
     if (result.frames) result.cpuPerFrame = ((cpu1 - cpu0) * 1000) / result.frames;
@@ -184,8 +185,10 @@ async function realApp(count) {
     });
     const appPid = pidOfChild(driver.pid, basename(appBinary).slice(0, 15));
     const cpu0 = treeCpuSeconds(appPid);
+    const threads0 = threadCpuSeconds(appPid);
     const r = await app.executeAsync(animateAndTime, APP_MS);
     const cpuPerFrame = ((treeCpuSeconds(appPid) - cpu0) * 1000) / Math.max(1, (r.fps * APP_MS) / 1000);
+    if (process.argv.includes('--threads')) printThreads(threads0, threadCpuSeconds(appPid));
     await app.deleteSession();
     console.log(
       `  ${String(count).padStart(5)} contacts, 300 on the map (${size}): ${fmt(r.fps)} fps of ${fmt(r.refreshes)} refreshes/s, map script per frame median ${fmt(r.scriptMedian, 2)} ms, p95 ${fmt(r.scriptP95, 2)} ms, CPU of the app's processes ${fmt(cpuPerFrame)} ms per frame, ${r.painted} pictures painted (goal ≥ 55 fps, ≤ 8 ms; load ${load()})`,
