@@ -66,6 +66,34 @@ function toExecuteResult(reply: unknown): ExecuteResult {
   return { rowsAffected: 0, lastInsertId: 0 };
 }
 
+/**
+ * Row objects from the host's `{columns, rows}` reply, each name written once for the whole
+ * result (a 50 000-row read is half the text). A repeated name keeps its first place and takes
+ * the later value, as in the host's object rows.
+ */
+export function rowsOfColumns(reply: unknown): Record<string, unknown>[] {
+  if (typeof reply !== 'object' || reply === null) return [];
+  const { columns, rows } = reply as { columns?: unknown; rows?: unknown };
+  if (!Array.isArray(columns) || !Array.isArray(rows)) return [];
+  const names = columns.map(String);
+  // An own "__proto__" key, as JSON.parse would make it, not a new prototype.
+  const plain = !names.includes('__proto__');
+  return rows.map((cells: unknown[]) => {
+    const row: Record<string, unknown> = {};
+    for (let i = 0; i < names.length; i++) {
+      if (plain) row[names[i]!] = cells[i];
+      else
+        Object.defineProperty(row, names[i]!, {
+          value: cells[i],
+          enumerable: true,
+          writable: true,
+          configurable: true,
+        });
+    }
+    return row;
+  });
+}
+
 export function createBridge(invoke: InvokeFn = defaultInvoke): SqlBridge {
   async function call(cmd: string, args: Record<string, unknown>): Promise<unknown> {
     let reply: unknown;
@@ -84,8 +112,7 @@ export function createBridge(invoke: InvokeFn = defaultInvoke): SqlBridge {
         return toExecuteResult(await call('plugin:sql|execute', { db: path, query, values }));
       },
       async select<T>(query: string, values: readonly BindValue[] = []) {
-        const rows = await call('plugin:sql|select', { db: path, query, values });
-        return (Array.isArray(rows) ? rows : []) as T[];
+        return rowsOfColumns(await call('plugin:sql|select_columns', { db: path, query, values })) as T[];
       },
       async batch(statements) {
         const list = statements.map((s) => ({ query: s.query, values: s.values ?? [] }));

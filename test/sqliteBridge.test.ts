@@ -3,6 +3,7 @@ import { existsSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import cases from './bridge-cases.json';
+import { rowsOfColumns } from '../data/bridge';
 import { createSqliteInvoke, type SqliteInvoke } from './sqliteBridge';
 
 const db = 'sqlite:cases.db';
@@ -62,6 +63,9 @@ describe('on a loaded database', () => {
   it.each(cases.decoding.map((c) => [c.name, c] as const))('decodes %s', async (_name, c) => {
     const values = 'values' in c ? c.values : [];
     expect(asText(await select(c.query, values))).toBe(asText(c.rows));
+    // The same rows with each column name sent once.
+    const columns = (await call('plugin:sql|select_columns', { db, query: c.query, values })).reply;
+    expect(asText(rowsOfColumns(columns))).toBe(asText(c.rows));
   });
 
   describe('refusals', () => {

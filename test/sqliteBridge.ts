@@ -195,6 +195,23 @@ export function createSqliteInvoke(dir: string = mkdtempSync(join(tmpdir(), 'ten
     }
   }
 
+  function selectColumns(args: Record<string, unknown>): { columns: string[]; rows: unknown[][] } {
+    const db = database(textArg(args, 'db'));
+    let columns: string[] = [];
+    const rows = runStatement(db, textArg(args, 'query'), listArg(args, 'values'), (stmt, bound) => {
+      if (!stmt.reader) {
+        stmt.run(...bound);
+        return [];
+      }
+      columns = stmt.columns().map((c) => c.name);
+      return stmt
+        .raw()
+        .all(...bound)
+        .map((cells) => (cells as unknown[]).map(decodeValue));
+    });
+    return { columns, rows: rows ?? [] };
+  }
+
   function select(args: Record<string, unknown>): Record<string, unknown>[] {
     const db = database(textArg(args, 'db'));
     const rows = runStatement(db, textArg(args, 'query'), listArg(args, 'values'), (stmt, bound) => {
@@ -224,6 +241,8 @@ export function createSqliteInvoke(dir: string = mkdtempSync(join(tmpdir(), 'ten
         return batch(args);
       case 'plugin:sql|select':
         return select(args);
+      case 'plugin:sql|select_columns':
+        return selectColumns(args);
       case 'plugin:sql|locate':
         return join(dir, databaseFileOf(textArg(args, 'db')));
       case 'plugin:sql|close': {

@@ -89,16 +89,29 @@ try {
         }
         return out;
       };
-      const select = async (query) => JSON.parse(await bridge.invoke('plugin:sql|select', { db, query, values: [] }));
+      // As the app reads: names once, rows as value lists, made into objects in the page.
+      const select = async (query) => {
+        const { columns, rows } = JSON.parse(
+          await bridge.invoke('plugin:sql|select_columns', { db, query, values: [] }),
+        );
+        return rows.map((cells) => {
+          const row = {};
+          for (let i = 0; i < columns.length; i++) row[columns[i]] = cells[i];
+          return row;
+        });
+      };
+      const selectObjects = async (query) =>
+        JSON.parse(await bridge.invoke('plugin:sql|select', { db, query, values: [] }));
       const rows = (await select(q.contacts)).length;
       const contacts = await time(() => select(q.contacts));
+      const objects = await time(() => selectObjects(q.contacts));
       let text = '';
       const transfer = await time(async () => {
-        text = await bridge.invoke('plugin:sql|select', { db, query: q.contacts, values: [] });
+        text = await bridge.invoke('plugin:sql|select_columns', { db, query: q.contacts, values: [] });
       });
       const parse = await time(async () => JSON.parse(text));
       const load = await time(() => Promise.all([select(q.contacts), select(q.categories), select(q.reminders)]));
-      done({ rows, contacts, load, transfer, parse, bytes: text.length });
+      done({ rows, contacts, objects, load, transfer, parse, bytes: text.length });
     },
     queries,
     RUNS,
@@ -117,6 +130,9 @@ try {
   const d = median(shellLoad);
   console.log(
     `bridge select: ${inPage.rows} rows × 22 columns, page → bridge → parsed: median ${fmt(a)} ms; sqlite3 -json shell: ${fmt(b)} ms; ratio ${fmt(a / b, 2)}× (goal ≤ 2×)`,
+  );
+  console.log(
+    `  the same rows as one object each (names repeated in every row): median ${fmt(median(inPage.objects))} ms`,
   );
   console.log(
     `  of which the reply text reaching the page: ${fmt(median(inPage.transfer))} ms for ${(inPage.bytes / 1e6).toFixed(1)} M characters; JSON.parse in the page: ${fmt(median(inPage.parse))} ms`,

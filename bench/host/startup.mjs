@@ -73,6 +73,8 @@ const stub = `<script>
         return '[0,0]';
       }
       if (cmd === 'plugin:sql|select') return /COUNT/i.test(args.query) ? '[{"n":0}]' : '[]';
+      if (cmd === 'plugin:sql|select_columns')
+        return /COUNT/i.test(args.query) ? '{"columns":["n"],"rows":[[0]]}' : '{"columns":[],"rows":[]}';
       return 'null';
     };
     window.__TENVRA__ = { invoke: async (cmd, args) => reply(cmd, args || {}) };

@@ -21,6 +21,9 @@ void registerSqlCommands(bridge::CommandRouter& router, sql::SqlBridge& sql) {
   router.add("plugin:sql|select", Execution::Worker, [&sql](const json& a) {
     return sql.select(stringArg(a, "db"), stringArg(a, "query"), bridge::listArg(a, "values"));
   });
+  router.add("plugin:sql|select_columns", Execution::Worker, [&sql](const json& a) {
+    return sql.selectColumns(stringArg(a, "db"), stringArg(a, "query"), bridge::listArg(a, "values"));
+  });
   router.add("plugin:sql|batch", Execution::Worker,
              [&sql](const json& a) { return sql.batch(stringArg(a, "db"), bridge::listArg(a, "statements")); });
   router.add("plugin:sql|close", Execution::Worker, [&sql](const json& a) { return sql.close(stringArg(a, "db")); });

@@ -89,4 +89,26 @@ void RowLayout::appendRow(JsonBuffer& out, sqlite3_stmt* statement) const {
   out.appendChar('}');
 }
 
+void appendColumnNames(JsonBuffer& out, sqlite3_stmt* statement) {
+  out.appendChar('[');
+  const int columns = sqlite3_column_count(statement);
+  for (int column = 0; column < columns; ++column) {
+    const char* name = sqlite3_column_name(statement, column);
+    if (name == nullptr) throwDatabaseError(sqlite3_db_handle(statement));
+    if (column != 0) out.appendChar(',');
+    out.appendString(name);
+  }
+  out.appendChar(']');
+}
+
+void appendRowValues(JsonBuffer& out, sqlite3_stmt* statement) {
+  out.appendChar('[');
+  const int columns = sqlite3_column_count(statement);
+  for (int column = 0; column < columns; ++column) {
+    if (column != 0) out.appendChar(',');
+    appendValue(out, statement, column);
+  }
+  out.appendChar(']');
+}
+
 }  // namespace tenvra::sql

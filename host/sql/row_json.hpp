@@ -28,4 +28,10 @@ class RowLayout {
   std::vector<Field> fields_;
 };
 
+// The result's column names as a JSON array, in column order, repeats kept.
+void appendColumnNames(JsonBuffer& out, sqlite3_stmt* statement);
+
+// Appends the current row of `statement` as a JSON array of its values, in column order.
+void appendRowValues(JsonBuffer& out, sqlite3_stmt* statement);
+
 }  // namespace tenvra::sql

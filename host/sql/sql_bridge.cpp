@@ -93,6 +93,13 @@ std::string SqlBridge::select(const std::string& db, const std::string& query, c
   return selectRows(connection.get(), query, values);
 }
 
+std::string SqlBridge::selectColumns(const std::string& db, const std::string& query,
+                                     const nlohmann::ordered_json& values) {
+  const auto pool = poolOf(db);
+  const auto connection = pool->acquire();
+  return sql::selectColumns(connection.get(), query, values);
+}
+
 std::string SqlBridge::close(const std::string& db) {
   std::shared_ptr<ConnectionPool> removed;
   {

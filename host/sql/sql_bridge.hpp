@@ -46,6 +46,8 @@ class SqlBridge {
 
   // Runs one statement; replies with its rows as a JSON array of objects.
   std::string select(const std::string& db, const std::string& query, const nlohmann::ordered_json& values);
+  // The same rows as {"columns":[names],"rows":[[values],...]}: each name written once.
+  std::string selectColumns(const std::string& db, const std::string& query, const nlohmann::ordered_json& values);
 
   // The full path of the file behind "sqlite:<file>", as a JSON string, so the page can
   // tell the user where it is; creates nothing.

@@ -99,4 +99,27 @@ std::string selectRows(sqlite3* connection, std::string_view query, const nlohma
   return std::string(reply.text());
 }
 
+std::string selectColumns(sqlite3* connection, std::string_view query, const nlohmann::ordered_json& values) {
+  const StatementHandle statement = prepareSingleStatement(connection, query);
+  if (statement == nullptr) return R"({"columns":[],"rows":[]})";
+  bindValues(statement.get(), values);
+  thread_local std::string scratch;
+  const ScratchTrim trim{scratch};
+  JsonBuffer reply(scratch);
+  reply.appendRaw(R"({"columns":)");
+  appendColumnNames(reply, statement.get());
+  reply.appendRaw(R"(,"rows":[)");
+  bool first = true;
+  int status = SQLITE_OK;
+  while ((status = sqlite3_step(statement.get())) == SQLITE_ROW) {
+    if (!first) reply.appendChar(',');
+    first = false;
+    appendRowValues(reply, statement.get());
+  }
+  if (status != SQLITE_DONE) throwDatabaseError(connection);
+  requireNoOpenTransaction(connection);
+  reply.appendRaw("]}");
+  return std::string(reply.text());
+}
+
 }  // namespace tenvra::sql

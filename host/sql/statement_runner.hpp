@@ -20,4 +20,8 @@ std::string executeStatementInTransaction(sqlite3* connection, std::string_view 
 // Runs one statement and replies with its rows as a JSON array of objects.
 std::string selectRows(sqlite3* connection, std::string_view query, const nlohmann::ordered_json& values);
 
+// The same rows as {"columns":[names],"rows":[[values],...]}: the names are written once
+// instead of once per row, which halves a wide table's reply.
+std::string selectColumns(sqlite3* connection, std::string_view query, const nlohmann::ordered_json& values);
+
 }  // namespace tenvra::sql

@@ -91,6 +91,17 @@ TEST_P(DecodeCase, RepliesWithTheRows) {
   const std::string reply = bridge.select(kDb, c.at("query").get<std::string>(), c.value("values", json::array()));
   EXPECT_EQ(reply, c.at("rows").dump());
   EXPECT_TRUE(json::accept(reply));
+
+  // The same rows with each column name sent once; rebuilt as the page does.
+  const json table =
+      json::parse(bridge.selectColumns(kDb, c.at("query").get<std::string>(), c.value("values", json::array())));
+  json rows = json::array();
+  for (const json& cells : table.at("rows")) {
+    json row = json::object();
+    for (std::size_t i = 0; i < cells.size(); ++i) row[table.at("columns").at(i).get<std::string>()] = cells.at(i);
+    rows.push_back(row);
+  }
+  EXPECT_EQ(rows.dump(), c.at("rows").dump());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DecodeCase, ::testing::ValuesIn(casesOf(caseTable().at("decoding"))), caseName);
