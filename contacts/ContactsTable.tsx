@@ -1,9 +1,17 @@
-import { useCallback, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
 import type { CatColor, Category, Contact } from '../data/records';
 import { CategoryPicker, type CreateCategory } from '../graph/CategoryPicker';
 import { TickBox } from './TickBox';
 import { TransferButtons } from './transfer/TransferButtons';
-import { allVisibleTicked, countLine, headingTick, tickedInList, toggleTick, visibleContacts } from './tableModel';
+import {
+  allVisibleTicked,
+  countLine,
+  headingTick,
+  prepareSearchTexts,
+  tickedInList,
+  toggleTick,
+  visibleContacts,
+} from './tableModel';
 import { VirtualRows } from './VirtualRows';
 import './ContactsTable.css';
 
@@ -37,6 +45,8 @@ export function ContactsTable({
   // Held as state: the rows need the card once it exists, and a ref would not re-render them.
   const [card, setCard] = useState<HTMLDivElement | null>(null);
 
+  // At 50 000 contacts the first keystroke would otherwise lower-case and join every record's fields.
+  useEffect(() => prepareSearchTexts(contacts), [contacts]);
   const visible = useMemo(() => visibleContacts(contacts, query), [contacts, query]);
   const batchIds = useMemo(() => tickedInList(contacts, ticked), [contacts, ticked]);
   const headingTicked = allVisibleTicked(visible, ticked);

@@ -1,3 +1,4 @@
+import { inLaterSlices } from '../data/inLaterSlices';
 import type { Contact } from '../data/records';
 import { byStrength } from '../graph/network';
 
@@ -22,6 +23,16 @@ function cachedSearchText(contact: Contact): string {
     searchTextCache.set(contact, text);
   }
   return text;
+}
+
+/**
+ * Works out the search texts of the whole list in later tasks, so that the first keystroke of
+ * a search finds them ready. Returns what stops it.
+ */
+export function prepareSearchTexts(contacts: readonly Contact[], slice = 5000): () => void {
+  return inLaterSlices(contacts.length, slice, (from, to) => {
+    for (let i = from; i < to; i++) cachedSearchText(contacts[i]!);
+  });
 }
 
 /** Contacts matching the query, strongest first; equal strengths keep the list's order. */

@@ -1,6 +1,7 @@
 // Position of each contact in the shell's list, kept with the list itself. An edit of one
 // contact makes a new list in the same order, so the new list takes the old one's index and the
 // next edit finds its contact without a scan.
+import { inLaterSlices } from '../data/inLaterSlices';
 import type { Contact } from '../data/records';
 
 const indexes = new WeakMap<readonly Contact[], Map<string, number>>();
@@ -21,16 +22,16 @@ function positionOf(list: readonly Contact[], id: string): number | undefined {
 export function prepareContactIndex(list: readonly Contact[], slice = 10_000): () => void {
   if (indexes.has(list)) return () => undefined;
   const index = new Map<string, number>();
-  let next = 0;
-  let timer: ReturnType<typeof setTimeout>;
-  const step = () => {
-    const end = Math.min(list.length, next + slice);
-    for (; next < end; next++) index.set(list[next]!.id, next);
-    if (next < list.length) timer = setTimeout(step, 0);
-    else if (!indexes.has(list)) indexes.set(list, index);
-  };
-  timer = setTimeout(step, 0);
-  return () => clearTimeout(timer);
+  return inLaterSlices(
+    list.length,
+    slice,
+    (from, to) => {
+      for (let i = from; i < to; i++) index.set(list[i]!.id, i);
+    },
+    () => {
+      if (!indexes.has(list)) indexes.set(list, index);
+    },
+  );
 }
 
 export function hasContactIndex(list: readonly Contact[]): boolean {

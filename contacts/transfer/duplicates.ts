@@ -92,32 +92,19 @@ export function findDuplicatePairs(contacts: readonly Contact[]): DuplicatePair[
   return [...pairs.values()];
 }
 
-/**
- * How many pairs `findDuplicatePairs` finds, without building them, worked out `slice` records
- * per step so that a caller can spread a large list over several tasks.
- */
-export function* countDuplicatePairsInSteps(contacts: readonly Contact[], slice = 4000): Generator<void, number> {
-  const firstByKey = new Map<string, Contact>();
-  let count = 0;
-  for (let i = 0; i < contacts.length; i++) {
-    if (i > 0 && i % slice === 0) yield;
-    const c = contacts[i]!;
+/** Counts the pairs `findDuplicatePairs` would list, one record at a time, without building them. */
+export class DuplicatePairCounter {
+  private readonly firstByKey = new Map<string, Contact>();
+  count = 0;
+
+  add(c: Contact): void {
     // A record pairs once with each earlier holder of one of its keys, however many keys they share.
     const partners: Contact[] = [];
     for (const { key } of recordKeys(c)) {
-      const first = firstByKey.get(key);
-      if (!first) firstByKey.set(key, c);
+      const first = this.firstByKey.get(key);
+      if (!first) this.firstByKey.set(key, c);
       else if (first.id !== c.id && !partners.includes(first)) partners.push(first);
     }
-    count += partners.length;
-  }
-  return count;
-}
-
-export function countDuplicatePairs(contacts: readonly Contact[]): number {
-  const steps = countDuplicatePairsInSteps(contacts);
-  for (;;) {
-    const step = steps.next();
-    if (step.done) return step.value;
+    this.count += partners.length;
   }
 }

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { Contact } from '../../data/records';
 import { category as makeCategory, contact as makeContact } from '../../test/fixtures';
 import { emptyDraft, type ImportedContact } from './draft';
-import { countDuplicatePairs, countDuplicatePairsInSteps, findDuplicatePairs } from './duplicates';
+import { DuplicatePairCounter, findDuplicatePairs } from './duplicates';
 import { buildImport, mergeDraftInto, previewImport, type DuplicateChoice } from './importPlan';
 
 function draft(fields: Partial<ImportedContact>, where = '第 1 张名片'): ImportedContact {
@@ -73,7 +73,7 @@ describe('findDuplicatePairs', () => {
     expect(findDuplicatePairs(list).map((p) => `${p.a.id}-${p.b.id}`)).toEqual(['a-b', 'a-c']);
   });
 
-  it('counts the pairs it would list, also when counted a few records per step', () => {
+  it('counts the pairs it would list without building them', () => {
     // Shared phones, e-mails and names, with a record that pairs with two earlier holders.
     const list = Array.from({ length: 40 }, (_, i) =>
       makeContact({
@@ -86,13 +86,9 @@ describe('findDuplicatePairs', () => {
     );
     const listed = findDuplicatePairs(list).length;
     expect(listed).toBeGreaterThan(20);
-    expect(countDuplicatePairs(list)).toBe(listed);
-    const steps = countDuplicatePairsInSteps(list, 3);
-    let taken = 0;
-    let step = steps.next();
-    for (; !step.done; step = steps.next()) taken++;
-    expect(taken).toBe(13);
-    expect(step.value).toBe(listed);
+    const counter = new DuplicatePairCounter();
+    for (const c of list) counter.add(c);
+    expect(counter.count).toBe(listed);
   });
 });
 

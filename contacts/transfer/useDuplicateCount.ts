@@ -1,6 +1,7 @@
 import { useEffect, useState } from 'react';
+import { inLaterSlices } from '../../data/inLaterSlices';
 import type { Contact } from '../../data/records';
-import { countDuplicatePairsInSteps } from './duplicates';
+import { DuplicatePairCounter } from './duplicates';
 
 /**
  * The number of likely duplicate pairs in `contacts`, counted a few thousand records per task
@@ -14,15 +15,15 @@ export function useDuplicateCount(contacts: readonly Contact[], enabled: boolean
       setCount(0);
       return;
     }
-    const steps = countDuplicatePairsInSteps(contacts);
-    let timer: ReturnType<typeof setTimeout>;
-    const step = () => {
-      const next = steps.next();
-      if (next.done) setCount(next.value);
-      else timer = setTimeout(step, 0);
-    };
-    timer = setTimeout(step, 0);
-    return () => clearTimeout(timer);
+    const counter = new DuplicatePairCounter();
+    return inLaterSlices(
+      contacts.length,
+      4000,
+      (from, to) => {
+        for (let i = from; i < to; i++) counter.add(contacts[i]!);
+      },
+      () => setCount(counter.count),
+    );
   }, [contacts, enabled]);
   return count;
 }
