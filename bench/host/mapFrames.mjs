@@ -35,6 +35,7 @@ const load = () =>
   loadavg()
     .map((n) => n.toFixed(1))
     .join(' ');
+const everyStepButSky = 'glow,constellation,rings,edges,centre,nodes,vignette,card+readout';
 const pageQuery = (extra = '') => `?live=1&dpr=1&mode=rotate&ms=${PAGE_MS}${SECTIONS ? '&sections=1' : ''}${extra}`;
 
 function pageLine(engine, r) {
@@ -225,6 +226,12 @@ if (!process.argv.includes('--app-only')) {
   const served = await serveBenchPage();
   try {
     pageLine('app WebKit', await pageInWebKit(served.url, pageQuery(extra)));
+    // The least any full-view animation costs here: the same page drawing only the sky (one fill
+    // of the whole view and its stars), so the figures above can be read against it.
+    const floor = await pageInWebKit(served.url, pageQuery(`&skip=${encodeURIComponent(everyStepButSky)}`));
+    console.log(
+      `  floor in app WebKit ${fmt(floor.fps).padStart(5)} fps, CPU of the app's processes ${fmt(floor.cpuPerFrame)} ms per frame, when a frame only repaints the whole view (sky only, ${fmt(floor.scriptMedian, 2)} ms script)`,
+    );
   } finally {
     await served.close();
   }
