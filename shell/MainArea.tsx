@@ -68,7 +68,7 @@ export function MainArea({
           </button>
           {transfer ? (
             <button type="button" className="empty-button is-outline" onClick={transfer.chooseImportFile}>
-              导入联系人
+              {t('empty.import')}
             </button>
           ) : null}
         </div>

@@ -20,6 +20,7 @@ export const de: Dictionary = {
   'empty.desc': 'Füge deinen ersten Kontakt hinzu oder synchronisiere aus der Tenvra-App / der Cloud.',
   'empty.new': '＋ Neuer Kontakt',
   'empty.refresh': 'Aktualisieren',
+  'empty.import': 'Kontakte importieren',
   'sync.title': 'Sync-Einstellungen',
   'sync.mode.cloud': 'Cloud-Sync',
   'sync.mode.local': 'Nur lokal (privat)',

@@ -21,6 +21,7 @@ export const en: Dictionary = {
   'empty.desc': 'Add your first contact, or sync from the Tenvra mobile app / cloud.',
   'empty.new': '＋ New contact',
   'empty.refresh': 'Refresh',
+  'empty.import': 'Import contacts',
   'sync.title': 'Sync settings',
   'sync.mode.cloud': 'Cloud sync',
   'sync.mode.local': 'Local only (private)',

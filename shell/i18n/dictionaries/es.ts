@@ -20,6 +20,7 @@ export const es: Dictionary = {
   'empty.desc': 'Añade tu primer contacto o sincroniza desde la app móvil de Tenvra / la nube.',
   'empty.new': '＋ Nuevo contacto',
   'empty.refresh': 'Actualizar',
+  'empty.import': 'Importar contactos',
   'sync.title': 'Ajustes de sincronización',
   'sync.mode.cloud': 'Sincronización en la nube',
   'sync.mode.local': 'Solo local (privado)',

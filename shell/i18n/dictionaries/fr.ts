@@ -21,6 +21,7 @@ export const fr: Dictionary = {
   'empty.desc': 'Ajoutez votre premier contact, ou synchronisez depuis l’app mobile Tenvra / le cloud.',
   'empty.new': '＋ Nouveau contact',
   'empty.refresh': 'Actualiser',
+  'empty.import': 'Importer des contacts',
   'sync.title': 'Paramètres de synchronisation',
   'sync.mode.cloud': 'Synchronisation cloud',
   'sync.mode.local': 'Local uniquement',

@@ -20,6 +20,7 @@ export const ja: Dictionary = {
   'empty.desc': '最初の連絡先を追加するか、Tenvra モバイルアプリ / クラウドから同期しましょう。',
   'empty.new': '＋ 新しい連絡先',
   'empty.refresh': '更新',
+  'empty.import': '連絡先をインポート',
   'sync.title': '同期設定',
   'sync.mode.cloud': 'クラウド同期',
   'sync.mode.local': 'ローカルのみ（非公開）',

@@ -20,6 +20,7 @@ export const ko: Dictionary = {
   'empty.desc': '첫 연락처를 추가하거나 Tenvra 모바일 앱 / 클라우드에서 동기화하세요.',
   'empty.new': '＋ 새 연락처',
   'empty.refresh': '새로고침',
+  'empty.import': '연락처 가져오기',
   'sync.title': '동기화 설정',
   'sync.mode.cloud': '클라우드 동기화',
   'sync.mode.local': '로컬 전용 (비공개)',

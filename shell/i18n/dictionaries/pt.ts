@@ -20,6 +20,7 @@ export const pt: Dictionary = {
   'empty.desc': 'Adicione seu primeiro contato ou sincronize a partir do app Tenvra para celular / da nuvem.',
   'empty.new': '＋ Novo contato',
   'empty.refresh': 'Atualizar',
+  'empty.import': 'Importar contatos',
   'sync.title': 'Configurações de sincronização',
   'sync.mode.cloud': 'Sincronização na nuvem',
   'sync.mode.local': 'Apenas local (privado)',

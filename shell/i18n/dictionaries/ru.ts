@@ -21,6 +21,7 @@ export const ru: Dictionary = {
   'empty.desc': 'Добавьте первый контакт или синхронизируйте данные из мобильного приложения Tenvra / облака.',
   'empty.new': '＋ Новый контакт',
   'empty.refresh': 'Обновить',
+  'empty.import': 'Импорт контактов',
   'sync.title': 'Настройки синхронизации',
   'sync.mode.cloud': 'Облачная синхронизация',
   'sync.mode.local': 'Только локально',

@@ -9,6 +9,7 @@ const traditional: Partial<Dictionary> = {
   'shell.newcontact': '新增聯絡人',
   'shell.signout': '登出',
   'empty.title': '還沒有聯絡人',
+  'empty.import': '匯入聯絡人',
   'sync.mode.local': '僅本機（隱私）',
   'sync.local.desc': '資料只存這台裝置，永不上傳任何伺服器。',
   'contacts.title': '人脈',

@@ -19,6 +19,7 @@ export const zh = {
   'empty.desc': '点「新建联系人」从零开始，或从手机 Tenvra App / 云端同步过来。',
   'empty.new': '＋ 新建联系人',
   'empty.refresh': '刷新看看',
+  'empty.import': '导入联系人',
   'sync.title': '同步设置',
   'sync.mode.cloud': '云同步',
   'sync.mode.local': '仅本地（隐私）',
