@@ -68,6 +68,10 @@ async function benchSize(count) {
     const clear = await app.executeAsync(page.typeAndFrame, '.ct-search input', '');
     await app.executeAsync(page.clickAndFrame, '.ct-name-text', '', '.dp-card');
     const log = await app.executeAsync(page.clickUntilStored, '.dp-card button', '✓ 记一次联系');
+    // A click while the panel is still opening waits for the page to finish drawing it; a second
+    // click once it has settled shows the edit itself.
+    await sleep(1000);
+    const settledLog = await app.executeAsync(page.clickUntilStored, '.dp-card button', '✓ 记一次联系');
     await app.deleteSession();
 
     const n = count;
@@ -89,7 +93,7 @@ async function benchSize(count) {
       `  one keystroke of search: ${fmt(keystroke, 0)} ms; clearing it: ${fmt(clear, 0)} ms (goal ≤ 50 ms at 10 000; before ${before.clear[n]} to clear)`,
     );
     console.log(
-      `  log one interaction, click → row stored: ${fmt(log.total, 0)} ms (click → request sent ${fmt(log.toRequest, 0)} ms, then → reply ${fmt(log.toReply, 0)} ms; goal ≤ 30 ms at 50 000; before ${before.log[n]})`,
+      `  log one interaction, click → row stored: ${fmt(log.total, 0)} ms while the panel opens (click → request sent ${fmt(log.toRequest, 0)} ms, then → reply ${fmt(log.toReply, 0)} ms), ${fmt(settledLog.total, 0)} ms once it has settled (${fmt(settledLog.toRequest, 0)} + ${fmt(settledLog.toReply, 0)} ms); goal ≤ 30 ms at 50 000; before ${before.log[n]})`,
     );
     console.log(
       `  memory, PSS of the process tree: map alone ${fmt(mapPss)} MiB, table open ${fmt(tablePss)} MiB; ratio ${fmt(tablePss / mapPss, 2)}× (goal ≤ 1.3×; before 4.1 GB with the table at 50 000)`,
