@@ -55,6 +55,9 @@ async function benchSize(count) {
     await sleep(1500);
 
     const map = await app.executeAsync(page.frameRate, 3000);
+    // Memory is read once the page has settled: the collector frees the garbage of a load or of
+    // a view's first passes a few seconds later.
+    await sleep(3000);
     const mapPss = treePssMiB(driver.pid);
     const filter = await app.executeAsync(page.clickAndFrame, '.star-legend-row', categoryNames[0], null);
     const members = Math.ceil(count / 10);
@@ -62,7 +65,7 @@ async function benchSize(count) {
     await app.executeAsync(page.clickAndFrame, '.star-legend-row', categoryNames[0], null);
 
     const table = await app.executeAsync(page.clickAndFrame, '.nav-button', '人脉', '.ct-row');
-    await sleep(1500);
+    await sleep(4500);
     const tablePss = treePssMiB(driver.pid);
     const keystroke = await app.executeAsync(page.typeAndFrame, '.ct-search input', '王');
     const clear = await app.executeAsync(page.typeAndFrame, '.ct-search input', '');
@@ -96,7 +99,7 @@ async function benchSize(count) {
       `  log one interaction, click → row stored: ${fmt(log.total, 0)} ms while the panel opens (click → request sent ${fmt(log.toRequest, 0)} ms, then → reply ${fmt(log.toReply, 0)} ms), ${fmt(settledLog.total, 0)} ms once it has settled (${fmt(settledLog.toRequest, 0)} + ${fmt(settledLog.toReply, 0)} ms); goal ≤ 30 ms at 50 000; before ${before.log[n]})`,
     );
     console.log(
-      `  memory, PSS of the process tree: map alone ${fmt(mapPss)} MiB, table open ${fmt(tablePss)} MiB; ratio ${fmt(tablePss / mapPss, 2)}× (goal ≤ 1.3×; before 4.1 GB with the table at 50 000)`,
+      `  memory once settled, PSS of the process tree: map alone ${fmt(mapPss)} MiB, table open ${fmt(tablePss)} MiB; ratio ${fmt(tablePss / mapPss, 2)}× (goal ≤ 1.3×; before 4.1 GB with the table at 50 000)`,
     );
   } finally {
     driver.kill();
