@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { createSqliteInvoke, type SqliteInvoke } from '../test/sqliteBridge';
-import { createBridge, type BridgeHandle, type InvokeFn } from './bridge';
+import { createBridge, rowsOfColumns, type BridgeHandle, type InvokeFn } from './bridge';
 
 describe('bridge over a real database', () => {
   let host: SqliteInvoke;
@@ -112,5 +112,14 @@ describe('bridge client', () => {
       delete (globalThis as Record<string, unknown>).__TENVRA__;
       host.dispose();
     }
+  });
+});
+
+describe('rowsOfColumns', () => {
+  it('keeps a "__proto__" column as a key of its own and lets a repeated name take the later value', () => {
+    const [row] = rowsOfColumns({ columns: ['__proto__', 'b', 'b'], rows: [[1, 2, 3]] });
+    expect(Object.getPrototypeOf(row)).toBe(Object.prototype);
+    expect(JSON.stringify(row)).toBe('{"__proto__":1,"b":3}');
+    expect(rowsOfColumns(null)).toEqual([]);
   });
 });

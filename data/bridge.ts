@@ -76,20 +76,15 @@ export function rowsOfColumns(reply: unknown): Record<string, unknown>[] {
   const { columns, rows } = reply as { columns?: unknown; rows?: unknown };
   if (!Array.isArray(columns) || !Array.isArray(rows)) return [];
   const names = columns.map(String);
-  // An own "__proto__" key, as JSON.parse would make it, not a new prototype.
-  const plain = !names.includes('__proto__');
+  // Each row starts as a copy of one parsed row of nulls: every row then has the layout
+  // JSON.parse gives, and a "__proto__" column stays an own key instead of a new prototype.
+  const template = JSON.parse(JSON.stringify(Object.fromEntries(names.map((name) => [name, null])))) as Record<
+    string,
+    unknown
+  >;
   return rows.map((cells: unknown[]) => {
-    const row: Record<string, unknown> = {};
-    for (let i = 0; i < names.length; i++) {
-      if (plain) row[names[i]!] = cells[i];
-      else
-        Object.defineProperty(row, names[i]!, {
-          value: cells[i],
-          enumerable: true,
-          writable: true,
-          configurable: true,
-        });
-    }
+    const row = { ...template };
+    for (let i = 0; i < names.length; i++) row[names[i]!] = cells[i];
     return row;
   });
 }
