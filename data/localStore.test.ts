@@ -447,6 +447,16 @@ describe('accounts and pending rows', () => {
     expect(await store.pendingCount(owner)).toBe(3);
     expect(await store.pendingCount(other)).toBe(0);
   });
+
+  it('publishes the count of the last write of a burst, counting one at a time', async () => {
+    await store.load(owner);
+    const counts = () => host.calls.filter((c) => /COUNT\(\*\)/.test(String(c.args.query))).length;
+    const before = counts();
+    await Promise.all(['a', 'b', 'c', 'd'].map((id) => store.createContact(owner, { id, name: id })));
+    await vi.waitFor(() => expect(store.syncStatus().pending).toBe(4));
+    // Four writes asked four times; one count ran, then one more for everything asked meanwhile.
+    expect(counts() - before).toBeLessThanOrEqual(2 * 3);
+  });
 });
 
 describe('synchronisation hooks', () => {
