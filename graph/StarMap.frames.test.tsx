@@ -137,6 +137,8 @@ describe('star map frame loop', () => {
       },
     ],
     ['a refresh with changed data', (m) => m.refresh(m.contacts.map((c, i) => (i === 0 ? { ...c, strength: 12 } : c)))],
+    // The same people in the same places: the layout is kept, but the new name must still be drawn.
+    ['a contact renamed', (m) => m.refresh(m.contacts.map((c, i) => (i === 0 ? { ...c, name: '新名字' } : c)))],
     [
       'a category recoloured',
       (m) =>

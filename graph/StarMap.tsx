@@ -50,7 +50,8 @@ export function StarMap({ contacts, catColor, categories, onSelect, onMapState }
     builtFrom.current = inputs;
     // An edit or a refresh that leaves the same people on the map keeps the layout and camera.
     if (onlyDataChanged && sameVisibleIds(state.nodes, visible.visible)) {
-      refreshNodeData(state.nodes, visible.visible);
+      // A still map sleeps, so a changed name or badge is drawn only if it is woken.
+      if (refreshNodeData(state.nodes, visible.visible)) wake();
       return;
     }
     installNodes(state, buildStarNodes(visible.visible, settings.depth, state.nodes));

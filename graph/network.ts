@@ -255,10 +255,12 @@ export function sameVisibleIds(nodes: readonly StarNode[], visible: readonly Con
 
 /**
  * Gives each first-degree node its contact's current figures (strength, count, colour source)
- * while keeping its place and motion; sample nodes are left as they are.
+ * while keeping its place and motion; sample nodes are left as they are. Says whether any node
+ * took new figures.
  */
-export function refreshNodeData(nodes: StarNode[], visible: readonly Contact[], nowMs = Date.now()): void {
+export function refreshNodeData(nodes: StarNode[], visible: readonly Contact[], nowMs = Date.now()): boolean {
   const none = new Map<string, StarNode>();
+  let changed = false;
   let i = 0;
   for (const node of nodes) {
     if (node.degree !== 1) continue;
@@ -266,7 +268,9 @@ export function refreshNodeData(nodes: StarNode[], visible: readonly Contact[], 
     if (node.contact !== contact) {
       const fresh = firstDegreeNode(contact, i, visible.length, none, nowMs);
       Object.assign(node, fresh, { px: node.px, py: node.py, vx: node.vx, vy: node.vy });
+      changed = true;
     }
     i++;
   }
+  return changed;
 }
