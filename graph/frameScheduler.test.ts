@@ -8,6 +8,7 @@ import {
   type FrameCosts,
   type Surroundings,
 } from './frameScheduler';
+import { ProgressiveWarmUp } from './layout';
 import type { MapState } from './mapState';
 import { settledMap } from './harness/fixture';
 import type { MotionMode } from './types';
@@ -45,6 +46,15 @@ describe('planNextFrame', () => {
       },
       { pointerInside: true },
       'sleep',
+    ],
+    [
+      'a still map whose large layout is still settling',
+      'static',
+      (s) => {
+        s.settling = new ProgressiveWarmUp(s.nodes);
+      },
+      {},
+      'next',
     ],
     ['a turning map', 'rotate', () => {}, {}, 'after'],
     ['a breathing map, unfocused', 'breathe', () => {}, { focused: false }, 'after'],

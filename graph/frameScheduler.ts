@@ -1,7 +1,8 @@
-// When the star map draws its next frame. Quick motion (a drag, a glide, a flight, a ripple) gets
-// every display refresh; the slow ambient motion (turning, breathing, twinkling, light dots) gets
-// the fewest frames that keep each step too small to see, within a CPU budget; a map with nothing
-// moving sleeps until an input, a data change, a resize or a mode change wakes it.
+// When the star map draws its next frame. Quick motion (a drag, a glide, a flight, a ripple, a
+// settling layout) gets every display refresh; the slow ambient motion (turning, breathing,
+// twinkling, light dots) gets the fewest frames that keep each step too small to see, within a
+// CPU budget; a map with nothing moving sleeps until an input, a data change, a resize or a mode
+// change wakes it.
 import { rotationPerFrame } from './camera';
 import type { MapState } from './mapState';
 
@@ -64,7 +65,8 @@ const breathRatePerRefresh = 0.45 * 5 * 0.005;
 
 /** Motion that must be shown at every refresh; each ends by itself. */
 export function hasQuickMotion(state: MapState): boolean {
-  if (state.drag) return true;
+  // A large layout settles a slice per frame: paced like ambient motion it would take minutes.
+  if (state.drag || state.settling) return true;
   const v = state.panVelocity;
   if (!state.pan && (Math.abs(v.x) > 0.1 || Math.abs(v.y) > 0.1)) return true;
   if (state.flyTo) return true;
