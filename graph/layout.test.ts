@@ -4,6 +4,7 @@ import {
   makePulses,
   progressiveWarmUpFrom,
   ProgressiveWarmUp,
+  settleSliceMs,
   stepLayout,
   warmUp,
   warmUpSteps,
@@ -295,6 +296,22 @@ describe('progressive warm-up of a large category', () => {
     for (let i = 0; i < warmUpSteps - 1; i++) expect(settling.advance(0)).toBe(false);
     expect(settling.advance(0)).toBe(true);
     expect(sliced.map((n) => [n.px, n.py, n.vx, n.vy])).toEqual(whole.map((n) => [n.px, n.py, n.vx, n.vy]));
+  });
+
+  it('gives each frame a slice about as long as the rest of the last frame, within its bounds', () => {
+    let now = 0;
+    // Each reading of the clock moves it on 1 ms, so a slice of n ms runs about n steps.
+    const clock = () => ++now;
+    const settling = new ProgressiveWarmUp(membersOf(60, 5)());
+    const stepsOfSlice = (frameRestMs: number) => {
+      now += frameRestMs;
+      const before = settling.steps;
+      settling.advanceFrameSlice(clock);
+      return settling.steps - before;
+    };
+    const slices = [0, 150, 3, 40].map(stepsOfSlice);
+    const expected = [settleSliceMs.least, settleSliceMs.most, settleSliceMs.least, 40];
+    slices.forEach((steps, i) => expect(Math.abs(steps - expected[i]!)).toBeLessThanOrEqual(2));
   });
 
   it('settles a list of thousands over frames, keeping the camera until it fits at the end', () => {

@@ -77,9 +77,13 @@ export function warmUp(nodes: StarNode[]): void {
 export const progressiveWarmUpFrom = 600;
 
 /** The same warm-up as `warmUp`, run a slice at a time; the nodes show each slice's result. */
+/** Bounds of one frame's settling slice, ms. */
+export const settleSliceMs = { least: 10, most: 100 };
+
 export class ProgressiveWarmUp {
   private readonly buffers: LayoutBuffers;
   private stepsDone = 0;
+  private lastSliceEnd: number | null = null;
 
   constructor(private readonly nodes: StarNode[]) {
     this.buffers = new LayoutBuffers(nodes);
@@ -97,5 +101,23 @@ export class ProgressiveWarmUp {
     if (this.stepsDone < warmUpSteps) return false;
     stop(this.nodes);
     return true;
+  }
+
+  /**
+   * One frame's slice, about as long as the rest of the last frame took (drawing and painting it),
+   * within `settleSliceMs`. Where frames are dear, as in a software-rendered web view, a fixed
+   * short slice stretched a large category's settling over many seconds; where they are cheap
+   * this keeps the frame rate.
+   */
+  advanceFrameSlice(clock: () => number = () => performance.now()): boolean {
+    const sinceLast = this.lastSliceEnd === null ? 0 : clock() - this.lastSliceEnd;
+    const done = this.advance(Math.min(settleSliceMs.most, Math.max(settleSliceMs.least, sinceLast)), clock);
+    this.lastSliceEnd = clock();
+    return done;
+  }
+
+  /** Steps run so far, of `warmUpSteps`. */
+  get steps(): number {
+    return this.stepsDone;
   }
 }

@@ -127,12 +127,9 @@ export function installNodes(state: MapState, nodes: StarNode[], rand: Rand = Ma
   state.pulses = makePulses(nodes, rand);
 }
 
-/** Slice of a frame given to a settling layout. */
-const settleBudgetMs = 10;
-
 /** Runs the next slice of a settling layout; fits the camera once it has come to rest. */
 export function continueSettling(state: MapState): void {
-  if (state.settling?.advance(settleBudgetMs)) {
+  if (state.settling?.advanceFrameSlice()) {
     state.settling = null;
     fitCamera(state);
   }
