@@ -76,10 +76,10 @@ export function warmUp(nodes: StarNode[]): void {
  */
 export const progressiveWarmUpFrom = 600;
 
-/** The same warm-up as `warmUp`, run a slice at a time; the nodes show each slice's result. */
 /** Bounds of one frame's settling slice, ms. */
 export const settleSliceMs = { least: 10, most: 100 };
 
+/** The same warm-up as `warmUp`, run a slice at a time; the nodes show each slice's result. */
 export class ProgressiveWarmUp {
   private readonly buffers: LayoutBuffers;
   private stepsDone = 0;
