@@ -30,8 +30,10 @@ export interface AmbientPace {
   minRefreshes: number;
   maxRefreshes: number;
   /**
-   * Share of one core that drawing ambient motion may take. Where frames are dear (a slow
-   * machine, a large map) the motion steps further rather than the fan spinning up.
+   * Share of one core that the script of ambient frames may take. Where frames are dear (a slow
+   * machine, a large map) the motion steps further rather than the fan spinning up. The web
+   * view paints each frame after its script, unseen by this count; in the app's software-rendered
+   * view that brings the whole cost to about half as much again.
    */
   cpuShare: number;
 }
@@ -41,14 +43,14 @@ export const focusedPace: AmbientPace = {
   dotStepPx: 6,
   minRefreshes: 2,
   maxRefreshes: 6,
-  cpuShare: 0.2,
+  cpuShare: 0.18,
 };
 export const unfocusedPace: AmbientPace = {
   shapeStepPx: 2.5,
   dotStepPx: 16,
   minRefreshes: 6,
   maxRefreshes: 15,
-  cpuShare: 0.05,
+  cpuShare: 0.045,
 };
 
 /** What a frame costs and how often the display refreshes, as the loop has measured them. */
