@@ -29,6 +29,30 @@ void requireNoOpenTransaction(sqlite3* connection) {
   }
 }
 
+// Steps `statement` through its rows: `writeOpen`, then each row by `appendRow`, comma-separated,
+// then `close`. Rows are written into memory this thread keeps from call to call, then copied
+// out once at their exact size: growing a fresh multi-megabyte buffer on every call costs more
+// than writing the JSON itself.
+template <typename WriteOpen, typename AppendRow>
+std::string writeRows(sqlite3* connection, sqlite3_stmt* statement, WriteOpen writeOpen, AppendRow appendRow,
+                      std::string_view close) {
+  thread_local std::string scratch;
+  const ScratchTrim trim{scratch};
+  JsonBuffer reply(scratch);
+  writeOpen(reply);
+  bool first = true;
+  int status = SQLITE_OK;
+  while ((status = sqlite3_step(statement)) == SQLITE_ROW) {
+    if (!first) reply.appendChar(',');
+    first = false;
+    appendRow(reply, statement);
+  }
+  if (status != SQLITE_DONE) throwDatabaseError(connection);
+  requireNoOpenTransaction(connection);
+  reply.appendRaw(close);
+  return std::string(reply.text());
+}
+
 }  // namespace
 
 namespace {
@@ -81,45 +105,23 @@ std::string selectRows(sqlite3* connection, std::string_view query, const nlohma
   if (statement == nullptr) return "[]";
   bindValues(statement.get(), values);
   const RowLayout layout(statement.get());
-  // Rows are written into memory this thread keeps from call to call, then
-  // copied out once at their exact size: growing a fresh multi-megabyte
-  // buffer on every call costs more than writing the JSON itself.
-  thread_local std::string scratch;
-  const ScratchTrim trim{scratch};
-  JsonBuffer reply(scratch);
-  reply.appendChar('[');
-  int status = SQLITE_OK;
-  while ((status = sqlite3_step(statement.get())) == SQLITE_ROW) {
-    if (reply.size() > 1) reply.appendChar(',');
-    layout.appendRow(reply, statement.get());
-  }
-  if (status != SQLITE_DONE) throwDatabaseError(connection);
-  requireNoOpenTransaction(connection);
-  reply.appendChar(']');
-  return std::string(reply.text());
+  return writeRows(
+      connection, statement.get(), [](JsonBuffer& reply) { reply.appendChar('['); },
+      [&layout](JsonBuffer& reply, sqlite3_stmt* row) { layout.appendRow(reply, row); }, "]");
 }
 
 std::string selectColumns(sqlite3* connection, std::string_view query, const nlohmann::ordered_json& values) {
   const StatementHandle statement = prepareSingleStatement(connection, query);
   if (statement == nullptr) return R"({"columns":[],"rows":[]})";
   bindValues(statement.get(), values);
-  thread_local std::string scratch;
-  const ScratchTrim trim{scratch};
-  JsonBuffer reply(scratch);
-  reply.appendRaw(R"({"columns":)");
-  appendColumnNames(reply, statement.get());
-  reply.appendRaw(R"(,"rows":[)");
-  bool first = true;
-  int status = SQLITE_OK;
-  while ((status = sqlite3_step(statement.get())) == SQLITE_ROW) {
-    if (!first) reply.appendChar(',');
-    first = false;
-    appendRowValues(reply, statement.get());
-  }
-  if (status != SQLITE_DONE) throwDatabaseError(connection);
-  requireNoOpenTransaction(connection);
-  reply.appendRaw("]}");
-  return std::string(reply.text());
+  return writeRows(
+      connection, statement.get(),
+      [&statement](JsonBuffer& reply) {
+        reply.appendRaw(R"({"columns":)");
+        appendColumnNames(reply, statement.get());
+        reply.appendRaw(R"(,"rows":[)");
+      },
+      appendRowValues, "]}");
 }
 
 }  // namespace tenvra::sql
