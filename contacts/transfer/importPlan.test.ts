@@ -166,3 +166,28 @@ describe('mergeDraftInto', () => {
     expect(into).toMatchObject({ phone: '13800138000', city: '杭州', notes: '其他电话：13900000000' });
   });
 });
+
+describe('a card with several labels', () => {
+  const categories = [makeCategory({ id: 'vip', name: 'vip' })];
+
+  it('keeps the further labels of a card in its notes: the first is the category, none is dropped', () => {
+    const labelled = {
+      contacts: [
+        draft({ name: '周一', notes: '球友', categories: ['客户', '老同学'] }),
+        draft({ name: '吴二', categories: ['VIP', '老同学', 'vip'] }, '第 2 张名片'),
+        draft({ name: '周一', phone: '13700000000', categories: ['朋友'] }, '第 3 张名片'),
+      ],
+      skipped: [],
+    };
+    const p = previewImport(labelled, [], categories);
+    // Only a first label can become a category.
+    expect(p.newCategoryNames).toEqual(['客户', '朋友']);
+    const out = buildImport(p, 'merge', ctx({ categories }));
+    const zhou = out.added.find((c) => c.name === '周一');
+    expect(zhou?.category_id).toBe(out.newCategories[0].id);
+    expect(zhou?.notes).toBe('球友\n其他分类：老同学、朋友');
+    const wu = out.added.find((c) => c.name === '吴二');
+    expect(wu?.category_id).toBe('vip');
+    expect(wu?.notes).toBe('其他分类：老同学');
+  });
+});

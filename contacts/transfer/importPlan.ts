@@ -61,11 +61,11 @@ export function previewImport(
   const known = new Set(categories.map((c) => categoryKey(categoryDisplayName(c))));
   const newCategoryNames: string[] = [];
   for (const d of parsed.contacts) {
-    for (const name of d.categories) {
-      if (known.has(categoryKey(name))) continue;
-      known.add(categoryKey(name));
-      newCategoryNames.push(name);
-    }
+    // A contact has one category: the first label; the others go to its notes.
+    const name = d.categories[0];
+    if (!name || known.has(categoryKey(name))) continue;
+    known.add(categoryKey(name));
+    newCategoryNames.push(name);
   }
   return { fresh, duplicates, skipped: parsed.skipped, newCategoryNames };
 }
@@ -117,6 +117,7 @@ export function mergeDraftInto(into: ContactDraftFields & Partial<ImportedContac
     else if (f === 'phone') into.notes = appendNote(into.notes ?? '', `其他电话：${theirs}`);
     else if (f === 'email') into.notes = appendNote(into.notes ?? '', `其他邮箱：${theirs}`);
   }
+  if (into.categories) into.categories = [...new Set([...into.categories, ...from.categories])];
 }
 
 function later(a: string | null, b: string | null): string | null {
@@ -125,9 +126,26 @@ function later(a: string | null, b: string | null): string | null {
   return Date.parse(b) > Date.parse(a) ? b : a;
 }
 
+/** A file's labels other than the contact's category, kept in its notes like a second phone. */
+function withOtherLabels(
+  notes: string | null,
+  labels: readonly string[],
+  categoryId: string | null,
+  byId: (id: string) => Category | undefined,
+): string | null {
+  const category = categoryId ? byId(categoryId) : undefined;
+  const taken = category ? categoryKey(categoryDisplayName(category)) : null;
+  const others = labels.filter((l) => categoryKey(l) !== taken);
+  if (!others.length) return notes;
+  const line = `其他分类：${others.join('、')}`;
+  return notes ? appendNote(notes, line) : line;
+}
+
 export function buildImport(preview: ImportPreview, choice: DuplicateChoice, ctx: ImportContext): ImportOutcome {
   const batch = emptyBatch();
   const byName = new Map(ctx.categories.map((c) => [categoryKey(categoryDisplayName(c)), c] as const));
+  const categoryById = new Map(ctx.categories.map((c) => [c.id, c] as const));
+  const byId = (id: string) => categoryById.get(id);
   const newCategories: Category[] = [];
   let sort = ctx.categories.reduce((m, c) => Math.max(m, c.sort ?? 0), 0);
   const categoryOf = (names: readonly string[]): string | null => {
@@ -149,6 +167,7 @@ export function buildImport(preview: ImportPreview, choice: DuplicateChoice, ctx
     };
     newCategories.push(made);
     byName.set(categoryKey(name), made);
+    categoryById.set(made.id, made);
     return made.id;
   };
 
@@ -173,6 +192,7 @@ export function buildImport(preview: ImportPreview, choice: DuplicateChoice, ctx
     for (const f of optionalFields) next[f] = fields[f] || null;
     next.name = fields.name || current.name;
     if (!next.category_id) next.category_id = categoryOf(dup.draft.categories);
+    next.notes = withOtherLabels(next.notes, dup.draft.categories, next.category_id, byId);
     next.interaction_count = Math.max(current.interaction_count ?? 0, dup.draft.interactionCount ?? 0);
     next.last_contact_at = later(current.last_contact_at, dup.draft.lastContactAt);
     mergedById.set(next.id, next);
@@ -189,6 +209,7 @@ export function buildImport(preview: ImportPreview, choice: DuplicateChoice, ctx
     c.interaction_count = d.interactionCount ?? 0;
     c.last_contact_at = d.lastContactAt;
     c.category_id = categoryOf(d.categories);
+    c.notes = withOtherLabels(c.notes, d.categories, c.category_id, byId);
     if (d.reminderDays) batch.reminders.push({ contact_id: c.id, frequency_days: d.reminderDays, enabled: 1 });
     return c;
   });
