@@ -23,6 +23,11 @@ if ((node_major < 20)); then
   exit 1
 fi
 
+# A native test package builds against the running Node's own headers: say where they are, or
+# node-gyp would try to download them (nothing but the package registries is reachable).
+node_prefix=$(dirname "$(dirname "$(command -v node)")")
+if [[ -f $node_prefix/include/node/node.h ]]; then export npm_config_nodedir=$node_prefix; fi
+
 if [[ ! -d node_modules ]] || [[ package-lock.json -nt node_modules/.package-lock.json ]]; then
   echo "==> installing npm packages"
   npm ci --no-audit --no-fund --loglevel=error
