@@ -24,6 +24,7 @@ import { createTransferHandlers } from './transferHandlers';
 import { TransferLayer, useTransfer } from './TransferLayer';
 import { usePaletteCommands } from './usePaletteCommands';
 import { useShellData } from './useShellData';
+import { useReminderMail } from './useReminderMail';
 import { useShellSource } from './useShellSource';
 import { type ShellView, useShortcuts } from './useShortcuts';
 import { useSyncActions } from './useSyncActions';
@@ -114,6 +115,7 @@ export function MainShell({ session }: { session: Session | null }) {
     openDueList,
   });
   const inHost = Boolean(hostInvoke());
+  const reminderMail = useReminderMail(session, syncPanelOpen, showToast);
   const commands = usePaletteCommands(setView, refreshWithToast, openManager, transfer.actions, openDueList);
 
   useShortcuts({
@@ -225,6 +227,8 @@ export function MainShell({ session }: { session: Session | null }) {
             e2ee={shell.e2ee}
             busy={shell.e2eeBusy}
             {...syncActions}
+            mail={reminderMail.mail}
+            onMail={reminderMail.setMail}
             onClose={() => setSyncPanelOpen(false)}
           />
         ) : null}
