@@ -34,13 +34,16 @@ function firstLine(child: ChildProcess): Promise<string> {
   });
 }
 
-export async function startNotificationService(): Promise<NotificationService> {
+/** Starts the stand-in on a bus of its own, or on `busAddress` (a keyring's private bus). */
+export async function startNotificationService(busAddress?: string): Promise<NotificationService> {
   const home = mkdtempSync(join(tmpdir(), 'tenvra-notify-'));
-  const daemon = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
-    env: { ...process.env, HOME: home, XDG_RUNTIME_DIR: home },
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
-  const address = await firstLine(daemon);
+  const daemon = busAddress
+    ? null
+    : spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
+        env: { ...process.env, HOME: home, XDG_RUNTIME_DIR: home },
+        stdio: ['ignore', 'pipe', 'inherit'],
+      });
+  const address = busAddress ?? (await firstLine(daemon!));
   const standIn = spawn(standInBinary, [], {
     env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: address },
     stdio: ['pipe', 'pipe', 'inherit'],
@@ -61,7 +64,7 @@ export async function startNotificationService(): Promise<NotificationService> {
     click: (id) => standIn.stdin!.write(`click ${id}\n`),
     stop() {
       standIn.kill();
-      daemon.kill();
+      daemon?.kill();
       rmSync(home, { recursive: true, force: true });
     },
   };
