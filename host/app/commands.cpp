@@ -110,26 +110,4 @@ void registerCredentialCommands(bridge::CommandRouter& router, platform::Credent
   });
 }
 
-namespace {
-
-// Desktops cut long notices anyway; a bound keeps a runaway page from sending megabytes over D-Bus.
-constexpr std::size_t kMaxNoticeTitle = 200;
-constexpr std::size_t kMaxNoticeBody = 2000;
-
-std::string boundedText(const json& args, const char* name, std::size_t limit) {
-  auto text = stringArg(args, name);
-  if (text.size() > limit) throw CommandError(std::string("notice ") + name + " is too long");
-  return text;
-}
-
-}  // namespace
-
-void registerNotificationCommands(bridge::CommandRouter& router, platform::Notifier& notifier) {
-  // The service answers over D-Bus and may block: off the GUI thread.
-  router.add("plugin:notification|notify", Execution::Worker, [&notifier](const json& a) {
-    notifier.show({boundedText(a, "title", kMaxNoticeTitle), boundedText(a, "body", kMaxNoticeBody)});
-    return std::string("null");
-  });
-}
-
 }  // namespace tenvra::app

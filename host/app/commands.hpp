@@ -4,7 +4,6 @@
 #include <functional>
 
 #include "bridge/router.hpp"
-#include "platform/notifier.hpp"
 #include "platform/platform.hpp"
 #include "sql/sql_bridge.hpp"
 
@@ -19,7 +18,5 @@ void registerAppCommands(bridge::CommandRouter& router, const std::filesystem::p
 void registerWindowCommands(bridge::CommandRouter& router, std::function<platform::WindowControl*()> window,
                             WindowStateKeeper& windowState);
 void registerCredentialCommands(bridge::CommandRouter& router, platform::CredentialStore& store);
-// {"title", "body"}: one desktop notice (the day's reminder of who is due).
-void registerNotificationCommands(bridge::CommandRouter& router, platform::Notifier& notifier);
 
 }  // namespace tenvra::app

@@ -9,6 +9,7 @@
 #include "app/app_info.hpp"
 #include "app/commands.hpp"
 #include "app/file_commands.hpp"
+#include "app/notification_commands.hpp"
 #include "app/window_state_keeper.hpp"
 #include "assets/resolve.hpp"
 #include "bridge/page_channel.hpp"
