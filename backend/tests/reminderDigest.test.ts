@@ -1,6 +1,8 @@
 // The daily mail of contacts due for a reminder, from tenvra-server to each opted-in account:
 // the opt-in under row-level security, names only for accounts the server can read, one mail a
 // day, and none for an account with nobody due.
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { contactRow, signedUp, type Account } from './accounts';
 import { startServer, type TestServer } from './serverHarness';
@@ -71,6 +73,16 @@ describe('the reminder mail opt-in', () => {
       .from('reminder_mail')
       .upsert({ user_id: plain.id, enabled: 1, time_zone: 'Mars/Olympus' }, { onConflict: 'user_id' });
     expect(bad.error?.message).toContain('unknown time zone');
+  });
+
+  it('survives its migration running again, as at every start of the server', async () => {
+    const migration = join(__dirname, '../supabase/migrations/20261216000300_reminder_mail.sql');
+    server.sql(readFileSync(migration, 'utf8'));
+    expect(server.sql(`select enabled, time_zone from public.reminder_mail where user_id = '${plain.id}'`)).toBe(
+      '1|Asia/Shanghai',
+    );
+    const theirs = await sealed.client.from('reminder_mail').select('*');
+    expect(theirs.data).toEqual([]);
   });
 
   it('keeps who is due across accounts from users', async () => {
