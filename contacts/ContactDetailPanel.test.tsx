@@ -103,7 +103,7 @@ describe('reminder', () => {
   it('shows a stored frequency outside the five choices as it is', () => {
     setup(ann, { reminder: { frequency_days: 45, enabled: 1 } });
     expect(screen.getByLabelText('提醒频率')).toHaveDisplayValue('45');
-    expect(screen.getByText('天提醒一次（手机推送）')).toBeInTheDocument();
+    expect(screen.getByText('天提醒一次（桌面通知 · 邮件 · 手机推送）')).toBeInTheDocument();
   });
 });
 

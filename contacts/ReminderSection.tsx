@@ -40,7 +40,7 @@ export function ReminderSection({ reminder, onChange }: ReminderSectionProps) {
                 </option>
               ))}
             </select>
-            <span>天提醒一次（手机推送）</span>
+            <span>天提醒一次（桌面通知 · 邮件 · 手机推送）</span>
           </div>
         )}
       </div>

@@ -74,13 +74,13 @@ export class CloudDataSource implements DataSource {
     try {
       const { data, error } = await this.db
         .from('reminders')
-        .select('contact_id, frequency_days, enabled')
+        .select('contact_id, frequency_days, enabled, updated_at')
         .eq('user_id', owner)
         .is('deleted_at', null);
       if (error) throw error;
       const map: ReminderMap = {};
-      for (const r of (data ?? []) as { contact_id: string; frequency_days: number; enabled: number }[]) {
-        map[r.contact_id] = { frequency_days: r.frequency_days, enabled: r.enabled };
+      for (const r of (data ?? []) as ({ contact_id: string } & ReminderSetting)[]) {
+        map[r.contact_id] = { frequency_days: r.frequency_days, enabled: r.enabled, updated_at: r.updated_at };
       }
       return map;
     } catch (error) {

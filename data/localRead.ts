@@ -30,13 +30,19 @@ export async function readLocal(db: BridgeHandle, owner: string): Promise<LoadRe
       [owner],
     ),
     db.select<ReminderRow>(
-      'SELECT contact_id, frequency_days, enabled FROM reminders WHERE user_id = ? AND deleted_at IS NULL AND enabled = 1',
+      'SELECT contact_id, frequency_days, enabled, updated_at FROM reminders WHERE user_id = ? AND deleted_at IS NULL AND enabled = 1',
       [owner],
     ),
   ]);
   // fromEntries makes own properties, so no contact id can reach the map's prototype.
   const reminders = Object.fromEntries(
-    reminderRows.map((r) => [r.contact_id, { frequency_days: r.frequency_days, enabled: r.enabled }]),
+    reminderRows.map((r) => [
+      r.contact_id,
+      // Only a known time is carried: reads of rows that never had one stay as they were.
+      r.updated_at
+        ? { frequency_days: r.frequency_days, enabled: r.enabled, updated_at: r.updated_at }
+        : { frequency_days: r.frequency_days, enabled: r.enabled },
+    ]),
   );
   return { contacts, categories, reminders };
 }

@@ -51,6 +51,8 @@ export interface Reminder {
 export interface ReminderSetting {
   frequency_days: number;
   enabled: number;
+  /** When the reminder was last set, as stored; loads carry it, edits in memory may not. */
+  updated_at?: string | null;
 }
 
 export type ReminderMap = Record<string, ReminderSetting>;

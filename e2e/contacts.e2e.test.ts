@@ -129,7 +129,7 @@ describe('a new contact, day one', () => {
     await frequency.waitForDisplayed({ timeout: 5_000 });
     await frequency.selectByAttribute('value', '60');
     await waitForToast(app, '已设为每 60 天提醒');
-    expect(await pageText(app, panel)).toContain('天提醒一次（手机推送）');
+    expect(await pageText(app, panel)).toContain('天提醒一次（桌面通知 · 邮件 · 手机推送）');
     await screenshot(app, 'contacts-panel');
   });
 });

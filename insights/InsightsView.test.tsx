@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen, waitFor, within } from '@testing-librar
 import { describe, expect, it, vi } from 'vitest';
 import type { Contact } from '../data/records';
 import { contactSequence } from '../test/fixtures';
+import type { DueEntry } from './due';
 import { InsightsView } from './InsightsView';
 import { controlledAi, httpFailure } from './testAi';
 
@@ -155,5 +156,56 @@ describe('InsightsView figures and maintenance list', () => {
     const logged = { ...lei, last_contact_at: new Date().toISOString(), interaction_count: 1 };
     view.rerender(<InsightsView contacts={[logged, mei]} onSelect={onSelect} onLog={onLog} ai={ai} />);
     expect(screen.getByText('没有久未联系的强关系 👍')).toBeInTheDocument();
+  });
+});
+
+describe('InsightsView due list', () => {
+  const due: DueEntry<Contact>[] = [
+    { contact: lei, overdueDays: 4 },
+    { contact: mei, overdueDays: 0 },
+  ];
+
+  it('lists the due contacts as given, most overdue first, with how long they have waited', () => {
+    const onLog = vi.fn();
+    const onSelect = vi.fn();
+    render(<InsightsView contacts={people} onSelect={onSelect} onLog={onLog} due={due} ai={controlledAi().ai} />);
+    const card = within(screen.getByRole('region', { name: '该联系了' }));
+    const rows = [...card.getByRole('list').children] as HTMLElement[];
+    expect(rows.map((r) => r.textContent)).toEqual([
+      '李李雷产品经理 · 星河科技逾期 4 天✓ 记一次联系',
+      '韩韩梅梅—今天到期✓ 记一次联系',
+    ]);
+
+    fireEvent.click(within(rows[1]).getByRole('button', { name: '✓ 记一次联系' }));
+    expect(onLog).toHaveBeenCalledWith(mei.id);
+    expect(onSelect).not.toHaveBeenCalled();
+
+    fireEvent.click(rows[0]);
+    expect(onSelect).toHaveBeenCalledWith(lei);
+  });
+
+  it('says so when nobody is due, and offers the notice settings only where it can notify', () => {
+    const onNotice = vi.fn();
+    const { rerender } = render(
+      <InsightsView contacts={people} onSelect={vi.fn()} onLog={vi.fn()} ai={controlledAi().ai} />,
+    );
+    const card = within(screen.getByRole('region', { name: '该联系了' }));
+    expect(card.getByText('没有到期的提醒')).toBeInTheDocument();
+    expect(card.queryByLabelText('通知时间')).toBeNull();
+
+    rerender(
+      <InsightsView
+        contacts={people}
+        onSelect={vi.fn()}
+        onLog={vi.fn()}
+        notice={{ enabled: true, time: '09:00' }}
+        onNotice={onNotice}
+        ai={controlledAi().ai}
+      />,
+    );
+    fireEvent.change(card.getByLabelText('通知时间'), { target: { value: '07:45' } });
+    expect(onNotice).toHaveBeenLastCalledWith({ enabled: true, time: '07:45' });
+    fireEvent.click(card.getByRole('checkbox', { name: '桌面通知' }));
+    expect(onNotice).toHaveBeenLastCalledWith({ enabled: false, time: '09:00' });
   });
 });

@@ -3,6 +3,8 @@ import { useMemo, useState } from 'react';
 import type { Contact } from '../data/records';
 import { aiClient, type AiClient } from './aiClient';
 import { IndustryCard, StrengthDistribution } from './DistributionCards';
+import { DueCard, type NoticeControls } from './DueCard';
+import type { DueEntry } from './due';
 import { MaintenanceCard } from './MaintenanceCard';
 import { ReconnectAssistant } from './ReconnectAssistant';
 import { StatCard } from './StatCard';
@@ -15,11 +17,26 @@ export interface InsightsViewProps {
   contacts: Contact[];
   onSelect: (contact: Contact) => void;
   onLog: (contactId: string) => void;
+  /** The contacts whose reminder has come due, most overdue first. */
+  due?: readonly DueEntry<Contact>[];
+  notice?: NoticeControls;
+  onNotice?: (settings: NoticeControls) => void;
+  /** Raised to bring the due list into view. */
+  focusDue?: number;
   /** Injected in tests; the shared client otherwise. */
   ai?: AiClient;
 }
 
-export function InsightsView({ contacts, onSelect, onLog, ai = aiClient }: InsightsViewProps) {
+export function InsightsView({
+  contacts,
+  onSelect,
+  onLog,
+  due = [],
+  notice,
+  onNotice,
+  focusDue,
+  ai = aiClient,
+}: InsightsViewProps) {
   // Recomputed only when the list changes, not when the AI card re-renders.
   const stats = useMemo(() => computeInsights(contacts), [contacts]);
   const weekly = useWeeklyPicks(ai, contacts);
@@ -38,6 +55,8 @@ export function InsightsView({ contacts, onSelect, onLog, ai = aiClient }: Insig
         <StatCard label="平均强度" value={stats.avg} accent="#4aa3df" />
         <StatCard label="久未联系" value={stats.staleTotal} sub="超 90 天" accent="#8a94a6" />
       </div>
+
+      <DueCard due={due} onSelect={onSelect} onLog={onLog} notice={notice} onNotice={onNotice} focusKey={focusDue} />
 
       <WeeklyPicksCard weekly={weekly} byName={stats.byName} onDraft={setDrafting} />
 

@@ -1,4 +1,5 @@
 import type { Category, CatColor, Contact } from '../data/records';
+import type { InsightsViewProps } from './mounts';
 import type { ChangeHandlers } from './handlers';
 import { langTag, useI18n } from './i18n';
 import { ContactsTable, InsightsView, StarMap } from './mounts';
@@ -21,6 +22,8 @@ interface MainAreaProps {
   openFailure: LocalOpenFailure | null;
   onRetryOpen(): void;
   transfer?: TransferActions;
+  /** What the insights view shows of the reminders. */
+  reminders?: Pick<InsightsViewProps, 'due' | 'notice' | 'onNotice' | 'focusDue'>;
 }
 
 export function MainArea({
@@ -37,6 +40,7 @@ export function MainArea({
   openFailure,
   onRetryOpen,
   transfer,
+  reminders,
 }: MainAreaProps) {
   const { t, lang } = useI18n();
 
@@ -97,7 +101,7 @@ export function MainArea({
   if (view === 'insights') {
     return (
       <div className="main-view">
-        <InsightsView contacts={contacts} onSelect={onSelect} onLog={handlers.logContact} />
+        <InsightsView contacts={contacts} onSelect={onSelect} onLog={handlers.logContact} {...reminders} />
       </div>
     );
   }

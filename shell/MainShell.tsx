@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { CatColor, Contact } from '../data/records';
 import { errorText } from '../data/errorText';
+import { hostInvoke } from '../data/hostMarker';
 import { prepareContactIndex } from './contactIndex';
 import { readDeviceId } from './deviceId';
 import { createChangeHandlers } from './handlers';
@@ -16,12 +17,14 @@ import {
   SyncSettingsPanel,
 } from './mounts';
 import { getBackend, type Session } from './services';
+import { useDueReminders } from './reminders/useDueReminders';
 import { Sidebar } from './Sidebar';
 import { Toast } from './Toast';
 import { createTransferHandlers } from './transferHandlers';
 import { TransferLayer, useTransfer } from './TransferLayer';
 import { usePaletteCommands } from './usePaletteCommands';
 import { useShellData } from './useShellData';
+import { useReminderMail } from './useReminderMail';
 import { useShellSource } from './useShellSource';
 import { type ShellView, useShortcuts } from './useShortcuts';
 import { useSyncActions } from './useSyncActions';
@@ -95,7 +98,25 @@ export function MainShell({ session }: { session: Session | null }) {
 
   const select = useCallback((contact: Contact) => cells.selected.update(() => ({ ...contact })), [cells]);
   const clearSelection = useCallback(() => cells.selected.update(() => null), [cells]);
-  const commands = usePaletteCommands(setView, refreshWithToast, openManager, transfer.actions);
+
+  // The due list sits on the insights view; a click on the day's notice brings it into view.
+  const [focusDue, setFocusDue] = useState(0);
+  const viewShown = useRef(view);
+  viewShown.current = view;
+  const openDueList = useCallback(() => {
+    setView('insights');
+    setFocusDue((n) => n + 1);
+  }, []);
+  const reminders = useDueReminders({
+    contacts,
+    reminders: data.reminders,
+    ready: !loading && Boolean(source),
+    onDueList: () => viewShown.current === 'insights' && document.visibilityState === 'visible' && document.hasFocus(),
+    openDueList,
+  });
+  const inHost = Boolean(hostInvoke());
+  const reminderMail = useReminderMail(session, syncPanelOpen, showToast);
+  const commands = usePaletteCommands(setView, refreshWithToast, openManager, transfer.actions, openDueList);
 
   useShortcuts({
     paletteOpen,
@@ -124,6 +145,7 @@ export function MainShell({ session }: { session: Session | null }) {
       <Sidebar
         view={view}
         onView={setView}
+        dueCount={reminders.due.length}
         syncing={syncing}
         syncMode={shell.syncMode}
         showSyncSettings={Boolean(source?.supportsLocalSync)}
@@ -160,6 +182,12 @@ export function MainShell({ session }: { session: Session | null }) {
             openFailure={shell.openFailure}
             onRetryOpen={shell.retryOpen}
             transfer={transfer.actions}
+            reminders={{
+              due: reminders.due,
+              notice: inHost ? reminders.notice : undefined,
+              onNotice: inHost ? reminders.setNotice : undefined,
+              focusDue,
+            }}
           />
         </ViewBoundary>
         {caption ? <div className="shell-caption">{caption}</div> : null}
@@ -199,6 +227,8 @@ export function MainShell({ session }: { session: Session | null }) {
             e2ee={shell.e2ee}
             busy={shell.e2eeBusy}
             {...syncActions}
+            mail={reminderMail.mail}
+            onMail={reminderMail.setMail}
             onClose={() => setSyncPanelOpen(false)}
           />
         ) : null}
@@ -223,6 +253,7 @@ export function MainShell({ session }: { session: Session | null }) {
           open={paletteOpen}
           onClose={() => setPaletteOpen(false)}
           contacts={contacts}
+          due={reminders.due}
           catColor={catColor}
           onSelectContact={select}
           commands={commands}

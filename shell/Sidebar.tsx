@@ -15,6 +15,8 @@ const navItems: { view: ShellView; key: string; glyph: ReactNode }[] = [
 export interface SidebarProps {
   view: ShellView;
   onView(view: ShellView): void;
+  /** Contacts whose reminder has come due; counted beside the insights view, where they are listed. */
+  dueCount?: number;
   syncing: boolean;
   showSyncSettings: boolean;
   syncMode: SyncMode;
@@ -57,7 +59,13 @@ export function Sidebar(props: SidebarProps) {
             onClick={() => props.onView(item.view)}
           >
             {item.glyph}
-            <span>{t(item.key)}</span>
+            <span className="grow">{t(item.key)}</span>
+            {item.view === 'insights' && props.dueCount ? (
+              <span className="nav-due" title={t('nav.due', { n: props.dueCount })}>
+                <span aria-hidden="true">{props.dueCount}</span>
+                <span className="nav-due-text">{t('nav.due', { n: props.dueCount })}</span>
+              </span>
+            ) : null}
           </button>
         ))}
       </div>

@@ -1,6 +1,8 @@
 // The components that the shell mounts, with the props it hands them, in one place so the
 // shell's tests can swap them for stand-ins together.
 import type { Category, CategoryPatch, CatColor, Contact, ContactPatch, ReminderSetting } from '../data/records';
+import type { NoticeControls } from '../insights/DueCard';
+import type { DueEntry } from '../insights/due';
 import type { ContactDraft } from './handlers';
 
 export { StarMap } from '../graph/StarMap';
@@ -41,6 +43,10 @@ export interface InsightsViewProps {
   contacts: Contact[];
   onSelect: Select;
   onLog(contactId: string): void | Promise<void>;
+  due?: readonly DueEntry<Contact>[];
+  notice?: NoticeControls;
+  onNotice?(settings: NoticeControls): void;
+  focusDue?: number;
 }
 
 export interface ContactDetailPanelProps {

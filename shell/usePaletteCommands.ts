@@ -8,6 +8,7 @@ export function usePaletteCommands(
   refresh: () => void,
   openManager: () => void,
   transfer?: TransferActions,
+  openDueList?: () => void,
 ) {
   return useMemo<PaletteCommand[]>(
     () => [
@@ -16,6 +17,7 @@ export function usePaletteCommands(
       { id: 'insights', label: '前往 洞察', hint: '视图', run: () => setView('insights') },
       { id: 'refresh', label: '刷新数据', run: refresh },
       { id: 'managecats', label: '管理分类', run: openManager },
+      ...(openDueList ? [{ id: 'due', label: '前往 该联系的人', hint: '提醒', run: openDueList }] : []),
       ...(transfer
         ? [
             { id: 'import', label: '导入联系人', hint: 'vCard / CSV', run: transfer.chooseImportFile },
@@ -24,6 +26,6 @@ export function usePaletteCommands(
           ]
         : []),
     ],
-    [setView, refresh, openManager, transfer],
+    [setView, refresh, openManager, transfer, openDueList],
   );
 }

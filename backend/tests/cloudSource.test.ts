@@ -112,8 +112,8 @@ describe('CloudDataSource', () => {
     ]);
     expect(result.categories.at(-1)?.color).toBe('#ff9500');
     expect(result.reminders).toEqual({
-      'cc-1': { frequency_days: 14, enabled: 1 },
-      'cc-2': { frequency_days: 60, enabled: 0 },
+      'cc-1': { frequency_days: 14, enabled: 1, updated_at: expect.any(String) },
+      'cc-2': { frequency_days: 60, enabled: 0, updated_at: expect.any(String) },
     });
 
     await source.deleteCategory(owner, 'cat-1');
@@ -163,7 +163,7 @@ describe('CloudDataSource', () => {
       ['old-1', null, 3],
     ]);
     expect(result.categories.some((c) => c.id === 'imp-cat' && c.name === '导入')).toBe(true);
-    expect(result.reminders['imp-1']).toEqual({ frequency_days: 30, enabled: 1 });
+    expect(result.reminders['imp-1']).toEqual({ frequency_days: 30, enabled: 1, updated_at: expect.any(String) });
 
     // The second contact clashes with one already there: the new category and the first contact go back.
     const failing = emptyBatch();

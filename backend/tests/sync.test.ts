@@ -45,7 +45,7 @@ describe('sync', () => {
     expect(await a.store.pendingCount(a.owner)).toBe(0);
     expect(await names(b)).toEqual(['李雷']);
     const loaded = await b.store.load(b.owner);
-    expect(loaded.reminders).toEqual({ 'l-1': { frequency_days: 14, enabled: 1 } });
+    expect(loaded.reminders).toEqual({ 'l-1': { frequency_days: 14, enabled: 1, updated_at: expect.any(String) } });
     expect(loaded.categories.map((c) => c.name || c.preset_key)).toEqual([
       'core',
       'strong',

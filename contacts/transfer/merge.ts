@@ -108,7 +108,8 @@ export function mergePair(
   const batch = emptyBatch();
   batch.updates.push({ id: a.id, patch });
   batch.deletions.push(b.id);
-  if (reminder) batch.reminders.push({ contact_id: a.id, ...reminder });
+  if (reminder)
+    batch.reminders.push({ contact_id: a.id, frequency_days: reminder.frequency_days, enabled: reminder.enabled });
   else if (reminders[a.id]) batch.reminderDeletions.push(a.id);
   if (reminders[b.id]) batch.reminderDeletions.push(b.id);
   return { merged: { ...a, ...patch } as Contact, dropId: b.id, reminder, batch };

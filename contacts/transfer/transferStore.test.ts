@@ -243,6 +243,6 @@ describe('merging two contacts', () => {
     expect(dropped.synced).toBe(0);
     const after = await store.readLocal(owner);
     expect(after.contacts.map((c) => c.id)).toEqual(['a']);
-    expect(after.reminders).toEqual({ a: { frequency_days: 7, enabled: 1 } });
+    expect(after.reminders).toEqual({ a: { frequency_days: 7, enabled: 1, updated_at: expect.any(String) } });
   });
 });

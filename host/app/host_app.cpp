@@ -2,17 +2,20 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
 #include "app/app_info.hpp"
 #include "app/commands.hpp"
 #include "app/file_commands.hpp"
+#include "app/notification_commands.hpp"
 #include "app/window_state_keeper.hpp"
 #include "assets/resolve.hpp"
 #include "bridge/page_channel.hpp"
 #include "bridge/router.hpp"
 #include "bridge/worker_pool.hpp"
+#include "platform/notifier.hpp"
 #include "platform/platform.hpp"
 #include "sql/sql_bridge.hpp"
 
@@ -20,6 +23,8 @@ namespace tenvra::app {
 namespace {
 
 constexpr unsigned kWorkerThreads = 4;
+// The page listens for it (shell/reminders/desktopNotice.ts).
+constexpr const char* kNoticeActivatedEvent = "tenvra:notice-activated";
 
 class HostApp final : public platform::HostDelegate {
  public:
@@ -84,6 +89,11 @@ int HostBuilder::run(const std::filesystem::path& configDirectory, std::unique_p
   // Declared before the pool so that jobs still running finish before what they use goes away.
   sql::SqlBridge sql(configDirectory);
   auto credentials = platform::makeCredentialStore(kIdentifier);
+  // Before the pool, so a notice still being sent when the window closes finishes first.
+  std::function<void()> onNoticeClicked;
+  auto notifier = platform::makeNotifier(kProductName, kIdentifier, [&onNoticeClicked] {
+    if (onNoticeClicked) onNoticeClicked();
+  });
   std::unique_ptr<WindowStateKeeper> windowState;
   if (windowStateFile_) windowState = std::make_unique<WindowStateKeeper>(configDirectory / *windowStateFile_);
   // Outlives the pool: a job finishing while the pool winds down still replies through it.
@@ -99,6 +109,14 @@ int HostBuilder::run(const std::filesystem::path& configDirectory, std::unique_p
     registerWindowCommands(
         router, [&host] { return host.window(); }, *windowState);
   registerCredentialCommands(router, *credentials);
+  // A click on the day's notice brings the window up on the due list.
+  onNoticeClicked = [&host] {
+    if (auto* w = host.window()) {
+      w->present();
+      w->firePageEvent(kNoticeActivatedEvent);
+    }
+  };
+  registerNotificationCommands(router, *notifier);
   registerFileCommands(router, platform::chooseSaveFile);
 
   platform::WindowSpec spec{

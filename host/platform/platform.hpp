@@ -51,6 +51,10 @@ class WindowControl {
   virtual void setFullscreen(bool on) = 0;
   virtual void setDecorated(bool on) = 0;
   virtual void setVisible(bool on) = 0;
+  // Brings the window to the front (the user clicked one of the app's notices).
+  virtual void present() = 0;
+  // Fires a DOM event of this name, without detail, on the page's document.
+  virtual void firePageEvent(const std::string& name) = 0;
 };
 
 struct AssetResponse {

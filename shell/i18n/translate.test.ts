@@ -8,9 +8,9 @@ const placeholdersOf = (text: string) => [...text.matchAll(/\{[^{}]*\}/g)].map((
 describe('dictionaries', () => {
   const referenceKeys = Object.keys(dictionaries.zh).sort();
 
-  it('has one dictionary per offered language and 74 reference keys', () => {
+  it('has one dictionary per offered language and 75 reference keys', () => {
     expect(Object.keys(dictionaries).sort()).toEqual(LANGS.map((l) => l.id).sort());
-    expect(referenceKeys).toHaveLength(74);
+    expect(referenceKeys).toHaveLength(75);
   });
 
   it.each(LANGS.map((l) => l.id))('%s holds exactly the reference keys, non-empty, same placeholders', (id) => {

@@ -1,5 +1,6 @@
 import { useEffect, useId, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent } from 'react';
 import type { CatColor, Contact } from '../../data/records';
+import type { DueEntry } from '../../insights/due';
 import { buildPaletteItems, type PaletteCommand } from './paletteItems';
 import { paletteKeyEffect } from './paletteKeys';
 import { PaletteRow } from './PaletteRow';
@@ -9,6 +10,8 @@ export interface CommandPaletteProps {
   open: boolean;
   onClose: () => void;
   contacts: readonly Contact[];
+  /** Contacts whose reminder has come due, most overdue first; a "due" query lists them. */
+  due?: readonly DueEntry<Contact>[];
   catColor: CatColor;
   onSelectContact: (contact: Contact) => void;
   commands: readonly PaletteCommand[];
@@ -19,13 +22,24 @@ export function CommandPalette({ open, ...rest }: CommandPaletteProps) {
   return open ? <PaletteDialog {...rest} /> : null;
 }
 
-function PaletteDialog({ onClose, contacts, catColor, onSelectContact, commands }: Omit<CommandPaletteProps, 'open'>) {
+function PaletteDialog({
+  onClose,
+  contacts,
+  due,
+  catColor,
+  onSelectContact,
+  commands,
+}: Omit<CommandPaletteProps, 'open'>) {
   const [query, setQuery] = useState('');
   const [active, setActive] = useState(0);
   const inputRef = useRef<HTMLInputElement>(null);
   const listRef = useRef<HTMLUListElement>(null);
   const listId = useId();
-  const items = useMemo(() => buildPaletteItems(query, commands, contacts), [query, commands, contacts]);
+  const dueContacts = useMemo(() => due?.map((d) => d.contact) ?? [], [due]);
+  const items = useMemo(
+    () => buildPaletteItems(query, commands, contacts, dueContacts),
+    [query, commands, contacts, dueContacts],
+  );
 
   useEffect(() => inputRef.current?.focus(), []);
 

@@ -81,3 +81,22 @@ describe('buildPaletteItems', () => {
     expect(list.map((c) => c.id)).toEqual(['x', 'y']);
   });
 });
+
+describe('finding the due contacts', () => {
+  const due = [contacts[2], contacts[0]]; // most overdue first, as the due rule hands them over
+  it.each([
+    ['due', ['contact:c', 'contact:a']],
+    ['DU', ['contact:c', 'contact:a']],
+    ['该联系', ['contact:c', 'contact:a']],
+    ['到期', ['contact:c', 'contact:a']],
+    // One character is too little to mean "due": names are searched as usual.
+    ['b', ['contact:a', 'contact:d']],
+    ['acme', ['contact:a', 'contact:d', 'contact:e']],
+  ])('%s', (query, expected) => {
+    expect(describeItems(buildPaletteItems(query, commands, contacts, due))).toEqual(expected);
+  });
+
+  it('lists nobody for a due query when nobody is due', () => {
+    expect(describeItems(buildPaletteItems('due', commands, contacts, []))).toEqual([]);
+  });
+});

@@ -182,3 +182,57 @@ describe('SyncSettingsPanel', () => {
     expect(passphraseField()).toHaveValue('');
   });
 });
+
+describe('the daily reminder mail', () => {
+  const mailBox = () => screen.queryByRole('region', { name: '每日提醒邮件' });
+
+  function showMail(state: Partial<State>, mail: { enabled: boolean; busy: boolean } | null) {
+    const onMail = vi.fn();
+    render(
+      <SyncSettingsPanel
+        mode="cloud"
+        pending={0}
+        syncing={false}
+        e2ee={off}
+        busy={false}
+        {...state}
+        onSetMode={vi.fn()}
+        onSyncNow={vi.fn()}
+        onEnableE2EE={vi.fn()}
+        onUnlockE2EE={vi.fn()}
+        onDisableE2EE={vi.fn()}
+        onClose={vi.fn()}
+        mail={mail}
+        onMail={onMail}
+      />,
+    );
+    return onMail;
+  }
+
+  it('is offered in cloud mode for a signed-in account, and flips with one click', () => {
+    const onMail = showMail({}, { enabled: false, busy: false });
+    const box = within(mailBox()!);
+    expect(box.getByRole('checkbox', { name: '📬 每日提醒邮件' })).not.toBeChecked();
+    fireEvent.click(box.getByRole('checkbox'));
+    expect(onMail).toHaveBeenCalledWith(true);
+  });
+
+  it('says beside the opt-in that an encrypted account gets only the number, marked while encryption is on', () => {
+    showMail({ e2ee: unlocked }, { enabled: true, busy: false });
+    const note = within(mailBox()!).getByText(/邮件只写有几位该联系/);
+    expect(note).toHaveClass('is-on');
+  });
+
+  it.each([
+    ['local mode', { mode: 'local' as const }, { enabled: true, busy: false }],
+    ['no account or server to ask', {}, null],
+  ])('is absent in %s', (_name, state, mail) => {
+    showMail(state, mail);
+    expect(mailBox()).toBeNull();
+  });
+
+  it('holds still while a change is on its way', () => {
+    showMail({}, { enabled: true, busy: true });
+    expect(within(mailBox()!).getByRole('checkbox')).toBeDisabled();
+  });
+});

@@ -1,5 +1,6 @@
 import type { E2EEState, SyncMode } from '../../data/records';
 import { EncryptionBox } from './EncryptionBox';
+import { MailBox } from './MailBox';
 import { PendingBox } from './PendingBox';
 import { SyncModeCard } from './SyncModeCard';
 import { modeCards } from './syncPanelModel';
@@ -17,6 +18,9 @@ export interface SyncSettingsPanelProps {
   onUnlockE2EE(passphrase: string): void | Promise<void>;
   onDisableE2EE(): void | Promise<void>;
   onClose(): void;
+  /** The daily reminder mail, where a signed-in account's own server can send it. */
+  mail?: { enabled: boolean; busy: boolean } | null;
+  onMail?(enabled: boolean): void | Promise<void>;
 }
 
 /**
@@ -54,6 +58,14 @@ export function SyncSettingsPanel(props: SyncSettingsPanelProps) {
             onEnable={(passphrase) => void props.onEnableE2EE(passphrase)}
             onUnlock={(passphrase) => void props.onUnlockE2EE(passphrase)}
             onDisable={() => void props.onDisableE2EE()}
+          />
+        ) : null}
+        {mode === 'cloud' && props.mail && props.onMail ? (
+          <MailBox
+            enabled={props.mail.enabled}
+            busy={props.mail.busy}
+            encrypted={e2ee.enabled}
+            onChange={(enabled) => void props.onMail?.(enabled)}
           />
         ) : null}
         <p className="sp-footer">

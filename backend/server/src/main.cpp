@@ -27,6 +27,7 @@
 #include "realtime/change_listener.hpp"
 #include "realtime/hub.hpp"
 #include "realtime/phoenix_session.hpp"
+#include "reminders/digest_scheduler.hpp"
 #include "rest/schema.hpp"
 #include "rest/table_api.hpp"
 #include "util/text.hpp"
@@ -77,7 +78,7 @@ int serve(const app::Settings& settings) {
   nlohmann::json columns;
   {
     auto conn = pool.acquire();
-    catalog = rest::Catalog::load(*conn, {"contacts", "rel_categories", "reminders", "e2ee_config"});
+    catalog = rest::Catalog::load(*conn, {"contacts", "rel_categories", "reminders", "e2ee_config", "reminder_mail"});
     columns = column_types(*conn);
   }
 
@@ -94,6 +95,9 @@ int serve(const app::Settings& settings) {
   app::StaticFiles files(settings.dist_dir);
   app::Cors cors(settings.web_origins);
   app::Router router(cors, {auth_api, tables, ai, files, keys.anon});
+
+  reminders::DigestScheduler digests(pool, mailer,
+                                     {std::chrono::seconds(settings.digest_interval_seconds), settings.digest_hour});
 
   realtime::Hub hub;
   realtime::ChangeListener listener(settings.db_url, hub, columns);

@@ -239,7 +239,7 @@ int runMainWindow(const WindowSpec& spec, const RunOptions& options, HostDelegat
   g_signal_connect(app.window, "delete-event", G_CALLBACK(onDeleteEvent), &app);
   g_signal_connect(app.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
-  app.control = std::make_unique<GtkWindowControl>(GTK_WINDOW(app.window), spec.label);
+  app.control = std::make_unique<GtkWindowControl>(GTK_WINDOW(app.window), app.webView, spec.label);
   host.windowCreated(*app.control);
 
   webkit_web_view_load_uri(app.webView, spec.startUrl.c_str());

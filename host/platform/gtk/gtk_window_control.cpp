@@ -2,7 +2,8 @@
 
 namespace tenvra::platform::gtk {
 
-GtkWindowControl::GtkWindowControl(GtkWindow* window, std::string label) : window_(window), label_(std::move(label)) {
+GtkWindowControl::GtkWindowControl(GtkWindow* window, WebKitWebView* webView, std::string label)
+    : window_(window), webView_(webView), label_(std::move(label)) {
   gtk_window_get_default_size(window_, &normal_.width, &normal_.height);
   g_signal_connect(window_, "configure-event", G_CALLBACK(onConfigure), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(onWindowState), this);
@@ -95,6 +96,19 @@ gboolean GtkWindowControl::onWindowState(GtkWidget*, GdkEventWindowState* event,
   control.maximized_ = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
   control.fullscreen_ = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
   return FALSE;
+}
+
+void GtkWindowControl::present() {
+  gtk_window_present(window_);
+}
+
+void GtkWindowControl::firePageEvent(const std::string& name) {
+  // Event names are the host's own constants; anything but a plain name is dropped all the same.
+  std::string script = "document.dispatchEvent(new CustomEvent(\"";
+  for (const char c : name)
+    if (g_ascii_isalnum(c) || c == ':' || c == '-' || c == '_') script += c;
+  script += "\"));";
+  webkit_web_view_evaluate_javascript(webView_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 }  // namespace tenvra::platform::gtk

@@ -1,5 +1,6 @@
 #pragma once
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 #include <string>
 
@@ -10,7 +11,7 @@ namespace tenvra::platform::gtk {
 // Follows a GtkWindow's geometry and flags in memory and applies remembered ones.
 class GtkWindowControl final : public WindowControl {
  public:
-  GtkWindowControl(GtkWindow* window, std::string label);
+  GtkWindowControl(GtkWindow* window, WebKitWebView* webView, std::string label);
 
   std::string label() const override { return label_; }
   std::string title() const override;
@@ -23,6 +24,8 @@ class GtkWindowControl final : public WindowControl {
   void setFullscreen(bool on) override;
   void setDecorated(bool on) override;
   void setVisible(bool on) override;
+  void present() override;
+  void firePageEvent(const std::string& name) override;
 
   // Shows the window, then applies the maximised/full-screen flags requested before.
   void showRemembered();
@@ -32,6 +35,7 @@ class GtkWindowControl final : public WindowControl {
   static gboolean onWindowState(GtkWidget* widget, GdkEventWindowState* event, gpointer self);
 
   GtkWindow* window_;
+  WebKitWebView* webView_;  // owned by the window
   std::string label_;
   WindowSnapshot normal_;  // last geometry while neither maximised nor full screen
   bool maximized_ = false;

@@ -4,6 +4,7 @@ export const de: Dictionary = {
   'nav.graph': 'Graph',
   'nav.contacts': 'Personen',
   'nav.insights': 'Einblicke',
+  'nav.due': '{n} Kontakte fällig',
   'brand.tagline': 'Konstellation',
   'shell.search': 'Schnellsuche',
   'shell.refresh': 'Aktualisieren',

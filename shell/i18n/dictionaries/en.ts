@@ -5,6 +5,7 @@ export const en: Dictionary = {
   'nav.graph': 'Graph',
   'nav.contacts': 'People',
   'nav.insights': 'Insights',
+  'nav.due': '{n} contacts due',
   'brand.tagline': 'Constellation',
   'shell.search': 'Quick search',
   'shell.refresh': 'Refresh',

@@ -4,6 +4,7 @@ export const es: Dictionary = {
   'nav.graph': 'Grafo',
   'nav.contacts': 'Personas',
   'nav.insights': 'Análisis',
+  'nav.due': '{n} contactos pendientes',
   'brand.tagline': 'Constelación',
   'shell.search': 'Buscar',
   'shell.refresh': 'Actualizar',

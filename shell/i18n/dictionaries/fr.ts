@@ -5,6 +5,7 @@ export const fr: Dictionary = {
   'nav.graph': 'Graphe',
   'nav.contacts': 'Personnes',
   'nav.insights': 'Analyses',
+  'nav.due': '{n} contacts à relancer',
   'brand.tagline': 'Constellation',
   'shell.search': 'Rechercher',
   'shell.refresh': 'Actualiser',

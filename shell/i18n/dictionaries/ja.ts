@@ -4,6 +4,7 @@ export const ja: Dictionary = {
   'nav.graph': 'グラフ',
   'nav.contacts': '人脈',
   'nav.insights': 'インサイト',
+  'nav.due': '連絡時期の人 {n} 人',
   'brand.tagline': '星座',
   'shell.search': 'クイック検索',
   'shell.refresh': '更新',

@@ -4,6 +4,7 @@ export const ko: Dictionary = {
   'nav.graph': '그래프',
   'nav.contacts': '인맥',
   'nav.insights': '인사이트',
+  'nav.due': '연락할 사람 {n}명',
   'brand.tagline': '별자리',
   'shell.search': '빠른 검색',
   'shell.refresh': '새로고침',

@@ -4,6 +4,7 @@ export const pt: Dictionary = {
   'nav.graph': 'Grafo',
   'nav.contacts': 'Pessoas',
   'nav.insights': 'Insights',
+  'nav.due': '{n} contatos pendentes',
   'brand.tagline': 'Constelação',
   'shell.search': 'Pesquisar',
   'shell.refresh': 'Atualizar',

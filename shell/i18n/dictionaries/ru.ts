@@ -5,6 +5,7 @@ export const ru: Dictionary = {
   'nav.graph': 'Граф',
   'nav.contacts': 'Люди',
   'nav.insights': 'Аналитика',
+  'nav.due': 'Пора связаться: {n}',
   'brand.tagline': 'Созвездие',
   'shell.search': 'Быстрый поиск',
   'shell.refresh': 'Обновить',

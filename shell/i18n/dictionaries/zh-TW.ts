@@ -4,6 +4,7 @@ import { zh, type Dictionary } from './zh';
 // deliberately keep the Simplified text.
 const traditional: Partial<Dictionary> = {
   'nav.contacts': '人脈',
+  'nav.due': '{n} 位聯絡人該聯繫了',
   'shell.managecats': '管理分類',
   'shell.syncsettings': '同步設定',
   'shell.newcontact': '新增聯絡人',

@@ -3,6 +3,7 @@ export const zh = {
   'nav.graph': '图谱',
   'nav.contacts': '人脉',
   'nav.insights': '洞察',
+  'nav.due': '{n} 位联系人该联系了',
   'brand.tagline': '关系星图',
   'shell.search': '快速搜索',
   'shell.refresh': '刷新数据',

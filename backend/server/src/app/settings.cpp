@@ -76,6 +76,9 @@ Settings load_settings(int argc, char** argv) {
   if (auto v = env("TENVRA_AI_KEY")) s.ai_key = *v;
   if (auto v = env("TENVRA_AI_MODEL")) s.ai_model = *v;
   if (auto v = env("TENVRA_AI_DAILY_LIMIT")) s.ai_daily_limit = to_int("TENVRA_AI_DAILY_LIMIT", *v, 0, 1000000);
+  if (auto v = env("TENVRA_SERVER_DIGEST_SECONDS"))
+    s.digest_interval_seconds = to_int("TENVRA_SERVER_DIGEST_SECONDS", *v, 0, 86400);
+  if (auto v = env("TENVRA_SERVER_DIGEST_HOUR")) s.digest_hour = to_int("TENVRA_SERVER_DIGEST_HOUR", *v, 0, 23);
   if (auto v = env("TENVRA_SERVER_SIGNIN_PER_MINUTE"))
     s.sign_in_attempts_per_minute = to_int("TENVRA_SERVER_SIGNIN_PER_MINUTE", *v, 1, 100000);
 

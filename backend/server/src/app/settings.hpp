@@ -24,6 +24,10 @@ struct Settings {
   int ai_daily_limit = 50;
   int sign_in_attempts_per_minute = 10;
   int workers = 8;
+  // The daily mail of contacts due for a reminder: how often to look (0: never) and from which
+  // local hour of each account it goes out.
+  int digest_interval_seconds = 300;
+  int digest_hour = 8;
 };
 
 // Throws std::invalid_argument with a message fit for the terminal on a bad flag or value.
