@@ -1,5 +1,6 @@
 #include "auth/accounts.hpp"
 
+#include "util/json_input.hpp"
 #include "util/text.hpp"
 
 namespace tenvra::auth {
@@ -24,7 +25,7 @@ std::optional<User> read_user(const db::Result& res) {
   u.updated_at = res.text(0, 4);
   u.confirmed_at = res.value(0, 5);
   u.last_sign_in_at = res.value(0, 6);
-  u.meta = json::parse(res.text(0, 7), nullptr, false);
+  u.meta = util::parse_outside_json(res.text(0, 7));
   if (!u.meta.is_object()) u.meta = json::object();
   return u;
 }

@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "auth/passwords.hpp"
+#include "util/json_input.hpp"
 #include "util/text.hpp"
 
 namespace tenvra::auth {
@@ -69,7 +70,7 @@ http::Response AuthApi::handle(const http::Request& req, const std::string& rout
 }
 
 http::Response AuthApi::signup(const http::Request& req) {
-  json body = json::parse(req.body, nullptr, false);
+  json body = util::parse_outside_json(req.body);
   if (!body.is_object() || !body["email"].is_string() || !body["password"].is_string())
     return fail(400, "validation_failed", "Signup requires a valid email and password");
   std::string email = util::trim(body["email"].get<std::string>());
@@ -110,7 +111,7 @@ http::Response AuthApi::signup(const http::Request& req) {
 
 http::Response AuthApi::token(const http::Request& req) {
   std::string grant = util::query_value(req.query, "grant_type");
-  json body = json::parse(req.body, nullptr, false);
+  json body = util::parse_outside_json(req.body);
   if (!body.is_object()) return fail(400, "validation_failed", "Invalid request body");
   if (grant == "refresh_token") {
     if (!body["refresh_token"].is_string())
@@ -154,7 +155,7 @@ void AuthApi::mail_code(const User& user, const std::string& purpose) {
 }
 
 http::Response AuthApi::recover(const http::Request& req) {
-  json body = json::parse(req.body, nullptr, false);
+  json body = util::parse_outside_json(req.body);
   if (!body.is_object() || !body["email"].is_string())
     return fail(400, "validation_failed", "Password recovery requires an email");
   std::string email = util::to_lower(util::trim(body["email"].get<std::string>()));
@@ -177,7 +178,7 @@ http::Response AuthApi::recover(const http::Request& req) {
 }
 
 http::Response AuthApi::verify(const http::Request& req) {
-  json body = json::parse(req.body, nullptr, false);
+  json body = util::parse_outside_json(req.body);
   if (!body.is_object() || !body["email"].is_string() || !body["token"].is_string() || !body["type"].is_string())
     return fail(400, "validation_failed", "Verify requires an email, a token and a type");
   std::string type = body["type"].get<std::string>();
@@ -205,7 +206,7 @@ http::Response AuthApi::user(const http::Request& req) {
   if (!found) return fail(403, "user_not_found", "User from sub claim in JWT does not exist");
   if (req.method == "GET") return reply(200, user_json(*found));
 
-  json body = json::parse(req.body, nullptr, false);
+  json body = util::parse_outside_json(req.body);
   if (!body.is_object()) return fail(400, "validation_failed", "Invalid request body");
   if (body.contains("password") && body["password"].is_string()) {
     std::string password = body["password"].get<std::string>();

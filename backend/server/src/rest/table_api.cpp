@@ -4,6 +4,7 @@
 
 #include "rest/query.hpp"
 #include "rest/statements.hpp"
+#include "util/json_input.hpp"
 
 namespace tenvra::rest {
 
@@ -90,7 +91,7 @@ http::Response TableApi::handle(const http::Request& req, const std::string& tab
     } else if (req.method == "DELETE") {
       statement = delete_statement(*table, q);
     } else if (req.method == "POST" || req.method == "PATCH") {
-      json body = json::parse(req.body, nullptr, false);
+      json body = util::parse_outside_json(req.body);
       if (body.is_discarded() || !body_shape_ok(body, req.method == "POST"))
         return api_error(400, "PGRST102", "Empty or invalid json");
       auto keys = q.columns.empty() ? body_keys(body) : q.columns;
