@@ -87,6 +87,7 @@ async function main() {
         push,
         { Prefer: 'resolution=merge-duplicates' },
       ],
+      ['30 MiB JSON array to the table API (under its limit)', 'rest/v1/contacts', wideArray(30 * MiB), {}],
       ['48 MiB JSON array to the table API', 'rest/v1/contacts', wideArray(48 * MiB), {}],
       [
         '48 MiB JSON body to sign-in',
