@@ -22,7 +22,7 @@ if command -v clang++ >/dev/null && clang++ -fsanitize=fuzzer -x c++ - -o /dev/n
   }
   build fuzz_parsers bench/backend/fuzz_target.cpp backend/server/tests/fuzz/parser_checks.cpp "$src/rest/query.cpp" \
     "$src/rest/statements.cpp" "$src/rest/schema.cpp" "$src/realtime/channel_rules.cpp" "$src/util/text.cpp" \
-    "$src/util/json_input.cpp" \
+    "$src/util/json_input.cpp" "$src/rest/body_shape.cpp" "$src/realtime/phoenix_frame.cpp" \
     "$src/auth/jwt.cpp" "$src/db/pg.cpp"
   build fuzz_realtime bench/backend/fuzz_realtime.cpp "$src/realtime/phoenix_frame.cpp" \
     "$src/realtime/channel_rules.cpp" "$src/util/text.cpp" "$src/util/json_input.cpp" "$src/auth/jwt.cpp" \

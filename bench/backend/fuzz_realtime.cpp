@@ -16,6 +16,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "auth/identity.hpp"
 #include "auth/jwt.hpp"
@@ -95,20 +98,78 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   return 0;
 }
 
+namespace {
+
+// Where a JSON value of `text` starting at `from` ends (one past it), reading it as JSON would.
+std::size_t value_end(std::string_view text, std::size_t from) {
+  std::size_t i = from, depth = 0;
+  bool in_string = false;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        in_string = false;
+        if (depth == 0) return i + 1;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      ++depth;
+    } else if (c == ']' || c == '}') {
+      if (depth == 0) return i;
+      if (--depth == 0) return i + 1;
+    } else if (depth == 0 && (c == ',' || c == ':' || c == ' ')) {
+      return i;
+    }
+  }
+  return i;
+}
+
+// The spans of the input's JSON values (whole values, so wrapping one keeps the text valid).
+std::vector<std::pair<std::size_t, std::size_t>> value_spans(std::string_view text) {
+  std::vector<std::pair<std::size_t, std::size_t>> spans;
+  bool in_string = false, value_next = true;
+  for (std::size_t i = 0; i < text.size() && spans.size() < 256; ++i) {
+    char c = text[i];
+    if (in_string) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
+      continue;
+    }
+    if (value_next && c != ' ') {
+      spans.emplace_back(i, std::max(i + 1, value_end(text, i)));
+      value_next = false;
+    }
+    if (c == '"') in_string = true;
+    if (c == '[' || c == ',' || c == ':') value_next = true;
+  }
+  return spans;
+}
+
+}  // namespace
+
 extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t max_size,
                                                unsigned int seed) {
   std::mt19937 rng(seed);
   if (size < 2 || rng() % 4 != 0 || max_size <= size + 2) return LLVMFuzzerMutate(data, size, max_size);
-  // Wrap the span [from, to) in `count` pairs of brackets of one kind.
+  // Wrap a span in `count` pairs of brackets of one kind: mostly a whole value, sometimes any span.
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  auto spans = value_spans(text);
   std::size_t from = rng() % size, to = from + 1 + rng() % (size - from);
+  if (!spans.empty() && rng() % 4 != 0) std::tie(from, to) = spans[rng() % spans.size()];
+  to = std::min(to, size);
   std::size_t room = (max_size - size) / 2;
   std::size_t count = 1 + rng() % std::min<std::size_t>(room, 1 + (rng() % 2 ? 16 : 20000));
   bool square = rng() % 2;
-  std::string out(reinterpret_cast<const char*>(data), from);
+  std::string out(text.substr(0, from));
   for (std::size_t i = 0; i < count; ++i) out += square ? "[" : "{\"a\":";
-  out.append(reinterpret_cast<const char*>(data) + from, to - from);
+  out.append(text.substr(from, to - from));
   out.append(count, square ? ']' : '}');
-  out.append(reinterpret_cast<const char*>(data) + to, size - to);
+  out.append(text.substr(to));
   if (out.size() > max_size) return LLVMFuzzerMutate(data, size, max_size);
   std::memcpy(data, out.data(), out.size());
   return out.size();
