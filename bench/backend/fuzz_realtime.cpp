@@ -16,7 +16,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -127,11 +126,11 @@ std::size_t value_end(std::string_view text, std::size_t from) {
   return i;
 }
 
-// The spans of the input's JSON values (whole values, so wrapping one keeps the text valid).
-std::vector<std::pair<std::size_t, std::size_t>> value_spans(std::string_view text) {
-  std::vector<std::pair<std::size_t, std::size_t>> spans;
+// Where the input's JSON values start (whole values, so wrapping one keeps the text valid).
+std::vector<std::size_t> value_starts(std::string_view text) {
+  std::vector<std::size_t> starts;
   bool in_string = false, value_next = true;
-  for (std::size_t i = 0; i < text.size() && spans.size() < 256; ++i) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
     if (in_string) {
       if (c == '\\')
@@ -141,13 +140,13 @@ std::vector<std::pair<std::size_t, std::size_t>> value_spans(std::string_view te
       continue;
     }
     if (value_next && c != ' ') {
-      spans.emplace_back(i, std::max(i + 1, value_end(text, i)));
+      starts.push_back(i);
       value_next = false;
     }
     if (c == '"') in_string = true;
     if (c == '[' || c == ',' || c == ':') value_next = true;
   }
-  return spans;
+  return starts;
 }
 
 }  // namespace
@@ -158,9 +157,14 @@ extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t s
   if (size < 2 || rng() % 4 != 0 || max_size <= size + 2) return LLVMFuzzerMutate(data, size, max_size);
   // Wrap a span in `count` pairs of brackets of one kind: mostly a whole value, sometimes any span.
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  auto spans = value_spans(text);
   std::size_t from = rng() % size, to = from + 1 + rng() % (size - from);
-  if (!spans.empty() && rng() % 4 != 0) std::tie(from, to) = spans[rng() % spans.size()];
+  if (rng() % 4 != 0) {
+    auto starts = value_starts(text);
+    if (!starts.empty()) {
+      from = starts[rng() % starts.size()];
+      to = std::max(from + 1, value_end(text, from));
+    }
+  }
   to = std::min(to, size);
   std::size_t room = (max_size - size) / 2;
   std::size_t count = 1 + rng() % std::min<std::size_t>(room, 1 + (rng() % 2 ? 16 : 20000));
