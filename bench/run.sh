@@ -23,6 +23,8 @@ run node bench/sync/run.mjs
 [[ -f bench/graph/run.mjs ]] && run node bench/graph/run.mjs
 if [[ -x build/tenvra-server ]]; then
   run node bench/backend/run.mjs
+  # Peak memory for hostile large bodies beside a real 10 000-contact push (TENVRA_SERVER_BIN compares another build).
+  run node bench/backend/hostileBodies.mjs
   run bash bench/backend/fuzz.sh
 fi
 exit $status

@@ -2,7 +2,9 @@
 # Starts tenvra-server with a private PostgreSQL cluster in its data directory.
 #   bash scripts/backend.sh [--data-dir DIR] [--port N] [--host ADDR] [--no-build]
 # First run: initdb (Unix socket only, no TCP port), the database `tenvra`, the migrations.
+# The cluster admits only the account running this script, by peer authentication on a 0700 socket.
 # The server then listens on http://127.0.0.1:54321 and prints its public key. Ctrl+C stops both.
+# TENVRA_SERVER_BIN runs another build of the server (benchmarks compare two side by side).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -34,22 +36,42 @@ data_dir=$(cd "$data_dir" && pwd)
 cluster=$data_dir/pg
 socket=$data_dir/pg-socket
 as_cluster=()
+owner=$(id -un)
+cluster_user=$owner
 if [[ $(id -u) -eq 0 ]]; then
   # PostgreSQL refuses to run as root: the cluster belongs to Debian's postgres user.
   as_cluster=(runuser -u postgres --)
+  cluster_user=postgres
   chmod 711 "$data_dir"
 fi
 if [[ ! -f $cluster/PG_VERSION ]]; then
   mkdir -p "$cluster" "$socket"
   [[ ${#as_cluster[@]} -gt 0 ]] && chown postgres: "$cluster" "$socket"
   chmod 700 "$cluster"
-  "${as_cluster[@]}" "$pg_bin/initdb" -D "$cluster" -U postgres --auth=trust -E UTF8 --locale=C.UTF-8 >"$data_dir/initdb.log"
+  "${as_cluster[@]}" "$pg_bin/initdb" -D "$cluster" -U postgres --auth-local=peer --auth-host=scram-sha-256 \
+    -E UTF8 --locale=C.UTF-8 >"$data_dir/initdb.log"
 fi
+# Only the account that started the server (and the cluster's own) may connect, through a socket
+# no one else can reach: peer authentication mapped to the two database roles the server uses.
+# Rewritten on every start, so a cluster made by an older version of this script is closed too.
+printf '%s\n' "# Written by scripts/backend.sh: owner only, Unix socket only, no trust." \
+  "local all all peer map=owner" | "${as_cluster[@]}" tee "$cluster/pg_hba.conf" >/dev/null
+{
+  echo "# Written by scripts/backend.sh: operating-system account, database role."
+  for account in $(printf '%s\n' "$owner" "$cluster_user" | sort -u); do
+    echo "owner $account postgres"
+    echo "owner $account tenvra_server"
+  done
+} | "${as_cluster[@]}" tee "$cluster/pg_ident.conf" >/dev/null
 mkdir -p "$socket" "$data_dir/pg-log"
 [[ ${#as_cluster[@]} -gt 0 ]] && chown postgres: "$socket" "$data_dir/pg-log"
+chmod 700 "$socket" "$data_dir/pg-log"
+socket_options="-c listen_addresses='' -c unix_socket_directories='$socket' -c unix_socket_permissions=0700"
 if ! "${as_cluster[@]}" "$pg_bin/pg_ctl" -D "$cluster" status >/dev/null 2>&1; then
   "${as_cluster[@]}" "$pg_bin/pg_ctl" -D "$cluster" -w -l "$data_dir/pg-log/postgres.log" \
-    -o "-c listen_addresses='' -c unix_socket_directories='$socket' -c max_connections=200" start >/dev/null
+    -o "$socket_options -c max_connections=200" start >/dev/null
+else
+  "${as_cluster[@]}" "$pg_bin/pg_ctl" -D "$cluster" reload >/dev/null
 fi
 stop_cluster() { "${as_cluster[@]}" "$pg_bin/pg_ctl" -D "$cluster" -m fast stop >/dev/null 2>&1 || true; }
 trap stop_cluster EXIT
@@ -58,7 +80,7 @@ if [[ -z $("$pg_bin/psql" -h "$socket" -U postgres -d postgres -tAc "select 1 fr
   "$pg_bin/psql" -h "$socket" -U postgres -d postgres -qc "create database tenvra" >/dev/null
 fi
 
-"$root/build/tenvra-server" --data-dir "$data_dir" --host "$host" --port "$port" \
+"${TENVRA_SERVER_BIN:-$root/build/tenvra-server}" --data-dir "$data_dir" --host "$host" --port "$port" \
   --db "host=$socket dbname=tenvra user=tenvra_server" \
   --migrate-db "host=$socket dbname=tenvra user=postgres" &
 server=$!

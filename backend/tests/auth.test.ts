@@ -81,6 +81,8 @@ describe('sign-up and sign-in without e-mail confirmation', () => {
     expect(refreshed.data.session?.refresh_token).not.toBe(first.refresh_token);
     expect(refreshed.data.session?.access_token).not.toBe(first.access_token);
 
+    // Past the few seconds of grace two racing refreshes get (see sessions.test.ts).
+    server.sql(`update auth.refresh_tokens set revoked_at = now() - interval '1 minute' where revoked`);
     const reuse = await fetch(`${server.url}/auth/v1/token?grant_type=refresh_token`, {
       method: 'POST',
       headers: { apikey: server.anonKey, 'content-type': 'application/json' },

@@ -82,9 +82,14 @@ int serve(const app::Settings& settings) {
     columns = column_types(*conn);
   }
 
-  auth::Gate gate(signer, keys);
+  // Access tokens last only while their session does: signed out, recovered or password changed ends them.
+  auth::LiveSessions live_sessions([&pool](const std::string& session_id) {
+    auto conn = pool.acquire();
+    return conn->exec("select 1 from auth.sessions where id::text = $1", {session_id}).rows() == 1;
+  });
+  auth::Gate gate(signer, keys, &live_sessions);
   std::string origin = "http://" + settings.host + ":" + std::to_string(settings.port);
-  auth::Accounts accounts(pool, signer, settings.access_token_seconds, origin + "/auth/v1");
+  auth::Accounts accounts(pool, signer, settings.access_token_seconds, origin + "/auth/v1", live_sessions);
   auth::Mailer mailer(settings.data_dir / "outbox.jsonl", settings.smtp_url, settings.smtp_user, settings.smtp_password,
                       settings.mail_from);
   auth::AuthApi auth_api(accounts, mailer, gate, {settings.confirm_email, settings.sign_in_attempts_per_minute});
@@ -113,7 +118,7 @@ int serve(const app::Settings& settings) {
     std::string origin_header(req[boost::beast::http::field::origin]);
     std::string host(req[boost::beast::http::field::host]);
     bool origin_ok = origin_header.empty() || cors.allowed(origin_header, host);
-    if (!path_ok || !origin_ok || (apikey != keys.anon && apikey != keys.service)) return;  // dropping closes it
+    if (!path_ok || !origin_ok || !gate.is_project_key(apikey)) return;  // dropping closes it
     realtime::start_session(std::move(socket), std::move(req), hub, gate);
   };
   http::Server server(io, workers, {boost::asio::ip::make_address(settings.host), settings.port},

@@ -40,8 +40,17 @@ TEST(Jwt, RefusesTamperedForgedExpiredAndMalformedTokens) {
   const std::string none_header =
       util::base64url_encode(R"({"alg":"none","typ":"JWT"})") + good.substr(dot1, dot2 - dot1);
 
+  // The signature's last character carries two unused bits: another spelling of the same bytes.
+  static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  std::string respelled = good;
+  respelled.back() = alphabet[alphabet.find(good.back()) ^ 1];
+  json deep = json::array();
+  for (int i = 0; i < 200; ++i) deep = json::array({deep});
+
   const std::pair<const char*, std::string> cases[] = {
       {"flipped signature", flipped_signature},
+      {"signature spelled another way", respelled},
+      {"claims nested past the cap", signer.sign({{"sub", "u1"}, {"role", "authenticated"}, {"x", deep}})},
       {"payload swapped", other_payload},
       {"alg none, no signature", none_header + "."},
       {"alg none, original signature", none_header + good.substr(dot2)},

@@ -31,7 +31,20 @@ TEST(Text, Base64Url) {
     EXPECT_EQ(base64url_encode(bytes), text);
     EXPECT_EQ(base64url_decode(text), bytes) << text;
   }
-  for (const char* bad : {"Zg==", "Z", "Zm9v!", "Zm 9", "+/8"}) EXPECT_EQ(base64url_decode(bad), std::nullopt) << bad;
+  // "Zh" and "Zm9" spell the bytes of "Zg" and "Zm8" with unused bits set: one text per value only.
+  for (const char* bad : {"Zg==", "Z", "Zm9v!", "Zm 9", "+/8", "Zh", "Zm9", "-_9"})
+    EXPECT_EQ(base64url_decode(bad), std::nullopt) << bad;
+}
+
+TEST(Text, PrintableEscapesWhatCouldForgeALogLine) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/assets/app.js", "/assets/app.js"},
+      {"/a\r\nGET /admin 200", "/a\\x0d\\x0aGET /admin 200"},
+      {std::string("/a\0b\x1b[31m", 9), "/a\\x00b\\x1b[31m"},
+      {"/back\\slash\x7f", "/back\\x5cslash\\x7f"},
+      {"/caf\xc3\xa9", "/caf\xc3\xa9"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(printable(in), out) << out;
 }
 
 TEST(Text, SplitAndTrim) {

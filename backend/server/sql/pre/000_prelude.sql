@@ -45,6 +45,11 @@ create table if not exists auth.refresh_tokens (
   created_at timestamptz not null default now()
 );
 
+-- When a session was last refreshed (idle ones are purged) and when a token was used (a short
+-- reuse grace, and old tombstones are purged).
+alter table auth.sessions add column if not exists refreshed_at timestamptz not null default now();
+alter table auth.refresh_tokens add column if not exists revoked_at timestamptz;
+
 -- Codes mailed for recovery and confirmation, stored as hashes.
 create table if not exists auth.one_time_codes (
   user_id    uuid not null references auth.users (id) on delete cascade,

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <map>
+#include <optional>
 
 namespace tenvra::app {
 
@@ -22,6 +23,16 @@ std::string mime_type(const fs::path& file) {
                                                            {".webmanifest", "application/manifest+json"}};
   auto it = types.find(file.extension().string());
   return it == types.end() ? "application/octet-stream" : it->second;
+}
+
+// The file's real path, when it lies inside `root` (a symlink out of the folder does not count).
+std::optional<fs::path> inside(const fs::path& root, const fs::path& file) {
+  std::error_code ec;
+  fs::path real = fs::canonical(file, ec);
+  if (ec) return std::nullopt;
+  auto [root_end, _] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
+  if (root_end != root.end()) return std::nullopt;
+  return real;
 }
 
 http::Response not_found() {
@@ -49,7 +60,10 @@ http::Response StaticFiles::serve(const http::Request& req) const {
     wanted = root_ / "index.html";
     if (!fs::is_regular_file(wanted, ec)) return not_found();
   }
-  std::ifstream in(wanted, std::ios::binary);
+  // Checked again on the file itself: a folder's index.html may be a link out of the root.
+  auto real = inside(root_, wanted);
+  if (!real) return not_found();
+  std::ifstream in(*real, std::ios::binary);
   http::Response res;
   res.body.assign(std::istreambuf_iterator<char>(in), {});
   res.set("Content-Type", mime_type(wanted));

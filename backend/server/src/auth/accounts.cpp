@@ -1,5 +1,6 @@
 #include "auth/accounts.hpp"
 
+#include "util/json_input.hpp"
 #include "util/text.hpp"
 
 namespace tenvra::auth {
@@ -24,7 +25,7 @@ std::optional<User> read_user(const db::Result& res) {
   u.updated_at = res.text(0, 4);
   u.confirmed_at = res.value(0, 5);
   u.last_sign_in_at = res.value(0, 6);
-  u.meta = json::parse(res.text(0, 7), nullptr, false);
+  u.meta = util::parse_outside_json(res.text(0, 7));
   if (!u.meta.is_object()) u.meta = json::object();
   return u;
 }
@@ -32,6 +33,19 @@ std::optional<User> read_user(const db::Result& res) {
 std::string token_hash(const std::string& token) {
   return util::sha256_hex(token);
 }
+
+std::vector<std::string> first_column(const db::Result& res) {
+  std::vector<std::string> out;
+  for (int r = 0; r < res.rows(); ++r) out.push_back(res.text(r, 0));
+  return out;
+}
+
+// How long a used refresh token still buys a fresh one (requests racing with the same token).
+constexpr const char* kReuseGrace = "10 seconds";
+// A session nobody refreshed for this long has ended.
+constexpr const char* kSessionIdleLifetime = "90 days";
+// Used refresh tokens are kept this long so a late reuse is recognised (and ends its session).
+constexpr const char* kUsedTokenMemory = "7 days";
 }  // namespace
 
 json user_json(const User& u) {
@@ -91,10 +105,29 @@ void Accounts::confirm(const std::string& user_id) {
       {user_id});
 }
 
-void Accounts::set_password(const std::string& user_id, const std::string& password_hash) {
-  auto conn = pool_.acquire();
-  conn->exec("update auth.users set encrypted_password = $2, updated_at = now() where id::text = $1",
+void Accounts::set_password(const std::string& user_id, const std::string& password_hash,
+                            const std::string& keep_session) {
+  std::vector<std::string> ended;
+  {
+    auto conn = pool_.acquire();
+    db::in_transaction(*conn, [&](db::Connection& c) {
+      c.exec("update auth.users set encrypted_password = $2, updated_at = now() where id::text = $1",
              {user_id, password_hash});
+      ended = first_column(
+          c.exec("delete from auth.sessions where user_id::text = $1 and id::text <> $2 returning id::text",
+                 {user_id, keep_session}));
+    });
+  }
+  live_.ended(ended);
+}
+
+bool Accounts::replace_unconfirmed(const std::string& user_id, const std::string& password_hash, const json& meta) {
+  auto conn = pool_.acquire();
+  return conn->exec(
+                 "update auth.users set encrypted_password = $2, raw_user_meta_data = $3::jsonb, updated_at = now() "
+                 "where id::text = $1 and email_confirmed_at is null returning 1",
+                 {user_id, password_hash, meta.dump()})
+             .rows() == 1;
 }
 
 json Accounts::session_json(const User& user, const std::string& session_id, const std::string& refresh_token,
@@ -119,6 +152,7 @@ json Accounts::session_json(const User& user, const std::string& session_id, con
 }
 
 json Accounts::start_session(const std::string& user_id, const std::string& method) {
+  purge_if_due();
   std::string refresh_token = util::base64url_encode(util::random_bytes(24));
   std::string session_id;
   {
@@ -141,22 +175,28 @@ std::variant<json, RefreshFailure> Accounts::refresh(const std::string& refresh_
   {
     auto conn = pool_.acquire();
     db::in_transaction(*conn, [&](db::Connection& c) {
-      auto row = c.exec(
-          "select session_id::text, user_id::text, revoked from auth.refresh_tokens where token_hash = $1 for update",
-          {token_hash(refresh_token)});
+      auto row =
+          c.exec(std::string("select session_id::text, user_id::text, revoked, revoked_at > now() - interval '") +
+                     kReuseGrace + "' from auth.refresh_tokens where token_hash = $1 for update",
+                 {token_hash(refresh_token)});
       if (row.rows() == 0) {
         failure = RefreshFailure::not_found;
         return;
       }
       session_id = row.text(0, 0);
       user_id = row.text(0, 1);
-      if (row.text(0, 2) == "t") {
+      if (row.text(0, 2) == "t" && row.text(0, 3) != "t") {
         // Reuse of a spent token means it may have leaked: end the session it belongs to.
         c.exec("delete from auth.sessions where id = $1::uuid", {session_id});
+        live_.ended({session_id});
         failure = RefreshFailure::already_used;
         return;
       }
-      c.exec("update auth.refresh_tokens set revoked = true where token_hash = $1", {token_hash(refresh_token)});
+      // Within the grace the spent token stays spent and the racing request gets a token of its own.
+      if (row.text(0, 2) != "t")
+        c.exec("update auth.refresh_tokens set revoked = true, revoked_at = now() where token_hash = $1",
+               {token_hash(refresh_token)});
+      c.exec("update auth.sessions set refreshed_at = now() where id = $1::uuid", {session_id});
       c.exec("insert into auth.refresh_tokens (token_hash, session_id, user_id) values ($1, $2::uuid, $3::uuid)",
              {token_hash(next), session_id, user_id});
     });
@@ -173,13 +213,43 @@ bool Accounts::session_alive(const std::string& session_id) {
 }
 
 void Accounts::end_sessions(const std::string& user_id, const std::string& session_id, const std::string& scope) {
-  auto conn = pool_.acquire();
-  if (scope == "local")
-    conn->exec("delete from auth.sessions where id::text = $1", {session_id});
-  else if (scope == "others")
-    conn->exec("delete from auth.sessions where user_id::text = $1 and id::text <> $2", {user_id, session_id});
-  else
-    conn->exec("delete from auth.sessions where user_id::text = $1", {user_id});
+  std::vector<std::string> ended;
+  {
+    auto conn = pool_.acquire();
+    if (scope == "local")
+      ended = first_column(
+          conn->exec("delete from auth.sessions where id::text = $1 and user_id::text = $2 returning id::text",
+                     {session_id, user_id}));
+    else if (scope == "others")
+      ended = first_column(
+          conn->exec("delete from auth.sessions where user_id::text = $1 and id::text <> $2 returning id::text",
+                     {user_id, session_id}));
+    else
+      ended =
+          first_column(conn->exec("delete from auth.sessions where user_id::text = $1 returning id::text", {user_id}));
+  }
+  live_.ended(ended);
+}
+
+void Accounts::end_other_sessions(const std::string& user_id, const std::string& keep_session) {
+  end_sessions(user_id, keep_session, "others");
+}
+
+void Accounts::purge_if_due() {
+  auto now = util::unix_now();
+  auto due = next_purge_.load();
+  if (now < due || !next_purge_.compare_exchange_strong(due, now + 300)) return;
+  std::vector<std::string> ended;
+  {
+    auto conn = pool_.acquire();
+    ended = first_column(conn->exec(std::string("delete from auth.sessions where refreshed_at < now() - interval '") +
+                                    kSessionIdleLifetime + "' returning id::text"));
+    conn->exec(std::string("delete from auth.refresh_tokens where revoked and coalesce(revoked_at, created_at) < "
+                           "now() - interval '") +
+               kUsedTokenMemory + "'");
+    conn->exec("delete from auth.one_time_codes where expires_at < now()");
+  }
+  live_.ended(ended);
 }
 
 std::string Accounts::new_code(const std::string& user_id, const std::string& purpose) {

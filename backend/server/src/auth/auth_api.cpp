@@ -4,6 +4,8 @@
 #include <regex>
 
 #include "auth/passwords.hpp"
+#include "http/body_limits.hpp"
+#include "util/json_input.hpp"
 #include "util/text.hpp"
 
 namespace tenvra::auth {
@@ -50,8 +52,9 @@ AuthApi::AuthApi(Accounts& accounts, Mailer& mailer, const Gate& gate, AuthOptio
 
 http::Response AuthApi::handle(const http::Request& req, const std::string& route) {
   auto apikey = req.header("apikey");
-  if (!apikey || (*apikey != gate_.keys().anon && *apikey != gate_.keys().service))
-    return fail(401, "no_authorization", "Invalid API key");
+  if (!apikey || !gate_.is_project_key(*apikey)) return fail(401, "no_authorization", "Invalid API key");
+  // The server refuses larger bodies before reading them; this keeps the handler honest on its own.
+  if (req.body.size() > http::auth_body_bytes) return fail(413, "request_too_large", "Request body too large");
   try {
     if (route == "signup" && req.method == "POST") return signup(req);
     if (route == "token" && req.method == "POST") return token(req);
@@ -69,7 +72,7 @@ http::Response AuthApi::handle(const http::Request& req, const std::string& rout
 }
 
 http::Response AuthApi::signup(const http::Request& req) {
-  json body = json::parse(req.body, nullptr, false);
+  json body = util::parse_outside_json(req.body);
   if (!body.is_object() || !body["email"].is_string() || !body["password"].is_string())
     return fail(400, "validation_failed", "Signup requires a valid email and password");
   std::string email = util::trim(body["email"].get<std::string>());
@@ -79,24 +82,33 @@ http::Response AuthApi::signup(const http::Request& req) {
   if (!per_client_.allow("signup:" + req.client))
     return fail(429, "over_request_rate_limit", "Request rate limit reached");
   json meta = body.contains("data") && body["data"].is_object() ? body["data"] : json::object();
+  // Hashed before the address is looked up: every answer costs the same hash, so the time taken
+  // does not tell a taken address from a free one.
+  std::string password_hash = hash_password(password);
 
   if (auto existing = accounts_.find_by_email(email)) {
     if (!options_.confirm_email) return fail(422, "user_already_exists", "User already registered");
-    if (!existing->confirmed_at) {
-      mail_code(*existing, "signup");
-      return reply(200, user_json(*existing));
+    if (!existing->confirmed_at && accounts_.replace_unconfirmed(existing->id, password_hash, meta)) {
+      // Whoever signed up first never proved the address: the one signing up now takes it over.
+      auto replaced = accounts_.find_by_id(existing->id);
+      if (!replaced) return fail(500, "unexpected_failure", "Database error");
+      mail_code(*replaced, "signup");
+      return reply(200, user_json(*replaced));
     }
     // The address is taken: answer like a fresh sign-up so the reply reveals nothing, with no identities.
     User decoy = *existing;
     decoy.id = util::hex(util::random_bytes(16)).insert(8, "-").insert(13, "-").insert(18, "-").insert(23, "-");
-    decoy.meta = json::object();
+    decoy.meta = meta;
+    decoy.confirmed_at.reset();
+    decoy.last_sign_in_at.reset();
+    decoy.created_at = decoy.updated_at = util::iso_now();
     json out = user_json(decoy);
     out["identities"] = json::array();
     return reply(200, out);
   }
   User created;
   try {
-    created = accounts_.create(email, hash_password(password), !options_.confirm_email, meta);
+    created = accounts_.create(email, password_hash, !options_.confirm_email, meta);
   } catch (const db::PgError& e) {
     if (e.sqlstate == "23505") return fail(422, "user_already_exists", "User already registered");
     throw;
@@ -110,7 +122,7 @@ http::Response AuthApi::signup(const http::Request& req) {
 
 http::Response AuthApi::token(const http::Request& req) {
   std::string grant = util::query_value(req.query, "grant_type");
-  json body = json::parse(req.body, nullptr, false);
+  json body = util::parse_outside_json(req.body);
   if (!body.is_object()) return fail(400, "validation_failed", "Invalid request body");
   if (grant == "refresh_token") {
     if (!body["refresh_token"].is_string())
@@ -154,7 +166,7 @@ void AuthApi::mail_code(const User& user, const std::string& purpose) {
 }
 
 http::Response AuthApi::recover(const http::Request& req) {
-  json body = json::parse(req.body, nullptr, false);
+  json body = util::parse_outside_json(req.body);
   if (!body.is_object() || !body["email"].is_string())
     return fail(400, "validation_failed", "Password recovery requires an email");
   std::string email = util::to_lower(util::trim(body["email"].get<std::string>()));
@@ -177,7 +189,7 @@ http::Response AuthApi::recover(const http::Request& req) {
 }
 
 http::Response AuthApi::verify(const http::Request& req) {
-  json body = json::parse(req.body, nullptr, false);
+  json body = util::parse_outside_json(req.body);
   if (!body.is_object() || !body["email"].is_string() || !body["token"].is_string() || !body["type"].is_string())
     return fail(400, "validation_failed", "Verify requires an email, a token and a type");
   std::string type = body["type"].get<std::string>();
@@ -190,6 +202,8 @@ http::Response AuthApi::verify(const http::Request& req) {
   if (!found || !accounts_.take_code(found->id, purpose, code))
     return fail(403, "otp_expired", "Token has expired or is invalid");
   accounts_.confirm(found->id);
+  // Whoever held a session before the owner proved the address again is signed out.
+  if (purpose == "recovery") accounts_.end_sessions(found->id, "", "global");
   return reply(200, accounts_.start_session(found->id, purpose == "recovery" ? "otp" : "email/signup"));
 }
 
@@ -205,14 +219,15 @@ http::Response AuthApi::user(const http::Request& req) {
   if (!found) return fail(403, "user_not_found", "User from sub claim in JWT does not exist");
   if (req.method == "GET") return reply(200, user_json(*found));
 
-  json body = json::parse(req.body, nullptr, false);
+  json body = util::parse_outside_json(req.body);
   if (!body.is_object()) return fail(400, "validation_failed", "Invalid request body");
   if (body.contains("password") && body["password"].is_string()) {
     std::string password = body["password"].get<std::string>();
     if (password.size() < 6) return fail(422, "weak_password", "Password should be at least 6 characters.");
     if (verify_password(found->password_hash, password))
       return fail(422, "same_password", "New password should be different from the old password.");
-    accounts_.set_password(found->id, hash_password(password));
+    // Every other session ends with the old password; the one asking keeps going.
+    accounts_.set_password(found->id, hash_password(password), session_id);
   }
   return reply(200, user_json(*accounts_.find_by_id(found->id)));
 }

@@ -11,6 +11,11 @@ bool same(const std::string& a, const std::string& b) {
   return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
+std::string session_of(const nlohmann::json& claims) {
+  auto it = claims.find("session_id");
+  return it != claims.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 http::Response refuse(const std::string& code, const std::string& message) {
   auto res = http::json_response(401, {{"code", code}, {"message", message}, {"details", nullptr}, {"hint", nullptr}});
   res.set("WWW-Authenticate", "Bearer");
@@ -41,11 +46,20 @@ std::variant<Identity, http::Response> Gate::resolve(const http::Request& req) c
     if (bearer.empty()) return refuse("PGRST301", "No API key found in request");
     apikey = bearer;
   }
-  if (!same(*apikey, keys_.anon) && !same(*apikey, keys_.service)) return refuse("PGRST301", "Invalid API key");
+  if (!is_project_key(*apikey)) return refuse("PGRST301", "Invalid API key");
   std::string token = bearer.empty() ? *apikey : bearer;
   auto id = from_token(token);
   if (!id) return refuse("PGRST303", "JWT expired or invalid");
+  // Signed out, recovered or password changed: the token's session is gone.
+  if (live_ && id->role == "authenticated" && !live_->alive(session_of(id->claims)))
+    return refuse("PGRST303", "JWT session has ended");
   return *id;
+}
+
+bool Gate::is_project_key(const std::string& key) const {
+  // Both compared, so the time taken says nothing about which key came close.
+  bool anon = same(key, keys_.anon), service = same(key, keys_.service);
+  return anon || service;
 }
 
 }  // namespace tenvra::auth

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "util/json_input.hpp"
 #include "util/text.hpp"
 
 namespace tenvra::auth {
@@ -39,8 +40,8 @@ std::optional<nlohmann::json> TokenSigner::verify(std::string_view token) const 
   auto expected = hmac_sha256(secret_, token.substr(0, second));
   if (expected.size() != signature->size() || CRYPTO_memcmp(expected.data(), signature->data(), expected.size()) != 0)
     return std::nullopt;
-  auto header = nlohmann::json::parse(*header_raw, nullptr, false);
-  auto claims = nlohmann::json::parse(*payload_raw, nullptr, false);
+  auto header = util::parse_outside_json(*header_raw);
+  auto claims = util::parse_outside_json(*payload_raw);
   if (!header.is_object() || header.value("alg", "") != "HS256" || !claims.is_object()) return std::nullopt;
   if (claims.contains("exp")) {
     if (!claims["exp"].is_number() || claims["exp"].get<double>() <= static_cast<double>(util::unix_now()))

@@ -80,7 +80,9 @@ void Mailer::to_smtp(const Mail& mail) {
     curl_easy_setopt(curl.get(), CURLOPT_USERNAME, smtp_user_.c_str());
     curl_easy_setopt(curl.get(), CURLOPT_PASSWORD, smtp_password_.c_str());
   }
-  curl_easy_setopt(curl.get(), CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+  // TLS or nothing: with "try", a server (or anyone between) that drops STARTTLS got the
+  // password and the codes in plain text.
+  curl_easy_setopt(curl.get(), CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
   curl_easy_setopt(curl.get(), CURLOPT_MAIL_FROM, from.c_str());
   curl_easy_setopt(curl.get(), CURLOPT_MAIL_RCPT, recipients.get());
   curl_easy_setopt(curl.get(), CURLOPT_READFUNCTION, read_upload);

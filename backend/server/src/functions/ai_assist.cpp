@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "functions/chat_model.hpp"
+#include "util/json_input.hpp"
 
 namespace tenvra::functions {
 
@@ -58,7 +59,7 @@ http::Response AiAssist::handle(const http::Request& req) {
 }
 
 http::Response AiAssist::answer(const std::string& user_id, const std::string& body) {
-  auto parsed = ordered_json::parse(body, nullptr, false);
+  auto parsed = util::parse_outside_ordered_json(body);
   if (parsed.is_discarded()) return error(400, "the request body must be a JSON object");
   auto built = prompts_->build(parsed);
   if (auto* problem = std::get_if<std::string>(&built)) return error(400, *problem);

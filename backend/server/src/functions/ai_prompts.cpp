@@ -5,6 +5,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "util/json_input.hpp"
+
 namespace tenvra::functions {
 
 namespace {
@@ -158,7 +160,7 @@ std::variant<ChatRequest, std::string> PromptBook::build(const ordered_json& bod
 }
 
 std::optional<ordered_json> PromptBook::read_reply(const std::string& task, const std::string& content) const {
-  auto parsed = ordered_json::parse(without_fence(content), nullptr, false);
+  auto parsed = util::parse_outside_ordered_json(without_fence(content));
   if (parsed.is_discarded()) return std::nullopt;
   ordered_json kept;
   if (!take_shape(doc_["tasks"][task]["reply"], parsed, kept)) return std::nullopt;

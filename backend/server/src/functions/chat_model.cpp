@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "util/json_input.hpp"
+
 namespace tenvra::functions {
 
 namespace {
@@ -58,7 +60,7 @@ ModelAnswer ask_model(const ChatEndpoint& endpoint, const ChatRequest& request) 
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   if (status < 200 || status >= 300) return {ModelAnswer::Outcome::refused, status, {}};
 
-  auto parsed = nlohmann::json::parse(reply, nullptr, false);
+  auto parsed = util::parse_outside_json(reply);
   try {
     const auto& content = parsed.at(nlohmann::json::json_pointer("/choices/0/message/content"));
     if (content.is_string()) return {ModelAnswer::Outcome::ok, status, content.get<std::string>()};

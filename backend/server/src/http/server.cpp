@@ -8,6 +8,7 @@
 #include <chrono>
 #include <iostream>
 
+#include "http/body_limits.hpp"
 #include "util/text.hpp"
 
 namespace tenvra::http {
@@ -19,7 +20,7 @@ using tcp = asio::ip::tcp;
 
 namespace {
 
-Request to_request(const BeastRequest& in, const std::string& client) {
+Request to_request(BeastRequest& in, const std::string& client) {
   Request out;
   out.method = std::string(in.method_string());
   std::string_view target(in.target().data(), in.target().size());
@@ -28,7 +29,7 @@ Request to_request(const BeastRequest& in, const std::string& client) {
   out.path = util::url_decode(raw_path, false).value_or(std::string(raw_path));
   if (q != std::string_view::npos) out.query = std::string(target.substr(q + 1));
   for (const auto& field : in) out.headers[std::string(field.name_string())] = std::string(field.value());
-  out.body = in.body();
+  out.body = std::move(in.body());
   out.client = client;
   return out;
 }
@@ -55,6 +56,18 @@ class Session : public std::enable_shared_from_this<Session> {
     parser_->body_limit(limits_.max_body_bytes);
     parser_->header_limit(static_cast<std::uint32_t>(limits_.max_header_bytes));
     stream_.expires_after(std::chrono::seconds(60));
+    bhttp::async_read_header(stream_, buffer_, *parser_,
+                             beast::bind_front_handler(&Session::on_header, shared_from_this()));
+  }
+
+  // The body's limit depends on where it goes: decided from the request line, before any of it is read.
+  void on_header(beast::error_code ec, std::size_t bytes) {
+    if (ec) return on_read(ec, bytes);
+    auto target = parser_->get().target();
+    std::size_t limit = std::min(limits_.max_body_bytes, body_limit_for({target.data(), target.size()}));
+    auto length = parser_->content_length();
+    if (length && *length > limit) return on_read(bhttp::error::body_limit, bytes);
+    parser_->body_limit(limit);  // still counts for a chunked body
     bhttp::async_read(stream_, buffer_, *parser_, beast::bind_front_handler(&Session::on_read, shared_from_this()));
   }
 
@@ -101,8 +114,8 @@ class Session : public std::enable_shared_from_this<Session> {
       }
       auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
       // One line per request; the query string is left out on purpose (it can carry addresses).
-      std::clog << request.method << " " << request.path << " " << res.status << " " << static_cast<long>(ms) << "ms "
-                << request.client << "\n";
+      std::clog << util::printable(request.method) << " " << util::printable(request.path) << " " << res.status << " "
+                << static_cast<long>(ms) << "ms " << request.client << "\n";
       asio::post(self->stream_.get_executor(),
                  [self, res = std::move(res), keep_alive]() mutable { self->write(std::move(res), keep_alive); });
     });

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "http/body_limits.hpp"
 #include "http/message.hpp"
 
 namespace tenvra::http {
@@ -19,7 +20,8 @@ using RequestHandler = std::function<Response(const Request&)>;
 using UpgradeHandler = std::function<void(boost::asio::ip::tcp::socket, BeastRequest)>;
 
 struct Limits {
-  std::size_t max_body_bytes = 64 * 1024 * 1024;
+  // The largest body any route takes; each route's own limit is in body_limits.hpp.
+  std::size_t max_body_bytes = table_body_bytes;
   std::size_t max_header_bytes = 16 * 1024;
   // Deeper bodies are refused up front: writing such a document back out recurses once per level.
   std::size_t max_json_depth = 128;

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "realtime/channel_rules.hpp"
+#include "realtime/phoenix_frame.hpp"
 
 namespace tenvra::realtime {
 
@@ -20,9 +21,6 @@ namespace {
 
 json ref_or_null(const std::string& s) {
   return s.empty() ? json(nullptr) : json(s);
-}
-std::string text_of(const json& v) {
-  return v.is_string() ? v.get<std::string>() : "";
 }
 
 class PhoenixSession : public Subscriber, public std::enable_shared_from_this<PhoenixSession> {
@@ -82,11 +80,9 @@ class PhoenixSession : public Subscriber, public std::enable_shared_from_this<Ph
   }
 
   void on_message(const std::string& text) {
-    json frame = json::parse(text, nullptr, false);
-    if (!frame.is_array() || frame.size() != 5 || !frame[2].is_string() || !frame[3].is_string()) return;
-    std::string join_ref = text_of(frame[0]), ref = text_of(frame[1]);
-    std::string topic = frame[2].get<std::string>(), event = frame[3].get<std::string>();
-    const json& payload = frame[4];
+    auto frame = read_frame(text);
+    if (!frame) return;
+    const auto& [join_ref, ref, topic, event, payload] = *frame;
     if (topic == "phoenix" && event == "heartbeat") return reply("", ref, topic, "ok", json::object());
     if (event == "phx_join") return join(join_ref, ref, topic, payload);
     if (event == "phx_leave") {
@@ -96,7 +92,7 @@ class PhoenixSession : public Subscriber, public std::enable_shared_from_this<Ph
     if (event == "access_token") {
       auto it = channels_.find(topic);
       if (it == channels_.end() || !payload.is_object()) return;
-      auto who = gate_.from_token(text_of(payload.value("access_token", json())));
+      auto who = gate_.from_token(access_token_of(payload));
       if (!who) {
         // A token that no longer verifies closes the channel, as an expired session should.
         send(json::array({ref_or_null(it->second.join_ref), nullptr, topic, "phx_close", json::object()}));

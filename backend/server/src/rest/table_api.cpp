@@ -1,9 +1,10 @@
 #include "rest/table_api.hpp"
 
-#include <set>
-
+#include "http/body_limits.hpp"
+#include "rest/body_shape.hpp"
 #include "rest/query.hpp"
 #include "rest/statements.hpp"
+#include "util/json_input.hpp"
 
 namespace tenvra::rest {
 
@@ -29,29 +30,6 @@ int status_for(const std::string& state, const std::string& role) {
   if (state.rfind("22", 0) == 0 || state.rfind("23", 0) == 0 || state.rfind("42", 0) == 0 || state == "P0001")
     return 400;
   return 500;
-}
-
-// The body's objects and the union of their keys, in first-seen order.
-std::vector<std::string> body_keys(const json& body) {
-  std::vector<std::string> keys;
-  std::set<std::string> seen;
-  auto take = [&](const json& obj) {
-    for (auto it = obj.begin(); it != obj.end(); ++it)
-      if (seen.insert(it.key()).second) keys.push_back(it.key());
-  };
-  if (body.is_array())
-    for (const auto& item : body) take(item);
-  else
-    take(body);
-  return keys;
-}
-
-bool body_shape_ok(const json& body, bool allow_array) {
-  if (body.is_object()) return true;
-  if (!allow_array || !body.is_array()) return false;
-  for (const auto& item : body)
-    if (!item.is_object()) return false;
-  return true;
 }
 
 }  // namespace
@@ -90,14 +68,13 @@ http::Response TableApi::handle(const http::Request& req, const std::string& tab
     } else if (req.method == "DELETE") {
       statement = delete_statement(*table, q);
     } else if (req.method == "POST" || req.method == "PATCH") {
-      json body = json::parse(req.body, nullptr, false);
-      if (body.is_discarded() || !body_shape_ok(body, req.method == "POST"))
-        return api_error(400, "PGRST102", "Empty or invalid json");
-      auto keys = q.columns.empty() ? body_keys(body) : q.columns;
-      // Bind the body as PostgreSQL reads it: invalid UTF-8 is replaced rather than refused.
-      std::string text = body.dump(-1, ' ', false, json::error_handler_t::replace);
-      statement = req.method == "POST" ? insert_statement(*table, q, prefer, text, keys)
-                                       : update_statement(*table, q, text, keys);
+      if (req.body.size() > http::table_body_bytes) return api_error(413, "PGRST413", "request body too large");
+      // Checked as it streams by, never built: the text PostgreSQL gets is the client's own.
+      auto body_keys = read_body_keys(req.body, req.method == "POST", util::max_json_depth);
+      if (!body_keys) return api_error(400, "PGRST102", "Empty or invalid json");
+      auto keys = q.columns.empty() ? std::move(*body_keys) : q.columns;
+      statement = req.method == "POST" ? insert_statement(*table, q, prefer, req.body, keys)
+                                       : update_statement(*table, q, req.body, keys);
     } else {
       return api_error(405, "PGRST117", "Unsupported HTTP method: " + req.method);
     }

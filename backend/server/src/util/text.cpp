@@ -64,6 +64,22 @@ std::size_t json_nesting_depth(std::string_view text) {
   return deepest;
 }
 
+std::string printable(std::string_view text) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7f || c == '\\') {
+      out += "\\x";
+      out.push_back(digits[c >> 4]);
+      out.push_back(digits[c & 15]);
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+  }
+  return out;
+}
+
 std::vector<std::string> split(std::string_view in, char sep) {
   std::vector<std::string> parts;
   std::size_t start = 0;
@@ -136,6 +152,9 @@ std::optional<std::string> base64url_decode(std::string_view text) {
                           reinterpret_cast<const unsigned char*>(b64.data()), static_cast<int>(b64.size()));
   if (n < 0) return std::nullopt;
   out.resize(static_cast<std::size_t>(n) - padding);
+  // Only the one canonical spelling: unused low bits set would give a second text for the same
+  // bytes (a token signature that can be altered and still verify).
+  if (base64url_encode(out) != text) return std::nullopt;
   return out;
 }
 

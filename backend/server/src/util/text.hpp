@@ -16,6 +16,10 @@ std::optional<std::string> url_decode(std::string_view in, bool plus_is_space = 
 // read without building anything, so a hostile body can be refused before a recursive walk.
 std::size_t json_nesting_depth(std::string_view text);
 
+// The text with control characters and backslashes escaped (\xNN), for a log line that a client's
+// bytes cannot break or forge.
+std::string printable(std::string_view text);
+
 std::vector<std::string> split(std::string_view in, char sep);
 // The decoded value of `key` in a raw query string, or empty text.
 std::string query_value(std::string_view query, std::string_view key);

@@ -6,8 +6,11 @@
 
 #include "auth/jwt.hpp"
 #include "realtime/channel_rules.hpp"
+#include "realtime/phoenix_frame.hpp"
+#include "rest/body_shape.hpp"
 #include "rest/query.hpp"
 #include "rest/statements.hpp"
+#include "util/json_input.hpp"
 #include "util/text.hpp"
 
 namespace tenvra::fuzz {
@@ -96,21 +99,35 @@ void check_prefer(std::string_view input) {
 }
 
 void check_json_body(std::string_view input) {
-  json body = json::parse(input, nullptr, false);
-  if (body.is_discarded()) return;
-  std::vector<std::string> keys;
-  std::set<std::string> seen;
-  auto take = [&](const json& obj) {
-    for (auto it = obj.begin(); it != obj.end(); ++it)
-      if (seen.insert(it.key()).second) keys.push_back(it.key());
-  };
-  if (body.is_object())
-    take(body);
-  else if (body.is_array() && std::all_of(body.begin(), body.end(), [](const json& j) { return j.is_object(); }))
-    for (const auto& item : body) take(item);
-  else
-    return;
-  const std::string text = body.dump(-1, ' ', false, json::error_handler_t::replace);
+  // The table API reads bodies in one streaming pass; it must agree with a full parse (capped).
+  auto streamed = rest::read_body_keys(input, true, util::max_json_depth);
+  json body = util::parse_outside_json(input);
+  std::optional<std::vector<std::string>> parsed;
+  if (!body.is_discarded()) {
+    std::vector<std::string> keys;
+    std::set<std::string> seen;
+    auto take = [&](const json& obj) {
+      for (auto it = obj.begin(); it != obj.end(); ++it)
+        if (seen.insert(it.key()).second) keys.push_back(it.key());
+    };
+    if (body.is_object()) {
+      take(body);
+      parsed = keys;
+    } else if (body.is_array() && std::all_of(body.begin(), body.end(), [](const json& j) { return j.is_object(); })) {
+      for (const auto& item : body) take(item);
+      parsed = keys;
+    }
+  }
+  if (streamed.has_value() != parsed.has_value())
+    throw Misbehaviour(streamed ? "the streaming pass took a body the parser refuses"
+                                : "the streaming pass refused a body the parser takes");
+  if (!streamed) return;
+  // Keys in first-seen order; a full parse sorts an object's keys, so compare as sets.
+  if (std::set<std::string>(streamed->begin(), streamed->end()) !=
+      std::set<std::string>(parsed->begin(), parsed->end()))
+    throw Misbehaviour("the streaming pass gathered other keys than the parser");
+  const auto& keys = *streamed;
+  const std::string text(input);
   for (auto resolution :
        {Preferences::Resolution::none, Preferences::Resolution::merge, Preferences::Resolution::ignore}) {
     Preferences p;
@@ -130,9 +147,9 @@ void check_json_body(std::string_view input) {
 }
 
 void check_phoenix_frame(std::string_view input) {
-  json frame = json::parse(input, nullptr, false);
-  if (!frame.is_array() || frame.size() != 5) return;
-  const json& payload = frame[4];
+  auto frame = realtime::read_frame(input);  // the session's own reading, capped
+  if (!frame) return;
+  const json& payload = frame->payload;
   long next_id = 1001;
   std::vector<realtime::Binding> bindings;
   try {
