@@ -24,6 +24,8 @@ struct Settings {
   int ai_daily_limit = 50;
   int sign_in_attempts_per_minute = 10;
   int workers = 8;
+  int max_connections = 20000;
+  int write_timeout_seconds = 30;
 };
 
 // Throws std::invalid_argument with a message fit for the terminal on a bad flag or value.
