@@ -23,6 +23,9 @@ run node bench/sync/run.mjs
 [[ -f bench/graph/run.mjs ]] && run node bench/graph/run.mjs
 if [[ -x build/tenvra-server ]]; then
   run node bench/backend/run.mjs
+  # Devices syncing and holding realtime connections, one and two server processes: a few minutes.
+  # TENVRA_BENCH_FULL=1 adds 10 000 idle connections and 3 000 devices.
+  run node bench/backend/load.mjs
   run bash bench/backend/fuzz.sh
 fi
 exit $status
