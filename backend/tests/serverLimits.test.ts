@@ -3,7 +3,7 @@
 // receiving changes with a token that ran out.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { createHmac } from 'node:crypto';
-import { createServer, type Server } from 'node:http';
+import { createServer, request, type Server } from 'node:http';
 import { connect } from 'node:net';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -23,12 +23,25 @@ async function signUp() {
   return { id: data.user.id, token: data.session.access_token, client };
 }
 
-const signIn = (email: string) =>
-  fetch(`${server.url}/auth/v1/token?grant_type=password`, {
-    method: 'POST',
-    headers: { apikey: server.anonKey, 'Content-Type': 'application/json' },
-    body: JSON.stringify({ email, password: 'wrong password' }),
-  }).then((r) => r.status);
+/** A sign-in attempt from a loopback address of our choice: each is a different client. */
+const signIn = (email: string, from = '127.0.0.1') =>
+  new Promise<number>((done, fail) => {
+    const body = JSON.stringify({ email, password: 'wrong password' });
+    const req = request(
+      `${server.url}/auth/v1/token?grant_type=password`,
+      {
+        method: 'POST',
+        localAddress: from,
+        headers: { apikey: server.anonKey, 'Content-Type': 'application/json' },
+      },
+      (res) => {
+        res.resume();
+        res.on('end', () => done(res.statusCode ?? 0));
+      },
+    );
+    req.once('error', fail);
+    req.end(body);
+  });
 
 beforeAll(async () => {
   // A model that answers only when the test lets it.
@@ -66,12 +79,10 @@ describe('sign-in limits', () => {
     for (let i = 0; i < signInLimit * 3; i += 1)
       expect(await signIn(`spender${i}-${Date.now()}@example.test`)).toBe(400);
     const victim = `victim${Date.now()}@example.test`;
-    expect(await signIn(victim)).toBe(429);
-    expect(await signIn(victim)).toBe(429);
-    const spent = server.sql(
-      `select count(*) from auth.rate_events where bucket = 'address' and key_hash = sha256(convert_to('${victim}', 'UTF8'))`,
-    );
-    expect(spent).toBe('0');
+    for (let i = 0; i < signInLimit; i += 1) expect(await signIn(victim)).toBe(429);
+    // The owner, from another address, still has the whole budget.
+    for (let i = 0; i < signInLimit; i += 1) expect(await signIn(victim, '127.0.0.2')).toBe(400);
+    expect(await signIn(victim, '127.0.0.2')).toBe(429);
   });
 });
 

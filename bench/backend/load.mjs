@@ -22,6 +22,8 @@ const phaseSeconds = Number(process.env.TENVRA_LOAD_SECONDS ?? (full ? 60 : 20))
 const syncEveryMs = Number(process.env.TENVRA_LOAD_SYNC_MS ?? 15_000);
 const idleCount = Number(process.env.TENVRA_LOAD_IDLE ?? (full ? 10_000 : 2_000));
 const fanoutCount = Number(process.env.TENVRA_LOAD_FANOUT ?? 1_000);
+// Any of idle, fanout, devices, two (processes), comma-separated; all by default.
+const phases = new Set((process.env.TENVRA_LOAD_PHASES ?? 'idle,fanout,devices,two').split(','));
 const firstSyncEveryMs = 5_000;
 const firstSyncRows = 1_000;
 
@@ -203,7 +205,8 @@ async function syncPhase(count, processes) {
     `${(stats.syncs / wall).toFixed(1)} syncs/s`,
     `push p50 ${ms(pct(stats.push, 50))} p99 ${ms(pct(stats.push, 99))}`,
     `pull p50 ${ms(pct(stats.pull, 50))} p99 ${ms(pct(stats.pull, 99))}`,
-    `realtime p50 ${ms(pct(stats.delivery, 50))} p99 ${ms(pct(stats.delivery, 99))} (${stats.delivery.length})`,
+    // An owner's two devices use different processes here, so every delivery crosses between them.
+    `realtime${processes > 1 ? ' across processes' : ''} p50 ${ms(pct(stats.delivery, 50))} p99 ${ms(pct(stats.delivery, 99))} (${stats.delivery.length})`,
     `errors ${stats.errors}`,
     `server RSS ${mib(after.rss)}, CPU ${(((after.cpu - before.cpu) / wall) * 100).toFixed(0)}% of a core`,
     `load ${load()}`,
@@ -282,11 +285,13 @@ try {
   console.log(
     `  a sync per device every ${syncEveryMs / 1000} s: ${(45_000 / syncEveryMs).toFixed(1)}× the realistic rate of one per 45 s)`,
   );
-  await idlePhase();
-  await fanoutPhase();
-  for (const count of deviceCounts) await syncPhase(count, 1);
-  servers.push(await startPeer(server));
-  await syncPhase(twoProcessDevices, 2);
+  if (phases.has('idle')) await idlePhase();
+  if (phases.has('fanout')) await fanoutPhase();
+  if (phases.has('devices')) for (const count of deviceCounts) await syncPhase(count, 1);
+  if (phases.has('two')) {
+    servers.push(await startPeer(server));
+    await syncPhase(twoProcessDevices, 2);
+  }
 } finally {
   for (const s of servers.slice(1)) await s.stop();
   await server.stop();
