@@ -122,7 +122,9 @@ describe('realtime connections', () => {
     const slow = await signUp(server);
     const other = await signUp(server);
     const socket = await realtimeSocket(server.url, server.anonKey);
-    expect((await socket.join('realtime:slow', slow.token, slow.id)).status).toBe('ok');
+    // Several channels: the connection is dropped while a change is being handed to them.
+    for (const topic of ['realtime:slow-a', 'realtime:slow-b', 'realtime:slow-c'])
+      expect((await socket.join(topic, slow.token, slow.id)).status).toBe('ok');
     const closed = new Promise((done) => socket.ws.once('close', done));
     // The client stops reading; the server has far more to send it than it may queue.
     socket.ws.pause();
@@ -137,7 +139,11 @@ describe('realtime connections', () => {
     }
     socket.ws.resume();
     await closed;
-    expect(socket.changes().length).toBeLessThan(12 * 1500);
+    expect(socket.changes().length).toBeLessThan(3 * 12 * 1500);
+    // And the server still serves realtime.
+    const again = await realtimeSocket(server.url, server.anonKey);
+    expect((await again.join('realtime:after-slow', slow.token, slow.id)).status).toBe('ok');
+    again.ws.close();
   });
 
   it('caps the channels of one connection', async () => {

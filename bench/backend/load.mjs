@@ -11,6 +11,7 @@
 import { createHmac, randomUUID } from 'node:crypto';
 import os from 'node:os';
 import { Worker } from 'node:worker_threads';
+import WebSocket from 'ws';
 import { processUsage, startPeer, startServer } from './server.mjs';
 
 const full = process.env.TENVRA_BENCH_FULL === '1';
@@ -22,8 +23,8 @@ const phaseSeconds = Number(process.env.TENVRA_LOAD_SECONDS ?? (full ? 60 : 20))
 const syncEveryMs = Number(process.env.TENVRA_LOAD_SYNC_MS ?? 15_000);
 const idleCount = Number(process.env.TENVRA_LOAD_IDLE ?? (full ? 10_000 : 2_000));
 const fanoutCount = Number(process.env.TENVRA_LOAD_FANOUT ?? 1_000);
-// Any of idle, fanout, devices, two (processes), comma-separated; all by default.
-const phases = new Set((process.env.TENVRA_LOAD_PHASES ?? 'idle,fanout,devices,two').split(','));
+// Any of idle, fanout, bounds, devices, two (processes), comma-separated; all by default.
+const phases = new Set((process.env.TENVRA_LOAD_PHASES ?? 'idle,fanout,bounds,devices,two').split(','));
 const firstSyncEveryMs = 5_000;
 const firstSyncRows = 1_000;
 
@@ -278,6 +279,59 @@ async function fanoutPhase() {
   );
 }
 
+/**
+ * What hostile realtime clients can make the server hold: one signed-in socket that joins 300
+ * channels and stops reading while its rows change, and ten 1 MiB join messages.
+ */
+async function boundsPhase() {
+  const [owner] = makeDevices(1, 1, `bounds-${Date.now()}-`);
+  const url = `${server.url.replace('http', 'ws')}/realtime/v1/websocket?apikey=${server.anonKey}&vsn=2.0.0`;
+  const open = async () => {
+    const ws = new WebSocket(url);
+    ws.on('error', () => {});
+    await new Promise((done, fail) => {
+      ws.once('open', done);
+      ws.once('error', fail);
+    });
+    return ws;
+  };
+  const binding = { event: '*', schema: 'public', table: 'contacts', filter: `user_id=eq.${owner.userId}` };
+  const join = (ws, topic, extra = {}) =>
+    ws.send(
+      JSON.stringify([
+        topic,
+        topic,
+        topic,
+        'phx_join',
+        { config: { postgres_changes: [binding] }, access_token: owner.token, ...extra },
+      ]),
+    );
+  const stalled = await open();
+  let replies = 0;
+  stalled.on('message', () => (replies += 1));
+  for (let i = 0; i < 300; i += 1) join(stalled, `realtime:many-${i}`);
+  await sleep(2000);
+  const before = usage();
+  stalled.pause();
+  const notes = 'n'.repeat(100_000);
+  for (let i = 0; i < 5; i += 1) await push(server.url, owner, [{ ...contact(owner, i, 0), notes }]);
+  await sleep(3000);
+  const held = usage().rss - before.rss;
+  stalled.terminate();
+  await sleep(1000);
+  const sockets = await Promise.all(Array.from({ length: 10 }, open));
+  const beforeJoins = usage();
+  const padding = 'x'.repeat(1024 * 1024 - 1000);
+  sockets.forEach((ws, i) => join(ws, `realtime:big-${i}`, { padding }));
+  await sleep(3000);
+  const joinsHeld = usage().rss - beforeJoins.rss;
+  sockets.forEach((ws) => ws.terminate());
+  console.log(
+    `a socket with 300 channels (${replies} join replies) that stops reading, 5 rows of 100 KB changed: server RSS +${mib(held)}; ` +
+      `ten 1 MiB join messages: +${mib(joinsHeld)}, load ${load()}`,
+  );
+}
+
 try {
   console.log(
     `tenvra-server under load (${os.cpus().length} cores, load ${load()} at start; ${phaseSeconds} s per phase,`,
@@ -287,6 +341,7 @@ try {
   );
   if (phases.has('idle')) await idlePhase();
   if (phases.has('fanout')) await fanoutPhase();
+  if (phases.has('bounds')) await boundsPhase();
   if (phases.has('devices')) for (const count of deviceCounts) await syncPhase(count, 1);
   if (phases.has('two')) {
     servers.push(await startPeer(server));

@@ -83,10 +83,11 @@ class PhoenixSession : public Subscriber, public std::enable_shared_from_this<Ph
   static bool receives_rows(const Channel& c) { return c.who && c.who->role == "authenticated"; }
 
   void attach(const Channel& c) {
-    if (receives_rows(c)) services_.hub.watch(c.who->user_id, shared_from_this());
+    if (!closed_ && receives_rows(c)) services_.hub.watch(c.who->user_id, shared_from_this());
   }
   void detach(const Channel& c) {
-    if (receives_rows(c)) services_.hub.unwatch(c.who->user_id, this);
+    // A closed connection left the hub with all its channels at once.
+    if (!closed_ && receives_rows(c)) services_.hub.unwatch(c.who->user_id, this);
   }
 
   Channels::iterator close_channel(Channels::iterator it) {
@@ -106,11 +107,12 @@ class PhoenixSession : public Subscriber, public std::enable_shared_from_this<Ph
   }
 
   // Ends the connection: it no longer receives anything and its queue is let go.
+  // Callers may be walking the channels: they stay until a later turn lets them go.
   void shut() {
     if (closed_) return;
-    closed_ = true;
     for (const auto& [topic, channel] : channels_) detach(channel);
-    channels_.clear();
+    closed_ = true;
+    asio::post(ws_.get_executor(), [self = shared_from_this()] { self->channels_.clear(); });
     // The frame being written stays until its write completes with an error.
     while (queue_.size() > 1) queue_.pop_back();
     beast::get_lowest_layer(ws_).close();
@@ -299,6 +301,7 @@ class PhoenixSession : public Subscriber, public std::enable_shared_from_this<Ph
       head.pop_back();
       head += ",{\"ids\":" + ids.dump() + ",\"data\":";
       send({std::move(head), change.data, "}]"});
+      if (closed_) return;
     }
   }
 
