@@ -15,9 +15,12 @@ void SessionCache::check(const std::string& session_id, std::function<void(bool)
   std::uint64_t asked_at;
   {
     std::lock_guard lock(mutex_);
+    auto& waiting = asking_[session_id];
+    waiting.push_back(std::move(done));
+    if (waiting.size() > 1) return;
     asked_at = generation_;
   }
-  boost::asio::post(workers_, [this, session_id, asked_at, done = std::move(done)] {
+  boost::asio::post(workers_, [this, session_id, asked_at] {
     bool alive = false;
     try {
       auto conn = pool_.acquire();
@@ -30,22 +33,30 @@ void SessionCache::check(const std::string& session_id, std::function<void(bool)
     } catch (const std::exception& e) {
       std::cerr << "[realtime] session check: " << e.what() << "\n";
     }
-    if (alive) {
+    std::vector<std::function<void(bool)>> waiting;
+    {
       std::lock_guard lock(mutex_);
-      // A sign-out noticed while asking wins over the answer.
-      if (generation_ == asked_at) {
+      // A sign-out of this session noticed while asking wins; after any other, the answer is used
+      // but not remembered.
+      if (ended_while_asking_.erase(session_id)) alive = false;
+      if (alive && generation_ == asked_at) {
         if (alive_.size() >= kMaxRemembered) alive_.clear();
         alive_.insert(session_id);
       }
+      waiting = std::move(asking_[session_id]);
+      asking_.erase(session_id);
     }
-    done(alive);
+    for (auto& done : waiting) done(alive);
   });
 }
 
 void SessionCache::forget(const std::vector<std::string>& session_ids) {
   std::lock_guard lock(mutex_);
   ++generation_;
-  for (const auto& id : session_ids) alive_.erase(id);
+  for (const auto& id : session_ids) {
+    alive_.erase(id);
+    if (asking_.count(id)) ended_while_asking_.insert(id);
+  }
 }
 
 void SessionCache::clear() {

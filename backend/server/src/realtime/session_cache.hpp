@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -20,6 +21,7 @@ class SessionCache {
   // Known live, or nothing when the database must be asked.
   std::optional<bool> cached(const std::string& session_id);
   // Asks the database on a worker; `done` runs there with the answer (false on any failure).
+  // Joins waiting on the same session share one question.
   void check(const std::string& session_id, std::function<void(bool)> done);
   void forget(const std::vector<std::string>& session_ids);
   // The notice feed was interrupted: nothing remembered can be trusted.
@@ -31,6 +33,8 @@ class SessionCache {
   boost::asio::thread_pool& workers_;
   std::mutex mutex_;
   std::unordered_set<std::string> alive_;
+  std::unordered_map<std::string, std::vector<std::function<void(bool)>>> asking_;
+  std::unordered_set<std::string> ended_while_asking_;
   std::uint64_t generation_ = 0;
 };
 
