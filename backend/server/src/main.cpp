@@ -5,8 +5,11 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <fstream>
 #include <iostream>
@@ -115,6 +118,10 @@ int serve(const app::Settings& settings) {
   app::Router router(cors, {auth_api, tables, ai, files, keys.anon});
 
   boost::asio::io_context io;
+  // Realtime connections live on network threads of their own: a fan-out to thousands of them
+  // never queues in front of the answer to an HTTP request.
+  boost::asio::io_context realtime_io;
+  auto realtime_busy = boost::asio::make_work_guard(realtime_io);
   boost::asio::thread_pool workers(static_cast<std::size_t>(settings.workers));
   // Model calls wait on someone else's machine for up to minutes: they get threads of their own.
   boost::asio::thread_pool slow_workers(4);
@@ -134,7 +141,12 @@ int serve(const app::Settings& settings) {
     std::string host(req[boost::beast::http::field::host]);
     bool origin_ok = origin_header.empty() || cors.allowed(origin_header, host);
     if (!path_ok || !origin_ok || (apikey != keys.anon && apikey != keys.service)) return;  // dropping closes it
-    realtime::start_session(std::move(socket), std::move(req), realtime_services, std::move(slot));
+    boost::system::error_code ec;
+    auto protocol = socket.local_endpoint(ec).protocol();
+    auto handle = ec ? -1 : socket.release(ec);
+    if (ec) return;
+    boost::asio::ip::tcp::socket moved(boost::asio::make_strand(realtime_io), protocol, handle);
+    realtime::start_session(std::move(moved), std::move(req), realtime_services, std::move(slot));
   };
   http::Limits limits;
   limits.max_connections = connection_capacity(static_cast<std::size_t>(settings.max_connections),
@@ -149,6 +161,8 @@ int serve(const app::Settings& settings) {
     std::clog << "[server] shutting down\n";
     server.stop();
     listener.stop();
+    realtime_busy.reset();
+    realtime_io.stop();
     io.stop();
   });
 
@@ -158,12 +172,12 @@ int serve(const app::Settings& settings) {
             << std::flush;
 
   std::vector<std::thread> io_threads;
-  for (int i = 0; i < 2; ++i) {
-    io_threads.emplace_back([&] {
+  for (auto* context : {&io, &io, &realtime_io, &realtime_io}) {
+    io_threads.emplace_back([context] {
       // One failing connection must not take the server down with it.
       while (true) {
         try {
-          io.run();
+          context->run();
           return;
         } catch (const std::exception& e) {
           std::cerr << "[server] network thread: " << e.what() << "\n";
