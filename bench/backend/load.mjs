@@ -12,7 +12,7 @@ import { createHmac, randomUUID } from 'node:crypto';
 import os from 'node:os';
 import { Worker } from 'node:worker_threads';
 import WebSocket from 'ws';
-import { processUsage, startPeer, startServer } from './server.mjs';
+import { databaseCpu, processUsage, startPeer, startServer } from './server.mjs';
 
 const full = process.env.TENVRA_BENCH_FULL === '1';
 const list = (name, fallback) => (process.env[name] ?? fallback).split(',').filter(Boolean).map(Number);
@@ -155,6 +155,7 @@ async function syncPhase(count, processes) {
   const subscribers = subscriberThread();
   await subscribers.open(bases, devices);
   const before = usage();
+  const databaseBefore = databaseCpu(server.dataDir);
   const started = performance.now();
   const until = started + phaseSeconds * 1000;
   const syncing = devices.map(async (d) => {
@@ -198,6 +199,7 @@ async function syncPhase(count, processes) {
   await Promise.all([...syncing, firsts]);
   const wall = (performance.now() - started) / 1000;
   const after = usage();
+  const databaseAfter = databaseCpu(server.dataDir);
   await sleep(500);
   stats.delivery = (await subscribers.collect()).deliveries;
   await subscribers.close();
@@ -209,7 +211,8 @@ async function syncPhase(count, processes) {
     // An owner's two devices use different processes here, so every delivery crosses between them.
     `realtime${processes > 1 ? ' across processes' : ''} p50 ${ms(pct(stats.delivery, 50))} p99 ${ms(pct(stats.delivery, 99))} (${stats.delivery.length})`,
     `errors ${stats.errors}`,
-    `server RSS ${mib(after.rss)}, CPU ${(((after.cpu - before.cpu) / wall) * 100).toFixed(0)}% of a core`,
+    `server RSS ${mib(after.rss)}, CPU ${(((after.cpu - before.cpu) / wall) * 100).toFixed(0)}% of a core` +
+      ` (PostgreSQL ${(((databaseAfter - databaseBefore) / wall) * 100).toFixed(0)}%)`,
     `load ${load()}`,
   ];
   console.log(line.join('  '));

@@ -41,6 +41,27 @@ export function processUsage(pid) {
   return { rss, cpu };
 }
 
+/** CPU time (seconds) PostgreSQL has used so far: the postmaster, its live children and the reaped ones. */
+export function databaseCpu(dataDir) {
+  const ticks = (pid, withChildren) => {
+    const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+    const own = Number(fields[11]) + Number(fields[12]);
+    return withChildren ? own + Number(fields[13]) + Number(fields[14]) : own;
+  };
+  const postmaster = readFileSync(join(dataDir, 'pg', 'postmaster.pid'), 'utf8')
+    .split('\n')[0]
+    .trim();
+  let total = ticks(postmaster, true);
+  for (const pid of readFileSync(`/proc/${postmaster}/task/${postmaster}/children`, 'utf8').trim().split(/\s+/)) {
+    try {
+      if (pid) total += ticks(pid, false);
+    } catch {
+      // the backend ended meanwhile; its time is in the postmaster's reaped share next time
+    }
+  }
+  return total / 100;
+}
+
 function waitForKey(child, onLog) {
   let log = '';
   return new Promise((done, fail) => {
