@@ -254,7 +254,7 @@ async function fanoutPhase() {
     return { started, write: performance.now() - started };
   };
   const alone = [];
-  for (let i = 0; i < 5; i += 1) alone.push((await update()).write);
+  for (let i = 0; i < 9; i += 1) alone.push((await update()).write);
   const subscribers = subscriberThread();
   const { joins } = await subscribers.open(
     server.url,
@@ -262,7 +262,8 @@ async function fanoutPhase() {
   );
   const writes = [];
   const deliveries = [];
-  for (let i = 0; i < 5; i += 1) {
+  // Medians of nine: the writes take a few milliseconds, so one busy moment of the machine shows.
+  for (let i = 0; i < 9; i += 1) {
     await subscribers.collect();
     const { started, write } = await update();
     writes.push(write);

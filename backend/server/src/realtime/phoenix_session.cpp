@@ -44,6 +44,9 @@ class PhoenixSession : public Subscriber, public std::enable_shared_from_this<Ph
 
   void start(http::BeastRequest request) {
     ws_.set_option(ws::stream_base::timeout::suggested(beast::role_type::server));
+    // Changes are small frames sent as they come: none should wait for the previous one's ack.
+    beast::error_code ignored;
+    beast::get_lowest_layer(ws_).socket().set_option(asio::ip::tcp::no_delay(true), ignored);
     // A join with its bindings and a token is a few KiB; nothing larger is ever needed.
     ws_.read_message_max(kMaxMessageBytes);
     ws_.async_accept(request, [self = shared_from_this()](beast::error_code ec) {
