@@ -31,6 +31,8 @@ void publish_notice(db::Connection& conn, Hub& hub, const json& columns, const j
   std::string table = note.value("table", ""), type = note.value("type", ""), user_id = note.value("user_id", "");
   std::string at = note.value("at", "");
   if (table != "contacts" && table != "rel_categories") return;
+  // Nobody here may receive them: the rows are not read at all.
+  if (!hub.watched(user_id)) return;
   if (type == "DELETE") {
     if (!note.contains("ids") || !note["ids"].is_array()) return;
     for (const auto& id : note["ids"]) {

@@ -43,6 +43,11 @@ std::size_t Hub::owners() {
   return by_owner_.size();
 }
 
+bool Hub::watched(const std::string& user_id) {
+  std::lock_guard lock(mutex_);
+  return by_owner_.count(user_id) > 0;
+}
+
 std::vector<std::shared_ptr<Subscriber>> Hub::watchers_of(const std::string& user_id) {
   std::vector<std::shared_ptr<Subscriber>> live;
   std::lock_guard lock(mutex_);

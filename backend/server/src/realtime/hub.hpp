@@ -45,6 +45,8 @@ class Hub {
   void end_sessions(const std::string& user_id, const std::vector<std::string>& session_ids);
   // Owners with at least one watching connection.
   std::size_t owners();
+  // Whether any connection here may receive this owner's rows.
+  bool watched(const std::string& user_id);
 
  private:
   struct Watcher {
