@@ -146,7 +146,7 @@ describe('realtime connections', () => {
     again.ws.close();
   });
 
-  it('caps the channels of one connection', async () => {
+  it('caps the channels, bindings and message size of one connection', async () => {
     const owner = await signUp(server);
     const socket = await realtimeSocket(server.url, server.anonKey);
     for (let i = 0; i < 100; i += 1)
@@ -156,6 +156,28 @@ describe('realtime connections', () => {
       response: { reason: 'too many channels on one connection' },
     });
     socket.ws.close();
+
+    // Bindings are capped per connection too, and a message larger than any join closes the socket.
+    const other = await realtimeSocket(server.url, server.anonKey);
+    const bindings = Array.from({ length: 101 }, () => ({ event: '*', schema: 'public', table: 'contacts' }));
+    other.ws.send(
+      JSON.stringify([
+        'b',
+        'b',
+        'realtime:bindings',
+        'phx_join',
+        { config: { postgres_changes: bindings }, access_token: owner.token },
+      ]),
+    );
+    await expect
+      .poll(() => other.frames.find((f) => f[1] === 'b')?.[4], { timeout: 10_000 })
+      .toMatchObject({
+        status: 'error',
+        response: { reason: 'too many bindings on one connection' },
+      });
+    const closed = new Promise((done) => other.ws.once('close', done));
+    other.ws.send(JSON.stringify(['x', 'x', 'realtime:big', 'phx_join', { padding: 'x'.repeat(200_000) }]));
+    await closed;
   });
 
   it('stops a channel when its session is signed out everywhere', async () => {
