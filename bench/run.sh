@@ -25,6 +25,9 @@ if [[ -x build/tenvra-server ]]; then
   run node bench/backend/run.mjs
   # Peak memory for hostile large bodies beside a real 10 000-contact push (TENVRA_SERVER_BIN compares another build).
   run node bench/backend/hostileBodies.mjs
+  # Devices syncing and holding realtime connections, one and two server processes: a few minutes.
+  # TENVRA_BENCH_FULL=1 adds 10 000 idle connections and 3 000 devices.
+  run node bench/backend/load.mjs
   run bash bench/backend/fuzz.sh
 fi
 exit $status

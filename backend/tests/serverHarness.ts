@@ -29,6 +29,14 @@ export interface ServerOptions {
   env?: Record<string, string>;
 }
 
+/** A further server process on the same database, as a second machine behind a load balancer. */
+export interface PeerServer {
+  url: string;
+  client(): SupabaseClient;
+  log(): string;
+  stop(): Promise<void>;
+}
+
 async function freePort(): Promise<number> {
   return new Promise((done, fail) => {
     const probe = createServer();
@@ -97,6 +105,53 @@ export async function startServer(options: ServerOptions = {}): Promise<TestServ
       child.kill('SIGTERM');
       await exited;
       rmSync(dataDir, { recursive: true, force: true });
+    },
+  };
+}
+
+/**
+ * Starts another tenvra-server on the cluster and data directory of `server` (so both sign with
+ * the same secret and keys), with its own port.
+ */
+export async function startPeer(server: TestServer, options: ServerOptions = {}): Promise<PeerServer> {
+  const port = await freePort();
+  const child = spawn(
+    join(root, 'build/tenvra-server'),
+    [
+      '--data-dir',
+      server.dataDir,
+      '--port',
+      String(port),
+      '--db',
+      `host=${join(server.dataDir, 'pg-socket')} dbname=tenvra user=tenvra_server`,
+    ],
+    { env: { ...process.env, ...options.env }, stdio: ['ignore', 'pipe', 'pipe'] },
+  );
+  let log = '';
+  await new Promise<void>((done, fail) => {
+    child.stdout?.on('data', (chunk: Buffer) => {
+      log += chunk.toString();
+      if (log.includes('public key: ')) done();
+    });
+    child.stderr?.on('data', (chunk: Buffer) => {
+      log += chunk.toString();
+    });
+    child.once('exit', (code) => fail(new Error(`tenvra-server exited with ${code}:\n${log}`)));
+  });
+  const url = `http://127.0.0.1:${port}`;
+  return {
+    url,
+    client() {
+      return createClient(url, server.anonKey, {
+        auth: { persistSession: false, autoRefreshToken: false, detectSessionInUrl: false },
+        realtime: { transport: WebSocket as never },
+      });
+    },
+    log: () => log,
+    async stop() {
+      const exited = new Promise((done) => child.once('exit', done));
+      child.kill('SIGTERM');
+      await exited;
     },
   };
 }

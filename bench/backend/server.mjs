@@ -1,7 +1,7 @@
 // Starts tenvra-server on a private PostgreSQL cluster in a temporary folder (as scripts/backend.sh
 // does for users) and offers psql on the same cluster, so both sides of a ratio share one database.
 import { spawn, spawnSync } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -17,6 +17,95 @@ function freePort() {
       probe.close(() => done(port));
     });
   });
+}
+
+/** The tenvra-server process the start script runs (its only child of that name). */
+function serverPid(scriptPid) {
+  for (let i = 0; i < 50; i += 1) {
+    try {
+      const children = readFileSync(`/proc/${scriptPid}/task/${scriptPid}/children`, 'utf8').trim().split(/\s+/);
+      for (const pid of children.filter(Boolean))
+        if (readFileSync(`/proc/${pid}/comm`, 'utf8').trim() === 'tenvra-server') return Number(pid);
+    } catch {
+      // the script is still starting
+    }
+  }
+  return NaN;
+}
+
+/** Resident memory (bytes) and CPU time used so far (seconds) of a process. */
+export function processUsage(pid) {
+  const rss = Number(/VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))?.[1] ?? NaN) * 1024;
+  const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+  const cpu = (Number(fields[11]) + Number(fields[12])) / 100;
+  return { rss, cpu };
+}
+
+/** CPU time (seconds) PostgreSQL has used so far: the postmaster, its live children and the reaped ones. */
+export function databaseCpu(dataDir) {
+  const ticks = (pid, withChildren) => {
+    const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+    const own = Number(fields[11]) + Number(fields[12]);
+    return withChildren ? own + Number(fields[13]) + Number(fields[14]) : own;
+  };
+  const postmaster = readFileSync(join(dataDir, 'pg', 'postmaster.pid'), 'utf8')
+    .split('\n')[0]
+    .trim();
+  let total = ticks(postmaster, true);
+  for (const pid of readFileSync(`/proc/${postmaster}/task/${postmaster}/children`, 'utf8').trim().split(/\s+/)) {
+    try {
+      if (pid) total += ticks(pid, false);
+    } catch {
+      // the backend ended meanwhile; its time is in the postmaster's reaped share next time
+    }
+  }
+  return total / 100;
+}
+
+function waitForKey(child, onLog) {
+  let log = '';
+  return new Promise((done, fail) => {
+    child.stdout.on('data', (chunk) => {
+      log += chunk;
+      const match = /public key: (\S+)/.exec(log);
+      if (match) done(match[1]);
+    });
+    child.stderr.on('data', (chunk) => {
+      if (log.length < 20_000) log += chunk;
+      onLog?.(chunk);
+    });
+    child.once('exit', (code) => fail(new Error(`tenvra-server exited with ${code}:\n${log}`)));
+  });
+}
+
+/**
+ * A second tenvra-server process on the same cluster and data directory (so it signs with the
+ * same secret), as a second machine behind a load balancer would be.
+ */
+export async function startPeer(server) {
+  const port = await freePort();
+  const child = spawn(
+    join(root, 'build/tenvra-server'),
+    [
+      '--data-dir',
+      server.dataDir,
+      '--port',
+      String(port),
+      '--db',
+      `host=${join(server.dataDir, 'pg-socket')} dbname=tenvra user=tenvra_server`,
+    ],
+    { stdio: ['ignore', 'pipe', 'pipe'] },
+  );
+  await waitForKey(child);
+  return {
+    url: `http://127.0.0.1:${port}`,
+    pid: child.pid,
+    async stop() {
+      const exited = new Promise((done) => child.once('exit', done));
+      child.kill('SIGTERM');
+      await exited;
+    },
+  };
 }
 
 export async function startServer() {
@@ -51,6 +140,9 @@ export async function startServer() {
     url: `http://127.0.0.1:${port}`,
     dataDir,
     anonKey,
+    pid: serverPid(child.pid),
+    /** The secret the server signs tokens with, for tools that mint their own. */
+    jwtSecret: () => readFileSync(join(dataDir, 'jwt-secret'), 'utf8').trim(),
     /** The handler time the server logged for a request of this method and path, latest first. */
     handlerMs(method, path, back = 0) {
       return handled.filter((h) => h.method === method && h.path === path).at(-1 - back)?.ms ?? NaN;

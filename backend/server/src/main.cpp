@@ -2,10 +2,14 @@
 // API, the realtime feed, the ai-assist function and the web version on one port, with
 // PostgreSQL holding every row and deciding access by row-level security.
 #include <curl/curl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <fstream>
 #include <iostream>
@@ -27,6 +31,7 @@
 #include "realtime/change_listener.hpp"
 #include "realtime/hub.hpp"
 #include "realtime/phoenix_session.hpp"
+#include "realtime/session_cache.hpp"
 #include "reminders/digest_scheduler.hpp"
 #include "rest/schema.hpp"
 #include "rest/table_api.hpp"
@@ -41,6 +46,23 @@ void write_key(const fs::path& file, const std::string& key, bool secret) {
   auto old_mask = ::umask(secret ? 077 : 022);
   std::ofstream(file, std::ios::trunc) << key << "\n";
   ::umask(old_mask);
+}
+
+// Every connection costs a file handle: take all the system allows this process, and say how many
+// connections that makes room for (the rest is kept for the database, the log and the web root).
+std::size_t connection_capacity(std::size_t wanted, std::size_t reserved) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+  }
+  std::size_t handles = limit.rlim_cur == RLIM_INFINITY ? wanted + reserved : static_cast<std::size_t>(limit.rlim_cur);
+  std::size_t room = handles > reserved ? handles - reserved : 1;
+  std::size_t capacity = std::min(wanted, room);
+  std::clog << "[server] file handles: " << handles << "; taking up to " << capacity << " connections"
+            << (capacity < wanted ? " (raise the hard limit, ulimit -Hn, for more)" : "") << "\n";
+  return capacity;
 }
 
 nlohmann::json column_types(db::Connection& conn) {
@@ -104,12 +126,21 @@ int serve(const app::Settings& settings) {
   reminders::DigestScheduler digests(pool, mailer,
                                      {std::chrono::seconds(settings.digest_interval_seconds), settings.digest_hour});
 
-  realtime::Hub hub;
-  realtime::ChangeListener listener(settings.db_url, hub, columns);
-
   boost::asio::io_context io;
+  // Realtime connections live on network threads of their own: a fan-out to thousands of them
+  // never queues in front of the answer to an HTTP request.
+  boost::asio::io_context realtime_io;
+  auto realtime_busy = boost::asio::make_work_guard(realtime_io);
   boost::asio::thread_pool workers(static_cast<std::size_t>(settings.workers));
-  auto upgrade = [&](boost::asio::ip::tcp::socket socket, http::BeastRequest req) {
+  // Model calls wait on someone else's machine for up to minutes: they get threads of their own.
+  boost::asio::thread_pool slow_workers(4);
+
+  realtime::Hub hub;
+  realtime::SessionCache sessions(pool, workers);
+  realtime::ChangeListener listener(settings.db_url, hub, sessions, columns);
+  realtime::Services realtime_services{hub, gate, sessions};
+
+  auto upgrade = [&](boost::asio::ip::tcp::socket socket, http::BeastRequest req, http::Slot slot) {
     std::string target(req.target());
     bool path_ok = target.rfind("/realtime/v1/websocket", 0) == 0;
     auto q = target.find('?');
@@ -119,16 +150,28 @@ int serve(const app::Settings& settings) {
     std::string host(req[boost::beast::http::field::host]);
     bool origin_ok = origin_header.empty() || cors.allowed(origin_header, host);
     if (!path_ok || !origin_ok || !gate.is_project_key(apikey)) return;  // dropping closes it
-    realtime::start_session(std::move(socket), std::move(req), hub, gate);
+    boost::system::error_code ec;
+    auto protocol = socket.local_endpoint(ec).protocol();
+    auto handle = ec ? -1 : socket.release(ec);
+    if (ec) return;
+    boost::asio::ip::tcp::socket moved(boost::asio::make_strand(realtime_io), protocol, handle);
+    realtime::start_session(std::move(moved), std::move(req), realtime_services, std::move(slot));
   };
-  http::Server server(io, workers, {boost::asio::ip::make_address(settings.host), settings.port},
-                      [&](const http::Request& r) { return router.handle(r); }, upgrade, {});
+  http::Limits limits;
+  limits.max_connections = connection_capacity(static_cast<std::size_t>(settings.max_connections),
+                                               static_cast<std::size_t>(settings.workers) + 64);
+  limits.write_timeout = std::chrono::seconds(settings.write_timeout_seconds);
+  http::Server server(
+      io, workers, slow_workers, {boost::asio::ip::make_address(settings.host), settings.port},
+      [&](const http::Request& r) { return router.handle(r); }, upgrade, limits);
 
   boost::asio::signal_set signals(io, SIGINT, SIGTERM);
   signals.async_wait([&](const boost::system::error_code&, int) {
     std::clog << "[server] shutting down\n";
     server.stop();
     listener.stop();
+    realtime_busy.reset();
+    realtime_io.stop();
     io.stop();
   });
 
@@ -138,12 +181,12 @@ int serve(const app::Settings& settings) {
             << std::flush;
 
   std::vector<std::thread> io_threads;
-  for (int i = 0; i < 2; ++i) {
-    io_threads.emplace_back([&] {
+  for (auto* context : {&io, &io, &realtime_io, &realtime_io}) {
+    io_threads.emplace_back([context] {
       // One failing connection must not take the server down with it.
       while (true) {
         try {
-          io.run();
+          context->run();
           return;
         } catch (const std::exception& e) {
           std::cerr << "[server] network thread: " << e.what() << "\n";
@@ -153,6 +196,7 @@ int serve(const app::Settings& settings) {
   }
   for (auto& t : io_threads) t.join();
   workers.join();
+  slow_workers.join();
   return 0;
 }
 

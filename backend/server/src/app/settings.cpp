@@ -81,6 +81,10 @@ Settings load_settings(int argc, char** argv) {
   if (auto v = env("TENVRA_SERVER_DIGEST_HOUR")) s.digest_hour = to_int("TENVRA_SERVER_DIGEST_HOUR", *v, 0, 23);
   if (auto v = env("TENVRA_SERVER_SIGNIN_PER_MINUTE"))
     s.sign_in_attempts_per_minute = to_int("TENVRA_SERVER_SIGNIN_PER_MINUTE", *v, 1, 100000);
+  if (auto v = env("TENVRA_SERVER_MAX_CONNECTIONS"))
+    s.max_connections = to_int("TENVRA_SERVER_MAX_CONNECTIONS", *v, 1, 10000000);
+  if (auto v = env("TENVRA_SERVER_WRITE_TIMEOUT_SECONDS"))
+    s.write_timeout_seconds = to_int("TENVRA_SERVER_WRITE_TIMEOUT_SECONDS", *v, 1, 3600);
 
   for (int i = 1; i < argc; ++i) {
     std::string flag = argv[i];

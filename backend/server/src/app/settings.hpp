@@ -28,6 +28,8 @@ struct Settings {
   // local hour of each account it goes out.
   int digest_interval_seconds = 300;
   int digest_hour = 8;
+  int max_connections = 20000;
+  int write_timeout_seconds = 30;
 };
 
 // Throws std::invalid_argument with a message fit for the terminal on a bad flag or value.

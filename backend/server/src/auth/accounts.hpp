@@ -27,6 +27,7 @@ class Accounts {
  public:
   Accounts(db::Pool& pool, const TokenSigner& signer, int token_seconds, std::string issuer, LiveSessions& live)
       : pool_(pool), signer_(signer), token_seconds_(token_seconds), issuer_(std::move(issuer)), live_(live) {}
+  db::Pool& pool() { return pool_; }
 
   std::optional<User> find_by_email(const std::string& email);
   std::optional<User> find_by_id(const std::string& id);

@@ -46,9 +46,9 @@ AuthApi::AuthApi(Accounts& accounts, Mailer& mailer, const Gate& gate, AuthOptio
       mailer_(mailer),
       gate_(gate),
       options_(options),
-      per_address_(options.sign_in_per_minute, std::chrono::seconds(60)),
-      per_client_(options.sign_in_per_minute * 3, std::chrono::seconds(60)),
-      mails_(1, std::chrono::seconds(60)) {}
+      per_address_(accounts.pool(), "address", options.sign_in_per_minute, std::chrono::seconds(60)),
+      per_client_(accounts.pool(), "client", options.sign_in_per_minute * 3, std::chrono::seconds(60)),
+      mails_(accounts.pool(), "mail", 1, std::chrono::seconds(60)) {}
 
 http::Response AuthApi::handle(const http::Request& req, const std::string& route) {
   auto apikey = req.header("apikey");
@@ -138,7 +138,9 @@ http::Response AuthApi::token(const http::Request& req) {
     return fail(400, "validation_failed", "missing email or phone");
   std::string email = util::to_lower(util::trim(body["email"].get<std::string>()));
   std::string password = body["password"].get<std::string>();
-  if (!per_address_.allow(email) || !per_client_.allow("signin:" + req.client))
+  // The client's limit first: a request it refuses must not spend the address's budget, or anyone
+  // could lock an account out for free.
+  if (!per_client_.allow("signin:" + req.client) || !per_address_.allow(email))
     return fail(429, "over_request_rate_limit", "Request rate limit reached").set("Retry-After", "60");
   auto found = accounts_.find_by_email(email);
   if (!found) {

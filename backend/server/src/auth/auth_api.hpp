@@ -6,7 +6,7 @@
 #include "auth/accounts.hpp"
 #include "auth/identity.hpp"
 #include "auth/mailer.hpp"
-#include "auth/rate_limiter.hpp"
+#include "auth/shared_limiter.hpp"
 #include "http/message.hpp"
 
 namespace tenvra::auth {
@@ -34,9 +34,10 @@ class AuthApi {
   Mailer& mailer_;
   const Gate& gate_;
   AuthOptions options_;
-  RateLimiter per_address_;
-  RateLimiter per_client_;
-  RateLimiter mails_;
+  // Kept in the database: every server process on it counts against the same budgets.
+  SharedLimiter per_address_;
+  SharedLimiter per_client_;
+  SharedLimiter mails_;
 };
 
 }  // namespace tenvra::auth

@@ -36,10 +36,13 @@ Request to_request(BeastRequest& in, const std::string& client) {
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(tcp::socket socket, asio::thread_pool& workers, std::shared_ptr<const RequestHandler> handler,
-          std::shared_ptr<const UpgradeHandler> upgrade, Limits limits)
+  Session(tcp::socket socket, asio::thread_pool& workers, asio::thread_pool& slow_workers,
+          std::shared_ptr<const RequestHandler> handler, std::shared_ptr<const UpgradeHandler> upgrade, Limits limits,
+          Slot slot)
       : stream_(std::move(socket)),
         workers_(workers),
+        slow_workers_(slow_workers),
+        slot_(std::move(slot)),
         handler_(std::move(handler)),
         upgrade_(std::move(upgrade)),
         limits_(limits) {
@@ -88,13 +91,14 @@ class Session : public std::enable_shared_from_this<Session> {
     BeastRequest req = parser_->release();
     if (beast::websocket::is_upgrade(req)) {
       stream_.expires_never();
-      return (*upgrade_)(stream_.release_socket(), std::move(req));
+      return (*upgrade_)(stream_.release_socket(), std::move(req), std::move(slot_));
     }
     bool keep_alive = req.keep_alive();
     // The read deadline is for idle clients, not for a handler that takes its time.
     stream_.expires_never();
     auto self = shared_from_this();
-    asio::post(workers_, [self, req = std::move(req), keep_alive]() mutable {
+    bool slow = !limits_.slow_path_prefix.empty() && req.target().starts_with(limits_.slow_path_prefix);
+    asio::post(slow ? slow_workers_ : workers_, [self, req = std::move(req), keep_alive]() mutable {
       auto started = std::chrono::steady_clock::now();
       Request request = to_request(req, self->client_);
       Response res;
@@ -130,10 +134,25 @@ class Session : public std::enable_shared_from_this<Session> {
     out->body() = std::move(res.body);
     out->keep_alive(keep_alive);
     out->prepare_payload();
-    bhttp::async_write(stream_, *out, [self = shared_from_this(), out, keep_alive](beast::error_code ec, std::size_t) {
-      if (ec || !keep_alive) return self->close();
-      self->read();
-    });
+    auto serializer = std::make_shared<bhttp::response_serializer<bhttp::string_body>>(*out);
+    write_some(std::move(out), std::move(serializer), keep_alive);
+  }
+
+  // The deadline is renewed for each piece written: a slow reader keeps its connection, one that
+  // stopped reading loses it instead of pinning the answer's memory and a descriptor.
+  void write_some(std::shared_ptr<bhttp::response<bhttp::string_body>> out,
+                  std::shared_ptr<bhttp::response_serializer<bhttp::string_body>> serializer, bool keep_alive) {
+    stream_.expires_after(limits_.write_timeout);
+    auto& sr = *serializer;
+    bhttp::async_write_some(stream_, sr,
+                            [self = shared_from_this(), out = std::move(out), serializer = std::move(serializer),
+                             keep_alive](beast::error_code ec, std::size_t) mutable {
+                              if (ec) return self->close();
+                              if (!serializer->is_done())
+                                return self->write_some(std::move(out), std::move(serializer), keep_alive);
+                              if (!keep_alive) return self->close();
+                              self->read();
+                            });
   }
 
   void close() {
@@ -143,6 +162,8 @@ class Session : public std::enable_shared_from_this<Session> {
 
   beast::tcp_stream stream_;
   asio::thread_pool& workers_;
+  asio::thread_pool& slow_workers_;
+  Slot slot_;
   std::shared_ptr<const RequestHandler> handler_;
   std::shared_ptr<const UpgradeHandler> upgrade_;
   Limits limits_;
@@ -153,10 +174,12 @@ class Session : public std::enable_shared_from_this<Session> {
 
 }  // namespace
 
-Server::Server(asio::io_context& io, asio::thread_pool& workers, const tcp::endpoint& at, RequestHandler handler,
-               UpgradeHandler upgrade, Limits limits)
+Server::Server(asio::io_context& io, asio::thread_pool& workers, asio::thread_pool& slow_workers,
+               const tcp::endpoint& at, RequestHandler handler, UpgradeHandler upgrade, Limits limits)
     : io_(io),
       workers_(workers),
+      slow_workers_(slow_workers),
+      retry_(io),
       acceptor_(io),
       handler_(std::make_shared<const RequestHandler>(std::move(handler))),
       upgrade_(std::make_shared<const UpgradeHandler>(std::move(upgrade))),
@@ -175,12 +198,47 @@ unsigned short Server::port() const {
 void Server::stop() {
   beast::error_code ec;
   acceptor_.close(ec);
+  retry_.cancel();
+}
+
+Slot Server::take_slot() {
+  ++*open_;
+  return Slot(nullptr, [open = open_](void*) { --*open; });
+}
+
+// Out of descriptors (or memory): accepting again at once would fail again at once and spin a
+// core. Waiting lets closing connections hand some back.
+void Server::accept_later() {
+  retry_.expires_after(std::chrono::milliseconds(100));
+  retry_.async_wait([this](beast::error_code ec) {
+    if (!ec) accept();
+  });
 }
 
 void Server::accept() {
   acceptor_.async_accept(asio::make_strand(io_), [this](beast::error_code ec, tcp::socket socket) {
-    if (ec == asio::error::operation_aborted) return;
-    if (!ec) std::make_shared<Session>(std::move(socket), workers_, handler_, upgrade_, limits_)->start();
+    if (ec == asio::error::operation_aborted || !acceptor_.is_open()) return;
+    if (ec) {
+      auto now = std::chrono::steady_clock::now();
+      if (now - last_refusal_log_ > std::chrono::seconds(10)) {
+        last_refusal_log_ = now;
+        std::cerr << "[server] cannot accept connections: " << ec.message() << "\n";
+      }
+      return accept_later();
+    }
+    if (*open_ >= limits_.max_connections) {
+      // Closing at once tells the client to come back later; holding it would cost a descriptor.
+      auto now = std::chrono::steady_clock::now();
+      if (now - last_refusal_log_ > std::chrono::seconds(10)) {
+        last_refusal_log_ = now;
+        std::cerr << "[server] connection cap of " << limits_.max_connections << " reached: refusing\n";
+      }
+      beast::error_code ignored;
+      socket.close(ignored);
+    } else {
+      std::make_shared<Session>(std::move(socket), workers_, slow_workers_, handler_, upgrade_, limits_, take_slot())
+          ->start();
+    }
     accept();
   });
 }

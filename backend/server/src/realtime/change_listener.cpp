@@ -1,10 +1,9 @@
 #include "realtime/change_listener.hpp"
 
-#include <sys/select.h>
+#include <poll.h>
 
 #include <chrono>
 #include <iostream>
-#include <map>
 #include <vector>
 
 #include "db/pg.hpp"
@@ -15,47 +14,66 @@ using nlohmann::json;
 
 namespace {
 
-struct Pending {
-  std::string type, id, user_id, at;
-};
+std::shared_ptr<Change> new_change(const json& columns, const std::string& table, const std::string& type,
+                                   const std::string& user_id, const std::string& at) {
+  auto change = std::make_shared<Change>();
+  change->table = table;
+  change->type = type;
+  change->user_id = user_id;
+  change->commit_timestamp = at;
+  change->columns = columns.contains(table) ? columns[table] : json::array();
+  return change;
+}
 
-void publish_batch(db::Connection& conn, Hub& hub, const json& columns, const std::string& table,
-                   const std::vector<Pending>& batch) {
-  std::vector<std::string> ids;
-  for (const auto& p : batch)
-    if (p.type != "DELETE") ids.push_back(p.id);
-  std::map<std::string, json> rows;
-  if (!ids.empty()) {
-    // Only the two watched tables ever reach here; their names are fixed, not taken from outside.
-    std::string sql = table == "contacts"
-                          ? "select id, row_to_json(t)::text from public.contacts t where id = any($1)"
-                          : "select id, row_to_json(t)::text from public.rel_categories t where id = any($1)";
-    auto res = conn.exec(sql, {db::text_array_literal(ids)});
-    for (int r = 0; r < res.rows(); ++r) rows[res.text(r, 0)] = json::parse(res.text(r, 1), nullptr, false);
-  }
-  for (const auto& p : batch) {
-    auto change = std::make_shared<Change>();
-    change->table = table;
-    change->type = p.type;
-    change->user_id = p.user_id;
-    change->commit_timestamp = p.at;
-    change->columns = columns.contains(table) ? columns[table] : json::array();
-    if (p.type != "DELETE") {
-      auto it = rows.find(p.id);
-      if (it == rows.end()) continue;  // deleted again before we read it
-      // The row as it is now: its owner may have changed since the notice.
-      change->user_id = it->second.value("user_id", p.user_id);
-      change->record = it->second;
+// One notice stands for one statement's rows of one owner: inserted or updated ones carry the
+// range of change stamps the statement handed out, deleted ones their ids.
+void publish_notice(db::Connection& conn, Hub& hub, const json& columns, const json& note) {
+  std::string table = note.value("table", ""), type = note.value("type", ""), user_id = note.value("user_id", "");
+  std::string at = note.value("at", "");
+  if (table != "contacts" && table != "rel_categories") return;
+  // Nobody here may receive them: the rows are not read at all.
+  if (!hub.watched(user_id)) return;
+  if (type == "DELETE") {
+    if (!note.contains("ids") || !note["ids"].is_array()) return;
+    for (const auto& id : note["ids"]) {
+      auto change = new_change(columns, table, type, user_id, at);
+      change->old_record = {{"id", id}, {"user_id", user_id}};
+      hub.publish(std::move(change));
     }
-    if (p.type != "INSERT") change->old_record = {{"id", p.id}, {"user_id", p.user_id}};
-    hub.publish(change);
+    return;
   }
+  if (!note["from"].is_string() || !note["to"].is_string()) return;
+  // Only the two watched tables ever reach here; their names are fixed, not taken from outside.
+  // Rows changed again since have a later stamp and arrive with that later notice instead.
+  std::string sql = std::string("select row_to_json(t)::text from public.") + table +
+                    " t where user_id = $1 and changed_at between $2::timestamptz and $3::timestamptz"
+                    " order by changed_at";
+  auto res = conn.exec(sql, {user_id, note["from"].get<std::string>(), note["to"].get<std::string>()});
+  for (int r = 0; r < res.rows(); ++r) {
+    auto change = new_change(columns, table, type, user_id, at);
+    change->record = json::parse(res.text(r, 0), nullptr, false);
+    if (type != "INSERT") change->old_record = {{"id", change->record.value("id", json())}, {"user_id", user_id}};
+    hub.publish(std::move(change));
+  }
+}
+
+void end_sessions(Hub& hub, SessionCache& sessions, const json& note) {
+  if (!note.contains("ids") || !note["ids"].is_array() || !note["user_id"].is_string()) return;
+  std::vector<std::string> ids;
+  for (const auto& id : note["ids"])
+    if (id.is_string()) ids.push_back(id.get<std::string>());
+  sessions.forget(ids);
+  hub.end_sessions(note["user_id"].get<std::string>(), ids);
 }
 
 }  // namespace
 
-ChangeListener::ChangeListener(std::string conninfo, Hub& hub, json columns_by_table)
-    : conninfo_(std::move(conninfo)), hub_(hub), columns_(std::move(columns_by_table)), thread_([this] { run(); }) {}
+ChangeListener::ChangeListener(std::string conninfo, Hub& hub, SessionCache& sessions, json columns_by_table)
+    : conninfo_(std::move(conninfo)),
+      hub_(hub),
+      sessions_(sessions),
+      columns_(std::move(columns_by_table)),
+      thread_([this] { run(); }) {}
 
 ChangeListener::~ChangeListener() {
   stop();
@@ -72,25 +90,25 @@ void ChangeListener::run() {
       db::Connection conn(conninfo_);
       conn.exec("set role service_role");
       conn.exec("listen tenvra_changes");
+      conn.exec("listen tenvra_sessions");
+      // Sign-outs may have gone unnoticed while the feed was down.
+      sessions_.clear();
       while (!stopping_) {
-        int fd = PQsocket(conn.raw());
-        if (fd < 0) break;
-        fd_set fds;
-        FD_ZERO(&fds);
-        FD_SET(fd, &fds);
-        timeval wait{0, 250000};
-        if (select(fd + 1, &fds, nullptr, nullptr, &wait) < 0) break;
+        // poll, not select: with thousands of sockets open this descriptor can be above FD_SETSIZE.
+        pollfd wait{PQsocket(conn.raw()), POLLIN, 0};
+        if (wait.fd < 0) break;
+        if (::poll(&wait, 1, 250) < 0 && errno != EINTR) break;
         if (!PQconsumeInput(conn.raw())) break;
-        std::map<std::string, std::vector<Pending>> by_table;
         while (PGnotify* n = PQnotifies(conn.raw())) {
+          std::string channel = n->relname;
           json note = json::parse(n->extra, nullptr, false);
           PQfreemem(n);
           if (!note.is_object()) continue;
-          by_table[note.value("table", "")].push_back(
-              {note.value("type", ""), note.value("id", ""), note.value("user_id", ""), note.value("at", "")});
+          if (channel == "tenvra_sessions")
+            end_sessions(hub_, sessions_, note);
+          else
+            publish_notice(conn, hub_, columns_, note);
         }
-        for (const auto& [table, batch] : by_table)
-          if (table == "contacts" || table == "rel_categories") publish_batch(conn, hub_, columns_, table, batch);
       }
     } catch (const std::exception& e) {
       std::cerr << "[realtime] change listener: " << e.what() << "; retrying\n";

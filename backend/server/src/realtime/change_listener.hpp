@@ -1,18 +1,21 @@
 #pragma once
-// Listens for the database's change notifications, reads the changed rows in batches and hands
-// them to the hub. Runs on a thread of its own with its own connection.
+// Listens for the database's change and sign-out notices, reads the changed rows once per notice
+// and hands them to the hub. Runs on a thread of its own with its own connection. Notices come
+// from every server process on the database, so a change written through one reaches the
+// subscribers of all.
 #include <atomic>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 
 #include "realtime/hub.hpp"
+#include "realtime/session_cache.hpp"
 
 namespace tenvra::realtime {
 
 class ChangeListener {
  public:
-  ChangeListener(std::string conninfo, Hub& hub, nlohmann::json columns_by_table);
+  ChangeListener(std::string conninfo, Hub& hub, SessionCache& sessions, nlohmann::json columns_by_table);
   ~ChangeListener();
   void stop();
 
@@ -20,6 +23,7 @@ class ChangeListener {
   void run();
   std::string conninfo_;
   Hub& hub_;
+  SessionCache& sessions_;
   nlohmann::json columns_;
   std::atomic<bool> stopping_{false};
   std::thread thread_;

@@ -1,16 +1,26 @@
 #pragma once
 // One realtime WebSocket connection speaking the Phoenix protocol (array frames, vsn 2.0.0):
-// joins with postgres_changes bindings, heartbeats, token updates and leaves.
+// joins with postgres_changes bindings, heartbeats, token updates and leaves. An idle connection
+// holds its socket and a few small buffers: no thread, no database session.
 #include <boost/asio/ip/tcp.hpp>
 #include <memory>
 
 #include "auth/identity.hpp"
 #include "http/server.hpp"
 #include "realtime/hub.hpp"
+#include "realtime/session_cache.hpp"
 
 namespace tenvra::realtime {
 
-// Takes over an upgraded connection. `allowed` has already been checked by the caller.
-void start_session(boost::asio::ip::tcp::socket socket, http::BeastRequest request, Hub& hub, const auth::Gate& gate);
+struct Services {
+  Hub& hub;
+  const auth::Gate& gate;
+  SessionCache& sessions;
+};
+
+// Takes over an upgraded connection. `allowed` has already been checked by the caller; `slot`
+// is the connection's place under the server's connection cap, held until it closes.
+void start_session(boost::asio::ip::tcp::socket socket, http::BeastRequest request, Services services,
+                   std::shared_ptr<void> slot);
 
 }  // namespace tenvra::realtime

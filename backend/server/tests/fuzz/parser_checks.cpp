@@ -159,15 +159,16 @@ void check_phoenix_frame(std::string_view input) {
   }
   expect(realtime::bindings_reply(bindings).size() == bindings.size(), "the join reply lost bindings");
   static const realtime::Change changes[] = {
-      {"contacts", "INSERT", "u1", "2026-01-01T00:00:00Z", {{"id", "c1"}, {"user_id", "u1"}}, json(), json::array()},
+      {"contacts", "INSERT", "u1", "2026-01-01T00:00:00Z", {{"id", "c1"}, {"user_id", "u1"}}, json(), json::array(), nullptr},
       {"contacts",
        "UPDATE",
        "u1",
        "2026-01-01T00:00:00Z",
        {{"id", 5}, {"user_id", nullptr}},
        {{"id", 5}},
-       json::array()},
-      {"rel_categories", "DELETE", "u2", "2026-01-01T00:00:00Z", json(), {{"user_id", "u2"}}, json::array()},
+       json::array(),
+       nullptr},
+      {"rel_categories", "DELETE", "u2", "2026-01-01T00:00:00Z", json(), {{"user_id", "u2"}}, json::array(), nullptr},
   };
   for (const auto& b : bindings)
     for (const auto& c : changes) realtime::matches(b, c);
