@@ -58,6 +58,7 @@ export function useStarCanvas(state: MapState, onSelect: (contact: Contact) => v
     const ctx = canvas?.getContext('2d');
     if (!container || !canvas || !ctx) return;
 
+    let firstFrame = true;
     const loop = new FrameLoop(browserFrameHost, state, (refreshes) => {
       // Moving the window to a display of another density resizes the buffer, not the view.
       if (currentRatio() !== state.dpr) sizeCanvas(canvas, state);
@@ -66,6 +67,8 @@ export function useStarCanvas(state: MapState, onSelect: (contact: Contact) => v
       advanceFrame(state);
       draw(state, ctx);
       advancePulses(state);
+      if (firstFrame) performance.mark('tenvra:map');
+      firstFrame = false;
     });
     loopRef.current = loop;
 

@@ -144,7 +144,9 @@ export function useShellSource({ hasSession, ownerId, deviceId, cells, showToast
         if (!signedIn && source.setSyncMode) {
           await source.setSyncMode(owner, 'local').catch((e: unknown) => console.warn('[setSyncMode]', e));
         }
+        performance.mark('tenvra:reads');
         const result = await source.load(owner);
+        performance.mark('tenvra:read');
         if (current.ownerId !== owner) return;
         apply(result);
         setLoading(false);

@@ -16,6 +16,32 @@ export function waitForShell(done) {
   check();
 }
 
+/**
+ * Where the start went, milliseconds after navigation: the page and its files fetched, the
+ * script evaluated, the backend chosen, the first reads, the fonts fetched by then, the first map.
+ */
+export function startTrace(done) {
+  const nav = performance.getEntriesByType('navigation')[0];
+  const mark = (name) => performance.getEntriesByName(name, 'mark')[0]?.startTime ?? null;
+  const files = performance.getEntriesByType('resource');
+  const lastEnd = (re, before = Infinity) =>
+    Math.max(0, ...files.filter((f) => re.test(f.name) && f.startTime < before).map((f) => f.responseEnd));
+  const readDone = mark('tenvra:read') ?? Infinity;
+  done({
+    document: nav?.responseEnd ?? null,
+    parsed: nav?.domInteractive ?? null,
+    scriptFetched: lastEnd(/\.js(\?|$)/),
+    styleFetched: lastEnd(/\.css(\?|$)/),
+    script: mark('tenvra:script'),
+    backend: mark('tenvra:backend'),
+    reads: mark('tenvra:reads'),
+    read: mark('tenvra:read'),
+    fonts: lastEnd(/\.woff2?(\?|$)/, readDone),
+    fontFiles: files.filter((f) => /\.woff2?(\?|$)/.test(f.name) && f.startTime < readDone).length,
+    map: mark('tenvra:map'),
+  });
+}
+
 /** Frames per second and the script time per frame of animation-frame callbacks, over `ms`. */
 export function frameRate(ms, done) {
   const original = window.requestAnimationFrame;
