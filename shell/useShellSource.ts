@@ -108,8 +108,12 @@ export function useShellSource({ hasSession, ownerId, deviceId, cells, showToast
   // Choose the data source once per shell, and again on each retry after a failed open.
   useEffect(() => {
     let live = true;
+    performance.mark('tenvra:shell');
     chooseDataSource().then(
-      (src) => live && setSource(src),
+      (src) => {
+        performance.mark('tenvra:source');
+        if (live) setSource(src);
+      },
       (error: unknown) => {
         if (!live) return;
         console.error('[dataSource]', error);

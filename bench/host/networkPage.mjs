@@ -34,6 +34,8 @@ export function startTrace(done) {
     styleFetched: lastEnd(/\.css(\?|$)/),
     script: mark('tenvra:script'),
     backend: mark('tenvra:backend'),
+    shell: mark('tenvra:shell'),
+    source: mark('tenvra:source'),
     reads: mark('tenvra:reads'),
     read: mark('tenvra:read'),
     fonts: lastEnd(/\.woff2?(\?|$)/, readDone),
