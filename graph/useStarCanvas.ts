@@ -61,6 +61,7 @@ export function useStarCanvas(state: MapState, onSelect: (contact: Contact) => v
     let firstFrame = true;
     const loop = new FrameLoop(browserFrameHost, state, (refreshes) => {
       // Moving the window to a display of another density resizes the buffer, not the view.
+      if (firstFrame) performance.mark('tenvra:map-start');
       if (currentRatio() !== state.dpr) sizeCanvas(canvas, state);
       state.clockMs = performance.now();
       catchUpRefreshes(state, refreshes - 1);

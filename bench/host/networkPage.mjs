@@ -22,7 +22,10 @@ export function waitForShell(done) {
  */
 export function startTrace(done) {
   const nav = performance.getEntriesByType('navigation')[0];
-  const mark = (name) => performance.getEntriesByName(name, 'mark')[0]?.startTime ?? null;
+  // The last mark of a name before the data was shown: the map is laid out again once the data is in.
+  const marks = (name) => performance.getEntriesByName(name, 'mark').map((m) => m.startTime);
+  const mark = (name) => marks(name)[0] ?? null;
+  const lastMark = (name) => marks(name).at(-1) ?? null;
   const files = performance.getEntriesByType('resource');
   const lastEnd = (re, before = Infinity) =>
     Math.max(0, ...files.filter((f) => re.test(f.name) && f.startTime < before).map((f) => f.responseEnd));
@@ -40,6 +43,9 @@ export function startTrace(done) {
     read: mark('tenvra:read'),
     fonts: lastEnd(/\.woff2?(\?|$)/, readDone),
     fontFiles: files.filter((f) => /\.woff2?(\?|$)/.test(f.name) && f.startTime < readDone).length,
+    layout: lastMark('tenvra:layout'),
+    laidOut: lastMark('tenvra:laid-out'),
+    mapStart: mark('tenvra:map-start'),
     map: mark('tenvra:map'),
   });
 }
