@@ -6,6 +6,7 @@ import { nodeColor, palette, withAlpha } from './palette';
 import { hullOnScreen } from './visibility';
 import { dimFactor, edgeBaseOpacity, edgeDash, edgeWidth } from './nodeStyle';
 import type { StarNode } from './types';
+import { detailFromCount, dotBelowPx } from './levelOfDetail';
 
 interface Curve {
   x0: number;
@@ -55,6 +56,8 @@ export function drawEdges(ctx: CanvasRenderingContext2D, state: MapState, parts:
   const byId = new Map(state.nodes.map((n) => [n.id, n] as const));
   const pulses = pulsesByNode(state.pulses);
   const m = mapMatrix(state);
+  const large = state.nodes.length >= detailFromCount;
+  const k = state.dpr * s;
   ctx.lineCap = 'round';
   ctx.setLineDash([]);
   dashInUse = '@';
@@ -72,11 +75,16 @@ export function drawEdges(ctx: CanvasRenderingContext2D, state: MapState, parts:
       ctx.beginPath();
       ctx.moveTo(curve.x0, curve.y0);
       ctx.quadraticCurveTo(curve.cx, curve.cy, curve.x1, curve.y1);
-      ctx.strokeStyle = state.cacheDrawing
-        ? edgeGradient(ctx, node, curve, fromColor, color, opacity)
-        : buildEdgeGradient(ctx, curve, fromColor, color, opacity);
+      // On a large map an edge to a node drawn as a dot is a plain line: a gradient and dashes
+      // cost five times as much there and cannot be told apart at that size.
+      const plain = large && !hovered && node.r * k < dotBelowPx;
+      if (plain) ctx.strokeStyle = withAlpha(color, opacity);
+      else
+        ctx.strokeStyle = state.cacheDrawing
+          ? edgeGradient(ctx, node, curve, fromColor, color, opacity)
+          : buildEdgeGradient(ctx, curve, fromColor, color, opacity);
       ctx.lineWidth = edgeWidth(node, hovered) / s;
-      setDash(ctx, edgeDash(node), s);
+      setDash(ctx, plain ? [] : edgeDash(node), s);
       ctx.stroke();
     }
 

@@ -32,14 +32,17 @@ describe('nodeDetail', () => {
 
 /** A 2D context that draws nothing and counts the texts and squares drawn. */
 function countingContext() {
-  const seen = { texts: 0, squares: 0 };
+  const seen = { texts: 0, squares: 0, edgeGradients: 0 };
   const gradient = { addColorStop() {} };
   const target: Record<string, unknown> = {
     fillText: () => seen.texts++,
     fillRect: () => seen.squares++,
     measureText: (t: string) => ({ width: t.length * 7 }),
     createRadialGradient: () => gradient,
-    createLinearGradient: () => gradient,
+    createLinearGradient: () => {
+      seen.edgeGradients++;
+      return gradient;
+    },
   };
   const ctx = new Proxy(target, {
     get: (obj, key: string) => (key in obj ? obj[key] : () => undefined),
@@ -74,11 +77,14 @@ describe('a large map by level of detail', () => {
     };
     const far = frame(0.02);
     expect(far.squares).toBeGreaterThan(detailFromCount);
+    // The edges of dots are plain lines; close in, each edge has its gradient again.
+    expect(far.edgeGradients).toBe(0);
     // The centre's "我", three ring labels and the zoom read-out; no node names.
     expect(far.texts).toBe(5);
     const near = frame(3);
     expect(near.squares).toBe(1 + 1); // the sky and the vignette's fallback fill, no dots
     expect(near.texts).toBeGreaterThan(5);
+    expect(near.edgeGradients).toBeGreaterThan(0);
 
     const small = mapOf(300);
     expect(frame(0.02, small).texts).toBeGreaterThan(300);
