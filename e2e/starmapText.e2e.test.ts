@@ -39,10 +39,11 @@ describe('names on the canvas', () => {
         seen.add(this.font);
         return fill.apply(this, args);
       };
+      // Ambient frames are paced on their whole cost; on a busy machine one comes every two seconds.
       setTimeout(() => {
         proto.fillText = fill;
         done([...seen]);
-      }, 500);
+      }, 2500);
     });
     expect(fonts.length).toBeGreaterThan(0);
     const family = fonts[0].replace(/^.*?[\d.]+px\s+/, '');

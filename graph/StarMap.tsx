@@ -54,7 +54,9 @@ export function StarMap({ contacts, catColor, categories, onSelect, onMapState }
       if (refreshNodeData(state.nodes, visible.visible)) wake();
       return;
     }
+    performance.mark('tenvra:layout');
     installNodes(state, buildStarNodes(visible.visible, settings.depth, state.nodes));
+    performance.mark('tenvra:laid-out');
     wake();
   }, [contacts, settings, visible, state, wake]);
 

@@ -98,14 +98,29 @@ const strengthRings = [
   { radius: 238, color: palette.weakBlue, label: '弱', labelOpacity: 0.52, fill: 0.03 },
 ] as const;
 
-export function drawStrengthRings(ctx: CanvasRenderingContext2D, state: MapState): void {
+/** The fill of one strength ring: a disc faded from its middle to the rim. */
+function fillRing(ctx: CanvasRenderingContext2D, state: MapState, ring: (typeof strengthRings)[number]): void {
+  ctx.fillStyle = originFade(ctx, state, `ring-${ring.radius}`, () =>
+    buildFadeGradient(ctx, ring.color, ring.radius, ring.fill, 0.02),
+  );
+  fillDisc(ctx, 0, 0, ring.radius);
+}
+
+/**
+ * The centre glow and the rings' fills: large discs centred on the map's origin, which look the
+ * same at every turn, so a picture of them holds until the view is resized, panned or zoomed.
+ */
+export function drawOriginDiscs(ctx: CanvasRenderingContext2D, state: MapState): void {
+  drawCentreGlow(ctx, state);
+  for (const ring of strengthRings) fillRing(ctx, state, ring);
+}
+
+/** The rings, with their fills unless those came from a kept picture of them. */
+export function drawStrengthRings(ctx: CanvasRenderingContext2D, state: MapState, withFills = true): void {
   const s = state.camera.s;
   const m = mapMatrix(state);
   for (const ring of strengthRings) {
-    ctx.fillStyle = originFade(ctx, state, `ring-${ring.radius}`, () =>
-      buildFadeGradient(ctx, ring.color, ring.radius, ring.fill, 0.02),
-    );
-    fillDisc(ctx, 0, 0, ring.radius);
+    if (withFills) fillRing(ctx, state, ring);
     ctx.strokeStyle = withAlpha(ring.color, 0.42);
     ctx.lineWidth = 1.2 / s;
     ctx.setLineDash([5 / s, 6 / s]);

@@ -6,6 +6,7 @@ import { nodeColor, palette, withAlpha } from './palette';
 import { hullOnScreen } from './visibility';
 import { dimFactor, edgeBaseOpacity, edgeDash, edgeWidth } from './nodeStyle';
 import type { StarNode } from './types';
+import { detailFromCount, dotBelowPx } from './levelOfDetail';
 
 interface Curve {
   x0: number;
@@ -42,11 +43,21 @@ function pulsesByNode(pulses: readonly EdgePulse[]): Map<string, EdgePulse[]> {
   return map;
 }
 
-export function drawEdges(ctx: CanvasRenderingContext2D, state: MapState): void {
+/** Which parts of the edges to draw: the curves, which a kept layer may hold, and the moving light dots. */
+export interface EdgeParts {
+  lines: boolean;
+  pulses: boolean;
+}
+
+const everyPart: EdgeParts = { lines: true, pulses: true };
+
+export function drawEdges(ctx: CanvasRenderingContext2D, state: MapState, parts: EdgeParts = everyPart): void {
   const s = state.camera.s;
   const byId = new Map(state.nodes.map((n) => [n.id, n] as const));
   const pulses = pulsesByNode(state.pulses);
   const m = mapMatrix(state);
+  const large = state.nodes.length >= detailFromCount;
+  const k = state.dpr * s;
   ctx.lineCap = 'round';
   ctx.setLineDash([]);
   dashInUse = '@';
@@ -58,22 +69,26 @@ export function drawEdges(ctx: CanvasRenderingContext2D, state: MapState): void 
     if (!hullOnScreen(state, m, [curve.x0, curve.y0, curve.cx, curve.cy, curve.x1, curve.y1], 6 / state.camera.s + 3))
       continue;
     const color = nodeColor(node, state.catColor);
-    const fromColor = node.degree === 1 ? palette.gold : color;
-    const opacity = edgeBaseOpacity(node, hovered) * dimFactor(node, state.categoryFilter);
-    const width = edgeWidth(node, hovered);
-    const dash = edgeDash(node);
+    if (parts.lines) {
+      const fromColor = node.degree === 1 ? palette.gold : color;
+      const opacity = edgeBaseOpacity(node, hovered) * dimFactor(node, state.categoryFilter);
+      ctx.beginPath();
+      ctx.moveTo(curve.x0, curve.y0);
+      ctx.quadraticCurveTo(curve.cx, curve.cy, curve.x1, curve.y1);
+      // On a large map an edge to a node drawn as a dot is a plain line: a gradient and dashes
+      // cost five times as much there and cannot be told apart at that size.
+      const plain = large && !hovered && node.r * k < dotBelowPx;
+      if (plain) ctx.strokeStyle = withAlpha(color, opacity);
+      else
+        ctx.strokeStyle = state.cacheDrawing
+          ? edgeGradient(ctx, node, curve, fromColor, color, opacity)
+          : buildEdgeGradient(ctx, curve, fromColor, color, opacity);
+      ctx.lineWidth = edgeWidth(node, hovered) / s;
+      setDash(ctx, plain ? [] : edgeDash(node), s);
+      ctx.stroke();
+    }
 
-    ctx.beginPath();
-    ctx.moveTo(curve.x0, curve.y0);
-    ctx.quadraticCurveTo(curve.cx, curve.cy, curve.x1, curve.y1);
-    ctx.strokeStyle = state.cacheDrawing
-      ? edgeGradient(ctx, node, curve, fromColor, color, opacity)
-      : buildEdgeGradient(ctx, curve, fromColor, color, opacity);
-    ctx.lineWidth = width / s;
-    setDash(ctx, dash, s);
-    ctx.stroke();
-
-    const mine = pulses.get(node.id);
+    const mine = parts.pulses ? pulses.get(node.id) : undefined;
     if (!mine) continue;
     for (const p of mine) {
       const a = Math.sin(Math.PI * p.t) * (node.degree === 1 ? 0.85 : 0.4);

@@ -15,6 +15,7 @@ import type { StarNode } from './types';
 import { discOnScreen, nodeReach } from './visibility';
 import { stampBody, stampFigure, stampGlow, stampLabel } from './nodeStamps';
 import { beginSpriteFrame } from './nodeSprites';
+import { nodeDetail } from './levelOfDetail';
 
 function circle(
   ctx: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D,
@@ -59,8 +60,29 @@ function nodeLook(state: MapState, node: StarNode): NodeLook {
 
 function drawNode(ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, node: StarNode, stamps: boolean): void {
   const look = nodeLook(state, node);
-  drawShapes(ctx, state, m, node, look, stamps);
-  drawTexts(ctx, state, m, node, look, stamps);
+  const rippling = state.ripple?.id === node.id && state.clockMs < state.ripple.until;
+  const detail = nodeDetail(
+    state.nodes.length,
+    drawnRadius(node, state) * state.dpr * state.camera.s,
+    node.rank,
+    look.emphasised || rippling,
+  );
+  if (detail.dot) {
+    drawDot(ctx, m, node, look);
+    return;
+  }
+  drawShapes(ctx, state, m, node, look, stamps, detail.glow);
+  if (detail.texts) drawTexts(ctx, state, m, node, look, stamps);
+}
+
+/** A node too small on screen for its picture: a square of its colour, a device pixel at the least. */
+function drawDot(ctx: CanvasRenderingContext2D, m: Matrix, node: StarNode, look: NodeLook): void {
+  const x = m.a * node.px + m.c * node.py + m.e;
+  const y = m.b * node.px + m.d * node.py + m.f;
+  const side = Math.max(1, Math.hypot(m.a, m.b) * node.r * 1.6);
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.fillStyle = withAlpha(look.color, 0.9 * look.op);
+  ctx.fillRect(x - side / 2, y - side / 2, side, side);
 }
 
 /** Shapes in the node frame: origin at the node, one unit = the drawn radius ρ in map units. */
@@ -71,6 +93,7 @@ function drawShapes(
   node: StarNode,
   look: NodeLook,
   stamps: boolean,
+  glow: boolean,
 ): void {
   const s = state.camera.s;
   const t = state.time;
@@ -81,7 +104,7 @@ function drawShapes(
   const D = Math.hypot(node.px, node.py);
   const x = m.a * node.px + m.c * node.py + m.e;
   const y = m.b * node.px + m.d * node.py + m.f;
-  const aura = node.contact?.category_id && !emphasised;
+  const aura = glow && node.contact?.category_id && !emphasised;
   const R = r * (2.2 + 0.18 * Math.sin(2 * t + 0.01 * D));
   const k = state.dpr * s;
   if (aura && state.cacheDrawing && !(stamps && stampAura(ctx, color, r, R, k, x, y)))

@@ -1,25 +1,32 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { advanceFrame, advancePulses, catchUpRefreshes } from './camera';
 import { draw } from './draw';
-import { FrameLoop, type FrameHost } from './frameLoop';
+import { FrameLoop, framesBetweenSamples, type FrameHost } from './frameLoop';
+import { focusedPace, unfocusedPace } from './frameScheduler';
 import type { MapState } from './mapState';
 import { settledMap } from './harness/fixture';
 import type { MotionMode } from './types';
 
-/** A display refreshing every `intervalMs` on the fake clock, counting the frames asked of it. */
+/**
+ * A display refreshing every `intervalMs` on the fake clock, counting the frames asked of it. The
+ * engine paints each frame for `paintMs` after its script and answers no frame request before
+ * that is done, as a busy web view does.
+ */
 function fakeDisplay(intervalMs = 1000 / 60) {
   const pending = new Map<number, ReturnType<typeof setTimeout>>();
   let nextId = 1;
-  const env = { hidden: false, focused: true, requested: 0, drawMs: 0, spent: 0 };
+  const env = { hidden: false, focused: true, requested: 0, drawMs: 0, paintMs: 0, spent: 0, busyUntil: 0 };
   const host: FrameHost = {
     requestFrame(callback) {
       env.requested++;
       const id = nextId++;
-      const at = (Math.floor(Date.now() / intervalMs) + 1) * intervalMs;
+      const ready = Math.max(Date.now(), env.busyUntil);
+      const at = (Math.floor(ready / intervalMs) + 1) * intervalMs;
       pending.set(
         id,
         setTimeout(() => {
           pending.delete(id);
+          env.busyUntil = at + env.drawMs + env.paintMs;
           callback(at);
         }, at - Date.now()),
       );
@@ -112,6 +119,30 @@ describe('FrameLoop', () => {
     // 600 refreshes in 10 s, give or take the one wait (18 refreshes) cut by the window's ends.
     expect(drawn.refreshes).toBeGreaterThanOrEqual(600 - 18);
     expect(drawn.refreshes).toBeLessThanOrEqual(600 + 18);
+  });
+
+  it.each([
+    ['focused', true, focusedPace.cpuShare],
+    ['unfocused', false, unfocusedPace.cpuShare],
+  ])('counts the painting after a cheap script, keeping whole frames to the %s share', (_what, focused, share) => {
+    const state = settledMap(300, 'rotate');
+    const { host, env } = fakeDisplay();
+    env.focused = focused;
+    env.drawMs = 1;
+    env.paintMs = 70;
+    const { loop, drawn } = runLoop(state, host, env);
+    loop.start();
+    vi.advanceTimersByTime(3_000);
+    drawn.frames = 0;
+    drawn.refreshes = 0;
+    vi.advanceTimersByTime(20_000);
+    const wholeMs = env.drawMs + env.paintMs;
+    // One frame more for the window's ends and one for each frame drawn back to back to time the cost.
+    const samples = Math.ceil(drawn.frames / (framesBetweenSamples + 1));
+    expect((drawn.frames - samples - 1) * wholeMs).toBeLessThanOrEqual(share * 20_000);
+    expect(drawn.frames).toBeGreaterThan(focused ? 20 : 5);
+    expect(drawn.refreshes).toBeGreaterThanOrEqual(1200 - 120);
+    expect(drawn.refreshes).toBeLessThanOrEqual(1200 + 120);
   });
 
   it('still draws every two seconds when a frame costs more than the budget allows, at full speed', () => {

@@ -2,7 +2,7 @@
 // platform's frame callback, timers, focus and visibility come in through `FrameHost`, so the
 // loop runs the same under a test's fake clock.
 import type { MapState } from './mapState';
-import { longestWaitMs, planNextFrame, RefreshMeter, type FramePlan } from './frameScheduler';
+import { FrameCostMeter, longestWaitMs, planNextFrame, RefreshMeter, type FramePlan } from './frameScheduler';
 
 export interface FrameHost {
   requestFrame(callback: (timestamp: number) => void): number;
@@ -21,6 +21,12 @@ export type RenderFrame = (refreshes: number) => void;
 /** A stall longer than the longest planned wait (a suspended machine) is not caught up: the motion simply resumes. */
 const longestCatchUpMs = 2 * longestWaitMs;
 
+/**
+ * Paced frames between two that are drawn back to back to time a whole frame: the cost changes
+ * with the zoom, the data and the machine's load, and the sample costs one early frame.
+ */
+export const framesBetweenSamples = 12;
+
 export class FrameLoop {
   private frame = 0;
   private timer: ReturnType<typeof setTimeout> | null = null;
@@ -32,8 +38,11 @@ export class FrameLoop {
   /** Fraction of a refresh carried between frames, so rounding does not make the drift wander. */
   private carry = 0;
   private readonly meter = new RefreshMeter();
-  /** Recent cost of drawing a frame, milliseconds. */
-  private drawMs = 0;
+  private readonly frameCost = new FrameCostMeter();
+  /** Recent cost of a frame's script, milliseconds. */
+  private scriptMs = 0;
+  /** Paced frames drawn since a whole frame was last timed; the first paced frame times one. */
+  private pacedSinceSample = framesBetweenSamples;
   private pointerInside = false;
   private running = false;
 
@@ -85,13 +94,18 @@ export class FrameLoop {
 
   private readonly tick = (timestamp: number): void => {
     this.frame = 0;
-    if (this.lastDrawnAt !== null && this.backToBack) this.meter.observe(timestamp - this.lastDrawnAt);
+    if (this.lastDrawnAt !== null && this.backToBack) {
+      const intervalMs = timestamp - this.lastDrawnAt;
+      this.meter.observe(intervalMs);
+      this.frameCost.observe(intervalMs, this.meter.intervalMs);
+    }
     const started = this.host.now();
     this.render(this.refreshesSinceLast(timestamp));
-    this.drawMs += (this.host.now() - started - this.drawMs) * 0.25;
+    this.scriptMs += (this.host.now() - started - this.scriptMs) * 0.25;
     this.lastDrawnAt = timestamp;
     const around = { focused: this.host.focused(), pointerInside: this.pointerInside };
-    this.schedule(planNextFrame(this.state, around, { drawMs: this.drawMs, refreshMs: this.meter.intervalMs }));
+    const costs = { scriptMs: this.scriptMs, frameMs: this.frameCost.frameMs, refreshMs: this.meter.intervalMs };
+    this.schedule(planNextFrame(this.state, around, costs));
   };
 
   private refreshesSinceLast(timestamp: number): number {
@@ -109,7 +123,10 @@ export class FrameLoop {
   private schedule(plan: FramePlan): void {
     this.drifting = plan.kind !== 'sleep';
     if (plan.kind === 'sleep') return;
-    if (plan.kind === 'next') {
+    if (plan.kind === 'next') this.pacedSinceSample = 0;
+    else if (++this.pacedSinceSample > framesBetweenSamples) this.pacedSinceSample = 0;
+    if (plan.kind === 'next' || this.pacedSinceSample === 0) {
+      // Back to back: the next callback comes once this frame is painted, which times it whole.
       this.backToBack = true;
       this.frame = this.host.requestFrame(this.tick);
       return;

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   ambientRefreshes,
+  FrameCostMeter,
   focusedPace,
   planNextFrame,
   RefreshMeter,
@@ -15,7 +16,7 @@ import type { MotionMode } from './types';
 
 const watched: Surroundings = { focused: true, pointerInside: false };
 /** Drawing that costs next to nothing on a 60 Hz display. */
-const cheap: FrameCosts = { drawMs: 1, refreshMs: 1000 / 60 };
+const cheap: FrameCosts = { scriptMs: 1, frameMs: 0, refreshMs: 1000 / 60 };
 
 describe('planNextFrame', () => {
   it.each<[string, MotionMode, (s: MapState) => void, Partial<Surroundings>, string]>([
@@ -176,14 +177,50 @@ describe('ambient budget', () => {
   ])('keeps dear frames within the %s share of a core, drawing at least every two seconds', (_what, pace) => {
     const state = settledMap(300, 'breathe');
     for (const drawMs of [5, 40, 120, 900]) {
-      const refreshes = ambientRefreshes(state, pace, { drawMs, refreshMs: 1000 / 60 });
+      const refreshes = ambientRefreshes(state, pace, { scriptMs: drawMs, frameMs: 0, refreshMs: 1000 / 60 });
       const share = drawMs / (refreshes * (1000 / 60));
       expect(share <= pace.cpuShare + 1e-9 || refreshes === 120).toBe(true);
       expect(refreshes).toBeLessThanOrEqual(120);
     }
-    expect(ambientRefreshes(state, pace, { drawMs: 5, refreshMs: 1000 / 60 })).toBe(
+    expect(ambientRefreshes(state, pace, { scriptMs: 5, frameMs: 0, refreshMs: 1000 / 60 })).toBe(
       ambientRefreshes(state, pace, cheap),
     );
+  });
+
+  // Frames per second of a turning map of 300 at 60 Hz, focused: a cheap frame is paced by how
+  // smooth the motion looks, a dear one by its whole cost, whether the script or the paint is dear.
+  it.each([
+    ['cheap script, cheap paint', 2, 5, 'smooth'],
+    ['cheap script, dear paint', 2, 80, 1000 / ((80 / 0.17 / (1000 / 60)) * (1000 / 60))],
+    ['dear script, cheap paint', 40, 45, 1000 / ((45 / 0.17 / (1000 / 60)) * (1000 / 60))],
+    ['dear script, dear paint', 40, 160, 1000 / ((160 / 0.17 / (1000 / 60)) * (1000 / 60))],
+    ['dear script, paint not yet measured', 40, 0, 1000 / ((40 / 0.17 / (1000 / 60)) * (1000 / 60))],
+  ] as const)('%s', (_what, scriptMs, frameMs, fps) => {
+    const state = settledMap(300, 'rotate');
+    const refreshMs = 1000 / 60;
+    const refreshes = ambientRefreshes(state, focusedPace, { scriptMs, frameMs, refreshMs });
+    const drawn = 1000 / (refreshes * refreshMs);
+    if (fps === 'smooth') {
+      expect(refreshes).toBe(ambientRefreshes(state, focusedPace, cheap));
+      expect(drawn).toBeGreaterThanOrEqual(60 / focusedPace.maxRefreshes);
+    } else {
+      // Whole refreshes only: at most the budget's rate, less than one refresh below it.
+      expect(drawn).toBeLessThanOrEqual(fps + 1e-9);
+      expect(refreshes - 1).toBeLessThan(1000 / fps / refreshMs);
+    }
+  });
+});
+
+describe('FrameCostMeter', () => {
+  it('reads frames back to back as their whole cost, a refresh of slack taken as half', () => {
+    const meter = new FrameCostMeter();
+    meter.observe(16.7, 16.7);
+    expect(meter.frameMs).toBeCloseTo(8.35, 1);
+    for (let i = 0; i < 30; i++) meter.observe(66.8, 16.7);
+    expect(meter.frameMs).toBeCloseTo(58.45, 0);
+    meter.observe(1, 16.7);
+    meter.observe(60_000, 16.7);
+    expect(meter.frameMs).toBeCloseTo(58.45, 0);
   });
 });
 

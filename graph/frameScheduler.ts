@@ -30,10 +30,10 @@ export interface AmbientPace {
   minRefreshes: number;
   maxRefreshes: number;
   /**
-   * Share of one core that the script of ambient frames may take. Where frames are dear (a slow
-   * machine, a large map) the motion steps further rather than the fan spinning up. The web
-   * view paints each frame after its script, unseen by this count; in the app's software-rendered
-   * view that brings the whole cost to about half as much again.
+   * Share of the time that whole ambient frames (script, then the engine's paint and composite)
+   * may take. Where frames are dear (a slow machine, a large map) the motion steps further rather
+   * than the fan spinning up. The software-rendered view paints on threads beside the page's, so
+   * the CPU of a frame runs up to half as much again as the time it holds the page.
    */
   cpuShare: number;
 }
@@ -43,20 +43,31 @@ export const focusedPace: AmbientPace = {
   dotStepPx: 6,
   minRefreshes: 2,
   maxRefreshes: 6,
-  cpuShare: 0.18,
+  cpuShare: 0.17,
 };
 export const unfocusedPace: AmbientPace = {
   shapeStepPx: 2.5,
   dotStepPx: 16,
   minRefreshes: 6,
   maxRefreshes: 15,
-  cpuShare: 0.045,
+  cpuShare: 0.05,
 };
 
 /** What a frame costs and how often the display refreshes, as the loop has measured them. */
 export interface FrameCosts {
-  drawMs: number;
+  /** The frame's script, timed around the drawing. */
+  scriptMs: number;
+  /**
+   * The whole frame, script and the engine's paint after it, learnt from frames drawn back to
+   * back; 0 until measured.
+   */
+  frameMs: number;
   refreshMs: number;
+}
+
+/** A frame costs its script at the least; its painting, measured, comes on top. */
+export function wholeFrameMs(costs: FrameCosts): number {
+  return Math.max(costs.scriptMs, costs.frameMs);
 }
 
 /** However dear the frames, ambient motion is drawn at least every two seconds. */
@@ -121,7 +132,8 @@ export function ambientRefreshes(state: MapState, pace: AmbientPace, costs: Fram
   const bySpeed = (stepPx: number, speed: number) => (speed > 0 ? Math.floor(stepPx / speed) : Infinity);
   const wait = Math.min(bySpeed(pace.shapeStepPx, shapeSpeed), bySpeed(pace.dotStepPx, dotSpeedPx(state)));
   const looksSmooth = Math.min(pace.maxRefreshes, Math.max(pace.minRefreshes, wait));
-  const withinBudget = Math.ceil(costs.drawMs / pace.cpuShare / costs.refreshMs);
+  // The small epsilon keeps a cost of exactly n refreshes' budget at n, not n + 1.
+  const withinBudget = Math.ceil(wholeFrameMs(costs) / pace.cpuShare / costs.refreshMs - 1e-9);
   const longest = Math.max(1, Math.round(longestWaitMs / costs.refreshMs));
   return Math.min(longest, Math.max(looksSmooth, withinBudget));
 }
@@ -144,5 +156,22 @@ export class RefreshMeter {
     if (!(deltaMs > 2 && deltaMs < 250)) return;
     const refreshes = Math.max(1, Math.round(deltaMs / this.intervalMs));
     this.intervalMs += (deltaMs / refreshes - this.intervalMs) * 0.1;
+  }
+}
+
+/**
+ * The cost of a whole frame, learnt from the interval between the callbacks of two frames asked
+ * for back to back. The engine answers the second request only once it has painted the first, so
+ * the interval is the frame's script and paint rounded up to whole refreshes: a frame that fits
+ * one refresh shows as one refresh, one that takes 1.2 refreshes as two. Half a refresh less is
+ * the middle of what the interval can mean.
+ */
+export class FrameCostMeter {
+  frameMs = 0;
+
+  observe(intervalMs: number, refreshMs: number): void {
+    if (!(intervalMs > 2 && intervalMs < longestWaitMs)) return;
+    const estimate = Math.max(refreshMs / 2, intervalMs - refreshMs / 2);
+    this.frameMs = this.frameMs === 0 ? estimate : this.frameMs + (estimate - this.frameMs) * 0.3;
   }
 }

@@ -58,14 +58,18 @@ export function useStarCanvas(state: MapState, onSelect: (contact: Contact) => v
     const ctx = canvas?.getContext('2d');
     if (!container || !canvas || !ctx) return;
 
+    let firstFrame = true;
     const loop = new FrameLoop(browserFrameHost, state, (refreshes) => {
       // Moving the window to a display of another density resizes the buffer, not the view.
+      if (firstFrame) performance.mark('tenvra:map-start');
       if (currentRatio() !== state.dpr) sizeCanvas(canvas, state);
       state.clockMs = performance.now();
       catchUpRefreshes(state, refreshes - 1);
       advanceFrame(state);
       draw(state, ctx);
       advancePulses(state);
+      if (firstFrame) performance.mark('tenvra:map');
+      firstFrame = false;
     });
     loopRef.current = loop;
 

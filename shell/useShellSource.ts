@@ -108,8 +108,12 @@ export function useShellSource({ hasSession, ownerId, deviceId, cells, showToast
   // Choose the data source once per shell, and again on each retry after a failed open.
   useEffect(() => {
     let live = true;
+    performance.mark('tenvra:shell');
     chooseDataSource().then(
-      (src) => live && setSource(src),
+      (src) => {
+        performance.mark('tenvra:source');
+        if (live) setSource(src);
+      },
       (error: unknown) => {
         if (!live) return;
         console.error('[dataSource]', error);
@@ -144,7 +148,9 @@ export function useShellSource({ hasSession, ownerId, deviceId, cells, showToast
         if (!signedIn && source.setSyncMode) {
           await source.setSyncMode(owner, 'local').catch((e: unknown) => console.warn('[setSyncMode]', e));
         }
+        performance.mark('tenvra:reads');
         const result = await source.load(owner);
+        performance.mark('tenvra:read');
         if (current.ownerId !== owner) return;
         apply(result);
         setLoading(false);

@@ -3,7 +3,8 @@
 // motion mode of the star map showing 300 contacts at once, with the window focused and unfocused.
 //
 //   node bench/host/mapCpu.mjs            short windows (the default run of bench/run.sh)
-//   node bench/host/mapCpu.mjs --full     longer windows, each measured three times
+//   node bench/host/mapCpu.mjs --full     longer windows, each measured three times, at 60, 300 and 1 000 contacts
+//   TENVRA_BENCH_SIZES=60,1000 ...        contacts in the database (the map shows up to 300 of them)
 //   TENVRA_BINARY=/path/to/tenvra ...     another build, e.g. an earlier commit's
 //
 // Needs a display (xvfb-run) and xdotool, which takes the keyboard focus away from the window.
@@ -15,7 +16,12 @@ import Database from 'better-sqlite3';
 import { appBinary, fmt, median, openApp, pidOfChild, startDriver, treeCpuSeconds } from './common.mjs';
 
 const FULL = process.argv.includes('--full') || process.env.TENVRA_BENCH_FULL === '1';
-const CONTACTS = 300;
+const sizes = process.env.TENVRA_BENCH_SIZES
+  ? process.env.TENVRA_BENCH_SIZES.split(',').map(Number)
+  : FULL
+    ? [60, 300, 1000]
+    : [300];
+let CONTACTS = 300;
 const SETTLE_MS = FULL ? 3000 : 1500;
 const WINDOW_MS = FULL ? 10_000 : 3000;
 const REPEATS = FULL ? 3 : 1;
@@ -65,10 +71,12 @@ const click = async (app, xpath) => {
 const navButton = (n) => `(//button[contains(@class,'nav-button')])[${n}]`;
 const toolbarButton = (text) => `//div[contains(@class,'star-toolbar')]//button[normalize-space(.)='${text}']`;
 
+/** Up to 300 contacts at once on the map, the largest batch. */
 async function showAllContactsOnTheMap(app) {
+  if (CONTACTS <= 100) return;
   await click(app, toolbarButton('批 100'));
-  await click(app, `//button[@role='menuitemradio'][normalize-space(.)='${CONTACTS}']`);
-  await app.waitUntil(async () => (await app.execute(() => document.body.innerText)).includes(`批 ${CONTACTS}`));
+  await click(app, `//button[@role='menuitemradio'][normalize-space(.)='300']`);
+  await app.waitUntil(async () => (await app.execute(() => document.body.innerText)).includes('批 300'));
 }
 
 /** Frames the page asks the display for, counted from here on. */
@@ -126,63 +134,70 @@ async function measure(app, appPid, label, results) {
   );
 }
 
-const configDir = mkdtempSync(join(tmpdir(), 'tenvra-mapcpu-'));
-const { port, driver } = await startDriver(configDir);
-let app = await openApp(port);
-try {
-  await waitForShell(app);
-  const owner = await app.execute(() => localStorage.getItem('tenvra_device_id'));
-  await app.deleteSession();
-  await sleep(800);
-  seed(join(configDir, 'tenvra.db'), owner);
-  app = await openApp(port);
-  await waitForShell(app);
-  // The kernel keeps the first 15 characters of a process's name.
-  const appPid = pidOfChild(driver.pid, basename(appBinary).slice(0, 15));
-  if (!appPid) throw new Error('the app process was not found');
-  await countFrames(app);
+async function runSize() {
+  const configDir = mkdtempSync(join(tmpdir(), 'tenvra-mapcpu-'));
+  const { port, driver } = await startDriver(configDir);
+  let app = await openApp(port);
+  try {
+    await waitForShell(app);
+    const owner = await app.execute(() => localStorage.getItem('tenvra_device_id'));
+    await app.deleteSession();
+    await sleep(800);
+    seed(join(configDir, 'tenvra.db'), owner);
+    app = await openApp(port);
+    await waitForShell(app);
+    // The kernel keeps the first 15 characters of a process's name.
+    const appPid = pidOfChild(driver.pid, basename(appBinary).slice(0, 15));
+    if (!appPid) throw new Error('the app process was not found');
+    await countFrames(app);
 
-  console.log(
-    `star map idle cost: ${CONTACTS} contacts on the map, ${WINDOW_MS / 1000} s windows after ${SETTLE_MS / 1000} s, median of ${REPEATS}; CPU of the app's process tree, Xvfb not counted`,
-  );
-  // On a busy machine the app gets less CPU than it asks for, and an unthrottled loop shows fewer frames.
-  console.log(
-    `  load average before: ${loadavg()
-      .map((n) => n.toFixed(2))
-      .join(' ')}`,
-  );
-  const results = [];
-  await click(app, navButton(2));
-  await measure(app, appPid, 'contacts view (reference)', results);
+    console.log(
+      `star map idle cost: ${CONTACTS} contacts, ${Math.min(CONTACTS, 300)} on the map (${basename(appBinary)} ${appBinary}), ${WINDOW_MS / 1000} s windows after ${SETTLE_MS / 1000} s, median of ${REPEATS}; CPU of the app's process tree, Xvfb not counted`,
+    );
+    // On a busy machine the app gets less CPU than it asks for, and an unthrottled loop shows fewer frames.
+    console.log(
+      `  load average before: ${loadavg()
+        .map((n) => n.toFixed(2))
+        .join(' ')}`,
+    );
+    const results = [];
+    await click(app, navButton(2));
+    await measure(app, appPid, 'contacts view (reference)', results);
 
-  await click(app, navButton(1));
-  await app.$('canvas.star-canvas').waitForDisplayed({ timeout: 10_000 });
-  await showAllContactsOnTheMap(app);
-  for (const [mode, next] of [
-    ['⟳ 旋转', '◉ 呼吸'],
-    ['◉ 呼吸', '⏸\uFE0E 静止'],
-    ['⏸\uFE0E 静止', '⟳ 旋转'],
-  ]) {
-    await measure(app, appPid, `${mode}, focused`, results);
-    await setFocus(app, appPid, false);
-    await measure(app, appPid, `${mode}, unfocused`, results);
-    await setFocus(app, appPid, true);
-    await click(app, toolbarButton(mode));
-    await app.$(toolbarButton(next)).waitForDisplayed({ timeout: 5000 });
+    await click(app, navButton(1));
+    await app.$('canvas.star-canvas').waitForDisplayed({ timeout: 10_000 });
+    await showAllContactsOnTheMap(app);
+    for (const [mode, next] of [
+      ['⟳ 旋转', '◉ 呼吸'],
+      ['◉ 呼吸', '⏸\uFE0E 静止'],
+      ['⏸\uFE0E 静止', '⟳ 旋转'],
+    ]) {
+      await measure(app, appPid, `${mode}, focused`, results);
+      await setFocus(app, appPid, false);
+      await measure(app, appPid, `${mode}, unfocused`, results);
+      await setFocus(app, appPid, true);
+      await click(app, toolbarButton(mode));
+      await app.$(toolbarButton(next)).waitForDisplayed({ timeout: 5000 });
+    }
+    const reference = results[0].cpu;
+    const worst = (re) => Math.max(...results.filter((r) => re.test(r.label)).map((r) => r.cpu));
+    console.log(
+      `  load average after: ${loadavg()
+        .map((n) => n.toFixed(2))
+        .join(' ')}`,
+    );
+    console.log(
+      `  goals: still ≤ 0.05 (${fmt(worst(/静止/), 3)}); turning/breathing focused ≤ 0.3 (${fmt(worst(/(旋转|呼吸), focused/), 3)}), unfocused ≤ 0.1 (${fmt(worst(/(旋转|呼吸), unfocused/), 3)}); contacts view ${fmt(reference, 3)}`,
+    );
+  } finally {
+    await app.deleteSession().catch(() => undefined);
+    driver.kill();
+    await sleep(500);
+    rmSync(configDir, { recursive: true, force: true });
   }
-  const reference = results[0].cpu;
-  const worst = (re) => Math.max(...results.filter((r) => re.test(r.label)).map((r) => r.cpu));
-  console.log(
-    `  load average after: ${loadavg()
-      .map((n) => n.toFixed(2))
-      .join(' ')}`,
-  );
-  console.log(
-    `  goals: still ≤ 0.05 (${fmt(worst(/静止/), 3)}); turning/breathing focused ≤ 0.3 (${fmt(worst(/(旋转|呼吸), focused/), 3)}), unfocused ≤ 0.1 (${fmt(worst(/(旋转|呼吸), unfocused/), 3)}); contacts view ${fmt(reference, 3)}`,
-  );
-} finally {
-  await app.deleteSession().catch(() => undefined);
-  driver.kill();
-  await sleep(500);
-  rmSync(configDir, { recursive: true, force: true });
+}
+
+for (const size of sizes) {
+  CONTACTS = size;
+  await runSize();
 }

@@ -44,7 +44,11 @@ async function benchSize(count) {
   const configDir = mkdtempSync(join(tmpdir(), 'tenvra-net-'));
   const { port, driver } = await startDriver(configDir);
   try {
-    const { file, owner } = await seedAfterFirstStart(port, configDir, count);
+    // The empty app's memory, settled like the figures below, is what the map's is read against.
+    const { file, owner, empty } = await seedAfterFirstStart(port, configDir, count, async () => {
+      await sleep(6000);
+      return treePssMiB(driver.pid);
+    });
     const shellMs = shellReadMs(file, owner);
 
     const t0 = Date.now();
@@ -52,6 +56,7 @@ async function benchSize(count) {
     await app.setTimeout({ script: 600_000 });
     const shown = await app.executeAsync(page.waitForShell);
     const startWall = Date.now() - t0;
+    const trace = await app.executeAsync(page.startTrace);
     await sleep(1500);
 
     const map = await app.executeAsync(page.frameRate, 3000);
@@ -85,6 +90,10 @@ async function benchSize(count) {
     console.log(
       `  start → data shown: page ${fmt(shown, 0)} ms after navigation, ${fmt(startWall, 0)} ms from the session request; sqlite3 shell reads the same in ${fmt(shellMs, 0)} ms; ratio ${fmt(shown / shellMs, 2)}× (goal ≤ 2×; before ${before.start[n]})`,
     );
+    const at = (v) => (v === null || v === undefined || !Number.isFinite(v) ? '—' : fmt(v, 0));
+    console.log(
+      `  start split, ms after navigation: page fetched ${at(trace.document)}, parsed ${at(trace.parsed)}, script and styles fetched ${at(trace.scriptFetched)} / ${at(trace.styleFetched)}, script evaluated ${at(trace.script)}, backend chosen ${at(trace.backend)}, shell up ${at(trace.shell)}, local store open ${at(trace.source)}, first reads ${at(trace.reads)} → ${at(trace.read)} (${at(trace.read - trace.reads)} ms), ${trace.fontFiles} font files by then (last ${at(trace.fonts)}), map laid out ${at(trace.layout)} → ${at(trace.laidOut)}, first map ${at(trace.mapStart)} → ${at(trace.map)}, data shown ${at(shown)}`,
+    );
     console.log(
       `  star map, 100 per page: ${fmt(map.fps)} fps, ${fmt(map.scriptMs)} ms of frame script (goal ≥ 55 fps, ≤ 8 ms; before ${before.map[n]})`,
     );
@@ -100,6 +109,9 @@ async function benchSize(count) {
     );
     console.log(
       `  memory once settled, PSS of the process tree: map alone ${fmt(mapPss)} MiB, table open ${fmt(tablePss)} MiB; ratio ${fmt(tablePss / mapPss, 2)}× (goal ≤ 1.3×; before 4.1 GB with the table at 50 000)`,
+    );
+    console.log(
+      `  memory beside the empty app: empty ${fmt(empty)} MiB, map alone ${fmt(mapPss)} MiB = ${fmt(mapPss / empty, 2)}× (goal ≤ 1.25×)`,
     );
   } finally {
     driver.kill();

@@ -16,6 +16,40 @@ export function waitForShell(done) {
   check();
 }
 
+/**
+ * Where the start went, milliseconds after navigation: the page and its files fetched, the
+ * script evaluated, the backend chosen, the first reads, the fonts fetched by then, the first map.
+ */
+export function startTrace(done) {
+  const nav = performance.getEntriesByType('navigation')[0];
+  // The last mark of a name before the data was shown: the map is laid out again once the data is in.
+  const marks = (name) => performance.getEntriesByName(name, 'mark').map((m) => m.startTime);
+  const mark = (name) => marks(name)[0] ?? null;
+  const lastMark = (name) => marks(name).at(-1) ?? null;
+  const files = performance.getEntriesByType('resource');
+  const lastEnd = (re, before = Infinity) =>
+    Math.max(0, ...files.filter((f) => re.test(f.name) && f.startTime < before).map((f) => f.responseEnd));
+  const readDone = mark('tenvra:read') ?? Infinity;
+  done({
+    document: nav?.responseEnd ?? null,
+    parsed: nav?.domInteractive ?? null,
+    scriptFetched: lastEnd(/\.js(\?|$)/),
+    styleFetched: lastEnd(/\.css(\?|$)/),
+    script: mark('tenvra:script'),
+    backend: mark('tenvra:backend'),
+    shell: mark('tenvra:shell'),
+    source: mark('tenvra:source'),
+    reads: mark('tenvra:reads'),
+    read: mark('tenvra:read'),
+    fonts: lastEnd(/\.woff2?(\?|$)/, readDone),
+    fontFiles: files.filter((f) => /\.woff2?(\?|$)/.test(f.name) && f.startTime < readDone).length,
+    layout: lastMark('tenvra:layout'),
+    laidOut: lastMark('tenvra:laid-out'),
+    mapStart: mark('tenvra:map-start'),
+    map: mark('tenvra:map'),
+  });
+}
+
 /** Frames per second and the script time per frame of animation-frame callbacks, over `ms`. */
 export function frameRate(ms, done) {
   const original = window.requestAnimationFrame;

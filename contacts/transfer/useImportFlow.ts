@@ -6,14 +6,8 @@ import { newId, now } from '../../data/records';
 import type { ImportChange } from '../../shell/transferHandlers';
 import { type ColumnMap, mapIsUsable } from './csvLayouts';
 import { buildImport, previewImport, type DuplicateChoice, type ImportPreview } from './importPlan';
-import {
-  csvToDraftsInSteps,
-  loadFile,
-  parseVcardsInSteps,
-  readCsvTable,
-  type CsvTable,
-  type LoadedFile,
-} from './readImport';
+import { parseVcardsOffThread } from './parseOffThread';
+import { csvToDraftsInSteps, loadFile, readCsvTable, type CsvTable, type LoadedFile } from './readImport';
 
 export type ImportStep =
   | { step: 'reading'; done: number; total: number }
@@ -63,7 +57,7 @@ export function useImportFlow({ file, contacts, categories, reminders, ownerId, 
       const loaded = await loadFile(file);
       performance.mark('import:loaded');
       if (loaded.kind === 'vcard') {
-        const parsed = await parseVcardsInSteps(loaded.text, (d, t) => live && progress(d, t));
+        const parsed = await parseVcardsOffThread(loaded.text, (d, t) => live && progress(d, t));
         if (live) toPreview(loaded, parsed);
         return;
       }

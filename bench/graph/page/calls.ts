@@ -188,6 +188,35 @@ export async function measureCalls(): Promise<Record<string, number>> {
     'full-view drawImage (opaque-ish)': () => {
       ctx.drawImage(big, 0, 0);
     },
+    // A whole layer kept as a picture and turned with the map, in place of redrawing it.
+    'full-view drawImage, turned 0.01 rad': () => {
+      ctx.setTransform(Math.cos(0.01), Math.sin(0.01), -Math.sin(0.01), Math.cos(0.01), W / 2, H / 2);
+      ctx.drawImage(big, -W / 2, -H / 2);
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+    },
+    // The centre glow and ring fills: large gradient discs, rotation-invariant.
+    'full-view radial gradient disc r=460': () => {
+      const g = ctx.createRadialGradient(W / 2, H / 2, 0, W / 2, H / 2, 460);
+      g.addColorStop(0, 'rgba(230,180,80,0.07)');
+      g.addColorStop(1, 'rgba(230,180,80,0)');
+      ctx.fillStyle = g;
+      ctx.beginPath();
+      ctx.arc(W / 2, H / 2, 460, 0, 7);
+      ctx.fill();
+    },
+    // Edges of one colour and dash batched into one path: the cost per edge.
+    'solid curve in a path of 30, per curve': (i) => {
+      if (i % 30 !== 0) return;
+      ctx.strokeStyle = 'rgba(74,163,223,0.5)';
+      ctx.lineWidth = 1.5;
+      ctx.beginPath();
+      for (let j = 0; j < 30; j++) {
+        const [x, y] = at(i + j);
+        ctx.moveTo(W / 2, H / 2);
+        ctx.quadraticCurveTo((W / 2 + x) / 2 + 20, (H / 2 + y) / 2 - 20, x, y);
+      }
+      ctx.stroke();
+    },
   };
   const kept: ImageBitmap[] = [];
   let transferred: ImageBitmap | null = null;

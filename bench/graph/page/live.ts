@@ -111,6 +111,9 @@ export interface LiveResult {
   scriptP95: number;
   frames: number;
   sections?: Record<string, number>;
+  /** The first frame: its script, and its steps when timed (fonts and pictures are new then). */
+  firstFrameMs?: number;
+  firstSections?: Record<string, number>;
   sprites?: string;
 }
 
@@ -125,6 +128,7 @@ export function runLive(
   const timed = query.get('sections') === '1' || skip.size > 0;
   const totals: Record<string, number> = {};
   const script: number[] = [];
+  let firstSections: Record<string, number> | undefined;
   return new Promise((done) => {
     let start = 0;
     const frame = (now: number) => {
@@ -140,6 +144,7 @@ export function runLive(
       else draw(state, ctx);
       advancePulses(state);
       script.push(performance.now() - t0);
+      if (script.length === 1 && timed) firstSections = { ...totals };
       if (now - start < ms) {
         requestAnimationFrame(frame);
         return;
@@ -155,6 +160,8 @@ export function runLive(
         scriptP95: sorted[Math.floor(sorted.length * 0.95)] ?? 0,
         frames: script.length,
         sections,
+        firstFrameMs: script[0],
+        firstSections,
         sprites: `${JSON.stringify(spriteCounts())}, OffscreenCanvas ${typeof OffscreenCanvas}`,
       });
     };

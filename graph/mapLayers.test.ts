@@ -1,0 +1,169 @@
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { draw, edgeLayer, originLayer } from './draw';
+import { setLayerSurfaceMaker } from './mapLayers';
+import { createMapState, installNodes, type MapState } from './mapState';
+import { buildStarNodes } from './network';
+import type { Surface } from './spriteCache';
+import { seededRandom } from './harness/fixture';
+import { contact } from '../test/fixtures';
+
+/** A 2D context that draws nothing and counts the pictures copied onto it. */
+function countingContext() {
+  const copies = { drawImage: 0 };
+  const gradient = { addColorStop() {} };
+  const target: Record<string, unknown> = {
+    drawImage: () => copies.drawImage++,
+    measureText: (t: string) => ({ width: t.length * 7 }),
+    createRadialGradient: () => gradient,
+    createLinearGradient: () => gradient,
+  };
+  const ctx = new Proxy(target, {
+    get: (obj, key: string) => (key in obj ? obj[key] : () => undefined),
+    set: (obj, key: string, value) => {
+      obj[key] = value;
+      return true;
+    },
+  });
+  return { ctx: ctx as unknown as CanvasRenderingContext2D, copies };
+}
+
+const NOW = Date.parse('2026-03-01T00:00:00Z');
+
+function mapOf(count: number, seed = 2): MapState {
+  const state = createMapState(seededRandom(1));
+  const contacts = Array.from({ length: count }, (_, i) =>
+    contact({ id: `c${i}`, name: `人${i}`, strength: 99 - i, category_id: i % 3 === 0 ? 'k1' : null }),
+  );
+  installNodes(state, buildStarNodes(contacts, 2, [], seededRandom(seed), NOW), seededRandom(3));
+  state.catColor = { k1: '#34c759' };
+  state.mode = 'breathe';
+  return state;
+}
+
+beforeEach(() =>
+  setLayerSurfaceMaker(
+    (width, height) => ({ width, height, getContext: () => countingContext().ctx }) as unknown as Surface,
+  ),
+);
+afterEach(() => setLayerSurfaceMaker(null));
+
+/** Draws `frames` frames of a map as the loop does, breathing advancing the clock. */
+function frames(state: MapState, count: number) {
+  const { ctx } = countingContext();
+  for (let i = 0; i < count; i++) {
+    state.time += 0.005;
+    if (state.mode === 'rotate') state.angle += 0.00045;
+    draw(state, ctx);
+  }
+}
+
+describe('kept layers of the map', () => {
+  it.each<[string, (s: MapState) => void, number, number]>([
+    ['nothing but the breathing', () => {}, 0, 0],
+    [
+      'the view resized',
+      (s) => {
+        s.w += 40;
+      },
+      1,
+      1,
+    ],
+    [
+      'a pan',
+      (s) => {
+        s.camera.x += 12;
+      },
+      1,
+      1,
+    ],
+    [
+      'a zoom',
+      (s) => {
+        s.camera.s *= 1.1;
+      },
+      1,
+      1,
+    ],
+    [
+      'a new pixel ratio',
+      (s) => {
+        s.dpr = 2;
+      },
+      1,
+      1,
+    ],
+    [
+      'new data: another node list',
+      (s) => {
+        const camera = { ...s.camera };
+        installNodes(s, mapOf(30, 7).nodes, seededRandom(4));
+        // A rebuild fits the camera again; held here, so that only the data changes.
+        s.camera = camera;
+      },
+      0,
+      1,
+    ],
+    [
+      'a node moved by a drag',
+      (s) => {
+        s.nodes[3]!.px += 5;
+      },
+      0,
+      1,
+    ],
+    [
+      'a category recoloured',
+      (s) => {
+        s.catColor = { k1: '#e0504f' };
+      },
+      0,
+      1,
+    ],
+    [
+      'a category filter',
+      (s) => {
+        s.categoryFilter = 'k1';
+      },
+      0,
+      1,
+    ],
+    [
+      'a node hovered',
+      (s) => {
+        s.hoveredId = s.nodes[0]!.id;
+      },
+      0,
+      1,
+    ],
+  ])('after %s, paints again exactly the layers that show it', (_what, change, origin, edges) => {
+    const state = mapOf(30);
+    frames(state, 3);
+    const before = { origin: originLayer.paints, edges: edgeLayer.paints };
+    change(state);
+    frames(state, 5);
+    expect(originLayer.paints - before.origin).toBe(origin);
+    expect(edgeLayer.paints - before.edges).toBe(edges);
+  });
+
+  it('keeps the glow layer while the map turns, but paints no edge layer that the turn would outdate', () => {
+    const state = mapOf(30);
+    state.mode = 'rotate';
+    const painted = { origin: originLayer.paints, edges: edgeLayer.paints };
+    frames(state, 20);
+    expect(originLayer.paints - painted.origin).toBe(1);
+    expect(edgeLayer.paints - painted.edges).toBe(0);
+  });
+
+  it('draws everything in place, painting no layer, while the view changes every frame', () => {
+    const state = mapOf(30);
+    const { ctx, copies } = countingContext();
+    const painted = { origin: originLayer.paints, edges: edgeLayer.paints };
+    for (let i = 0; i < 10; i++) {
+      state.camera.s *= 1.02;
+      draw(state, ctx);
+    }
+    expect(originLayer.paints - painted.origin).toBe(0);
+    expect(edgeLayer.paints - painted.edges).toBe(0);
+    expect(copies.drawImage).toBe(0);
+  });
+});
