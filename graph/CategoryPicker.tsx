@@ -38,11 +38,13 @@ export function CategoryPicker({ value, categories, catColor, onChange, onCreate
   // The menu lives at the end of the page: the keyboard is taken there when it opens (to the
   // current category, else the first entry) and brought back to the chip when it closes.
   const menuItems = () => [...(menuRef.current?.querySelectorAll<HTMLElement>('[role="menuitem"]') ?? [])];
+  // Hidden until it has been placed, and a hidden entry cannot take focus.
+  const placed = place !== null;
   useEffect(() => {
-    if (!open) return;
+    if (!open || !placed) return;
     const items = menuItems();
     (items.find((el) => el.classList.contains('cat-menu-row-current')) ?? items[0])?.focus({ preventScroll: true });
-  }, [open]);
+  }, [open, placed]);
   const closeToChip = () => {
     setOpen(false);
     setFormShown(false);
