@@ -112,6 +112,49 @@ describe('useModal', () => {
   });
 });
 
+function TwoLayers({ upper }: { upper: boolean }) {
+  return (
+    <>
+      <div className="layer-dialogs">
+        <Dialog onClose={() => undefined} />
+      </div>
+      <div className="layer-palette">
+        {upper ? (
+          <div role="dialog" aria-label="上层">
+            <UpperWindow />
+          </div>
+        ) : null}
+      </div>
+    </>
+  );
+}
+
+function UpperWindow() {
+  const ref = useRef<HTMLDivElement>(null);
+  const onKeyDown = useModal(ref);
+  return (
+    <div ref={ref} onKeyDown={onKeyDown}>
+      <input aria-label="搜索" />
+    </div>
+  );
+}
+
+describe('a window above another', () => {
+  it('lifts the inertness the first put on its branch, and puts it back when it closes', () => {
+    const view = render(<TwoLayers upper={false} />);
+    const lower = document.querySelector('.layer-dialogs')!;
+    const upperLayer = document.querySelector('.layer-palette')!;
+    expect(upperLayer).toHaveAttribute('inert');
+    view.rerender(<TwoLayers upper />);
+    expect(upperLayer).not.toHaveAttribute('inert');
+    expect(lower).toHaveAttribute('inert');
+    expect(screen.getByRole('textbox', { name: '搜索' })).toHaveFocus();
+    view.rerender(<TwoLayers upper={false} />);
+    expect(upperLayer).toHaveAttribute('inert');
+    expect(lower).not.toHaveAttribute('inert');
+  });
+});
+
 function Panel({ shown }: { shown: string | null }) {
   const ref = useRef<HTMLElement>(null);
   usePanelFocus(ref, shown);

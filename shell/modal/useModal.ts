@@ -6,10 +6,19 @@ import { tabbables, wrapTarget } from './focusOrder';
 /** Elements marked with this attribute stay live beside a modal window (the toast line). */
 export const keepLiveAttribute = 'data-modal-keep';
 
-/** Makes every element outside `node` inert (up to the body); returns what undoes it. */
+/**
+ * Makes every element outside `node` inert (up to the body); returns what undoes it. A window
+ * opened above another (the palette over a dialog) lifts the inertness the first put on its own
+ * branch, and puts it back when it closes.
+ */
 export function inertOutside(node: HTMLElement): () => void {
   const made: HTMLElement[] = [];
+  const lifted: HTMLElement[] = [];
   for (let el: HTMLElement | null = node; el && el.parentElement && el !== document.body; el = el.parentElement) {
+    if (el.hasAttribute('inert')) {
+      el.removeAttribute('inert');
+      lifted.push(el);
+    }
     for (const sibling of el.parentElement.children) {
       if (sibling === el || !(sibling instanceof HTMLElement)) continue;
       if (sibling.hasAttribute('inert') || sibling.hasAttribute(keepLiveAttribute)) continue;
@@ -18,7 +27,10 @@ export function inertOutside(node: HTMLElement): () => void {
       made.push(sibling);
     }
   }
-  return () => made.forEach((el) => el.removeAttribute('inert'));
+  return () => {
+    made.forEach((el) => el.removeAttribute('inert'));
+    lifted.forEach((el) => el.setAttribute('inert', ''));
+  };
 }
 
 /** Gives focus back to `el` when it is still on the page and can take it. */
@@ -28,8 +40,9 @@ export function restoreFocus(el: Element | null): void {
   el.focus({ preventScroll: true });
 }
 
-/** The first element to focus: one marked autofocus, else the first Tab stop, else the window itself. */
+/** The first element to focus: the window or an element in it marked autofocus, else the first Tab stop, else the window. */
 function initialTarget(node: HTMLElement): HTMLElement {
+  if (node.hasAttribute('data-autofocus')) return node;
   const marked = node.querySelector<HTMLElement>('[autofocus], [data-autofocus]');
   if (marked) return marked;
   const first = tabbables(node)[0];
