@@ -168,4 +168,25 @@ describe('the daily loop by keyboard', () => {
     await expectFocus('.ct-row[data-index="1"]');
     expect(await app.$$('[role="dialog"]').length).toBe(0);
   });
+
+  test('the account menu opens the sign-in window, which keeps Tab inside and closes on Escape', async () => {
+    await tabTo('.user-button', true);
+    await expectFocus('.user-button');
+    await app.keys(['ArrowUp']);
+    await expectFocus('.user-menu [role="menuitem"]');
+    await screenshot(app, 'keyboard-account-menu');
+    await app.keys(['Enter']);
+    await app.$('.signin-card').waitForDisplayed({ timeout: 5_000 });
+    const insideCard = () => app.execute(() => !!document.activeElement?.closest('.signin-card'));
+    await app.waitUntil(insideCard, { timeout: 5_000, timeoutMsg: 'focus did not move into the sign-in window' });
+    await screenshot(app, 'keyboard-signin');
+    // Nothing behind the window is reached, however often Tab is pressed.
+    for (let i = 0; i < 12; i++) {
+      await app.keys(['Tab']);
+      expect(await insideCard()).toBe(true);
+    }
+    await app.keys(['Escape']);
+    await app.$('.signin-card').waitForDisplayed({ reverse: true, timeout: 5_000 });
+    await expectFocus('.user-button');
+  });
 });
