@@ -31,7 +31,8 @@ const contacts = [
 ];
 
 beforeAll(async () => {
-  await driver.start(chineseLocale());
+  // A backend address (never called: nobody signs in here) so that the sign-in screen shows its form.
+  await driver.start({ ...chineseLocale(), TENVRA_BACKEND_URL: 'http://127.0.0.1:9', TENVRA_BACKEND_KEY: 'a11y' });
   ({ app } = await openWithContacts(driver, contacts, categories));
   await app.setWindowRect(null, null, 1280, 820);
   await app.$('canvas.star-canvas').waitForDisplayed({ timeout: 10_000 });
@@ -106,8 +107,9 @@ describe('axe-core finds nothing critical or serious', () => {
     await app.$('.sp-close').click();
     await app.$('.user-button').click();
     await app.$("//button[@role='menuitem']").click();
-    await shown('.signin-card');
+    await shown('.signin-card input[type="email"], .signin-card input');
     await expectClean('sign-in');
+    await screenshot(app, 'a11y-signin-form');
     await chord(app, 'Escape');
     await app.$('.signin-card').waitForDisplayed({ reverse: true, timeout: 5_000 });
   });
