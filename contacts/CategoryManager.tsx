@@ -36,7 +36,7 @@ export function CategoryManager({ categories, counts, onClose, onUpdate, onDelet
   };
 
   return (
-    <ModalCard title="管理分类" maxWidth={448} onClose={onClose}>
+    <ModalCard title="管理分类" maxWidth={448} onClose={onClose} onEscape={onClose}>
       <div className="cm-list">
         {categories.length === 0 && <div className="cm-empty">还没有分类</div>}
         {categories.map((category) => (

@@ -1,4 +1,5 @@
 import { useLayoutEffect, useRef, useState } from 'react';
+import { usePanelFocus } from '../shell/modal/useModal';
 import type { CatColor, Category, Contact, ContactPatch, ReminderSetting } from '../data/records';
 import type { CreateCategory } from '../graph/CategoryPicker';
 import { aiClient, type AiResult } from '../insights/aiClient';
@@ -50,6 +51,8 @@ export function ContactDetailPanel(props: ContactDetailPanelProps) {
   useLayoutEffect(() => {
     shown.current = contact;
   });
+  const cardRef = useRef<HTMLElement>(null);
+  usePanelFocus(cardRef, contact?.id ?? null);
 
   // A summary belongs to the contact it was asked for; another contact starts with an empty box.
   const current = contact && summary?.contactId === contact.id ? summary : null;
@@ -95,7 +98,7 @@ export function ContactDetailPanel(props: ContactDetailPanelProps) {
     <>
       <div className={`dp-layer${contact ? ' dp-layer-open' : ''}`}>
         {contact && (
-          <aside className="dp-card glass-strong" aria-label={contact.name || '联系人'}>
+          <aside ref={cardRef} className="dp-card glass-strong" aria-label={contact.name || '联系人'} tabIndex={-1}>
             <button type="button" className="dp-close" aria-label="关闭" onClick={onClose}>
               ✕
             </button>

@@ -1,4 +1,4 @@
-import { memo } from 'react';
+import { memo, type KeyboardEvent } from 'react';
 import { contactColor, strengthColor, type CatColor, type Category, type Contact } from '../data/records';
 import { CategoryPicker, type CreateCategory } from '../graph/CategoryPicker';
 import { avatarGradient, avatarInitial, roleCompanyLine } from './contactText';
@@ -17,6 +17,10 @@ interface ContactRowProps {
   onSelect: (contact: Contact) => void;
   onAssign: (contactId: string, categoryId: string | null) => void;
   onCreate?: CreateCategory;
+  /** The one row that Tab reaches; the arrow keys move it. */
+  active: boolean;
+  onRowKey: (index: number, key: string) => boolean;
+  onRowFocus: (index: number) => void;
 }
 
 function ContactRowView({
@@ -30,15 +34,31 @@ function ContactRowView({
   onSelect,
   onAssign,
   onCreate,
+  active,
+  onRowKey,
+  onRowFocus,
 }: ContactRowProps) {
   const color = contactColor(contact, catColor);
   const barColor = strengthColor(contact.strength);
+  // Keys on the row itself: those in its tick box or category chip stay theirs.
+  const onKeyDown = (e: KeyboardEvent<HTMLTableRowElement>) => {
+    if (e.target !== e.currentTarget || e.altKey || e.ctrlKey || e.metaKey) return;
+    if (e.key === 'Enter') onSelect(contact);
+    else if (e.key === ' ') onToggle(contact.id);
+    else if (!onRowKey(index, e.key)) return;
+    e.preventDefault();
+  };
   return (
     <tr
       ref={measureRef}
       data-index={index}
       className={`ct-row${ticked ? ' ct-row-ticked' : ''}`}
+      tabIndex={active ? 0 : -1}
       onClick={() => onSelect(contact)}
+      onKeyDown={onKeyDown}
+      onFocus={(e) => {
+        if (e.target === e.currentTarget) onRowFocus(index);
+      }}
     >
       <td
         className="ct-tick-cell"

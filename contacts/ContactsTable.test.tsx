@@ -157,3 +157,41 @@ describe('ContactsTable', () => {
     });
   });
 });
+
+describe('ContactsTable by keyboard', () => {
+  it('reaches one row with Tab, walks rows with the arrows, opens with Enter and ticks with Space', async () => {
+    const { user, onSelect } = setup();
+    // One Tab stop for the rows: the first row until another is focused.
+    expect(rowOf('Ann')).toHaveAttribute('tabindex', '0');
+    expect(rowOf('Cai')).toHaveAttribute('tabindex', '-1');
+    rowOf('Ann').focus();
+    await user.keyboard('{ArrowDown}');
+    expect(rowOf('Cai')).toHaveFocus();
+    expect(rowOf('Cai')).toHaveAttribute('tabindex', '0');
+    expect(rowOf('Ann')).toHaveAttribute('tabindex', '-1');
+    await user.keyboard('{End}');
+    expect(rowOf('Bob')).toHaveFocus();
+    await user.keyboard('{Enter}');
+    expect(onSelect).toHaveBeenCalledWith(contacts[1]);
+    await user.keyboard(' ');
+    expect(within(rowOf('Bob')).getByRole('checkbox')).toHaveAttribute('aria-checked', 'true');
+    expect(screen.getByRole('toolbar', { name: '批量操作' })).toHaveTextContent('已选 1 人');
+    expect(onSelect).toHaveBeenCalledTimes(1);
+  });
+
+  it('sorts by a heading and says which way', async () => {
+    const { user } = setup();
+    const heading = (name: string) => screen.getByRole('columnheader', { name: new RegExp(name) });
+    expect(heading('强度')).toHaveAttribute('aria-sort', 'descending');
+    expect(heading('姓名')).not.toHaveAttribute('aria-sort');
+    await user.click(screen.getByRole('button', { name: /次数/ }));
+    expect(heading('次数')).toHaveAttribute('aria-sort', 'descending');
+    expect(heading('强度')).not.toHaveAttribute('aria-sort');
+    expect(names()).toEqual(['Bob', 'Ann', 'Cai']);
+    await user.click(screen.getByRole('button', { name: /姓名/ }));
+    expect(heading('姓名')).toHaveAttribute('aria-sort', 'ascending');
+    expect(names()).toEqual(['Ann', 'Bob', 'Cai']);
+    await user.click(screen.getByRole('button', { name: /姓名/ }));
+    expect(names()).toEqual(['Cai', 'Bob', 'Ann']);
+  });
+});

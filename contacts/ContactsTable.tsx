@@ -6,8 +6,14 @@ import { TransferButtons } from './transfer/TransferButtons';
 import {
   allVisibleTicked,
   countLine,
+  defaultSort,
   headingTick,
+  nextSort,
   prepareSearchTexts,
+  rowKeyTarget,
+  sortRows,
+  type SortKey,
+  type TableSort,
   tickedInList,
   toggleTick,
   visibleContacts,
@@ -47,7 +53,35 @@ export function ContactsTable({
 
   // At 50 000 contacts the first keystroke would otherwise lower-case and join every record's fields.
   useEffect(() => prepareSearchTexts(contacts), [contacts]);
-  const visible = useMemo(() => visibleContacts(contacts, query), [contacts, query]);
+  const [sort, setSort] = useState<TableSort>(defaultSort);
+  const matching = useMemo(() => visibleContacts(contacts, query), [contacts, query]);
+  const visible = useMemo(() => sortRows(matching, sort), [matching, sort]);
+  // The row Tab reaches, by id so that it survives a new order; the first row until one is focused.
+  const [activeId, setActiveId] = useState<string | null>(null);
+  const found = activeId === null ? -1 : visible.findIndex((c) => c.id === activeId);
+  const activeIndex = found < 0 ? 0 : found;
+  const [focusRequest, setFocusRequest] = useState<{ index: number } | null>(null);
+  const onRowKey = useCallback(
+    (index: number, key: string) => {
+      const target = rowKeyTarget(key, index, visible.length);
+      if (target === null) return false;
+      setActiveId(visible[target]!.id);
+      setFocusRequest({ index: target });
+      return true;
+    },
+    [visible],
+  );
+  const onRowFocus = useCallback((index: number) => setActiveId(visible[index]?.id ?? null), [visible]);
+  const sortHeading = (key: SortKey, label: string, className?: string) => (
+    <th className={className} aria-sort={sort.key === key ? (sort.descending ? 'descending' : 'ascending') : undefined}>
+      <button type="button" className="ct-sort" onClick={() => setSort((s) => nextSort(s, key))}>
+        {label}
+        <span className="ct-sort-mark" aria-hidden="true">
+          {sort.key === key ? (sort.descending ? '↓' : '↑') : ''}
+        </span>
+      </button>
+    </th>
+  );
   const batchIds = useMemo(() => tickedInList(contacts, ticked), [contacts, ticked]);
   const headingTicked = allVisibleTicked(visible, ticked);
   const toggleRow = useCallback((id: string) => setTicked((t) => toggleTick(t, id)), []);
@@ -99,12 +133,12 @@ export function ContactsTable({
                   onToggle={() => setTicked((t) => headingTick(visible, t))}
                 />
               </th>
-              <th>姓名</th>
+              {sortHeading('name', '姓名')}
               <th>职位 / 公司</th>
               <th>行业</th>
               <th>分类</th>
-              <th className="ct-num">次数</th>
-              <th>强度</th>
+              {sortHeading('interaction_count', '次数', 'ct-num')}
+              {sortHeading('strength', '强度')}
             </tr>
           </thead>
           <VirtualRows
@@ -117,6 +151,10 @@ export function ContactsTable({
             onSelect={onSelect}
             onAssign={onAssign}
             onCreate={onCreate}
+            activeIndex={activeIndex}
+            focusRequest={focusRequest}
+            onRowKey={onRowKey}
+            onRowFocus={onRowFocus}
           />
         </table>
         {visible.length === 0 && <div className="ct-none">没有匹配的联系人</div>}

@@ -12,7 +12,7 @@ interface ProfileSectionProps {
 export function ProfileSection({ contact, fillBusy, onFill, onSave }: ProfileSectionProps) {
   return (
     <section className="dp-section">
-      <h3 className="dp-heading">档案</h3>
+      <h2 className="dp-heading">档案</h2>
       {canFill(contact) && (
         <button type="button" className="dp-fill" disabled={fillBusy} onClick={onFill}>
           {fillBusy ? (

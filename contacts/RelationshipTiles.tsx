@@ -15,7 +15,7 @@ export function RelationshipTiles({ contact }: RelationshipTilesProps) {
   ];
   return (
     <section className="dp-section">
-      <h3 className="dp-heading">关系</h3>
+      <h2 className="dp-heading">关系</h2>
       <div className="dp-tiles">
         {tiles.map((tile) => (
           <div key={tile.label} className="dp-tile">

@@ -11,7 +11,7 @@ export function ReminderSection({ reminder, onChange }: ReminderSectionProps) {
   const frequency = reminderFrequency(reminder);
   return (
     <section className="dp-section">
-      <h3 className="dp-heading">定时提醒</h3>
+      <h2 className="dp-heading">定时提醒</h2>
       <div className="dp-box">
         <div className="dp-reminder-line">
           <span>定期提醒联系</span>

@@ -1,6 +1,7 @@
 // The table's body: only the rows near the scrolled window are mounted; spacer rows above and
 // below keep the scroll height, so the sticky heading and the table's own layout stay as they are.
 import { useVirtualizer } from '@tanstack/react-virtual';
+import { useEffect } from 'react';
 import type { CatColor, Category, Contact } from '../data/records';
 import type { CreateCategory } from '../graph/CategoryPicker';
 import { ContactRow } from './ContactRow';
@@ -21,6 +22,12 @@ interface VirtualRowsProps {
   onSelect: (contact: Contact) => void;
   onAssign: (contactId: string, categoryId: string | null) => void;
   onCreate?: CreateCategory;
+  /** The row that Tab reaches. */
+  activeIndex: number;
+  /** A row to bring into view and focus; a new object for every request. */
+  focusRequest: { index: number } | null;
+  onRowKey: (index: number, key: string) => boolean;
+  onRowFocus: (index: number) => void;
 }
 
 const estimateSize = () => estimatedRowHeight;
@@ -46,6 +53,10 @@ export function VirtualRows({
   onSelect,
   onAssign,
   onCreate,
+  activeIndex,
+  focusRequest,
+  onRowKey,
+  onRowFocus,
 }: VirtualRowsProps) {
   const virtualizer = useVirtualizer({
     count: rows.length,
@@ -57,6 +68,22 @@ export function VirtualRows({
     paddingStart: headingHeight,
     overscan: 12,
   });
+  // The row may not be mounted yet: scroll it into the window, then focus it once it is there.
+  useEffect(() => {
+    if (!focusRequest || !scrollElement) return;
+    const { index } = focusRequest;
+    virtualizer.scrollToIndex(index, { align: 'auto' });
+    let tries = 0;
+    let frame = 0;
+    const focusRow = () => {
+      const row = scrollElement.querySelector<HTMLElement>(`tr[data-index="${index}"]`);
+      if (row) row.focus({ preventScroll: false });
+      else if (++tries < 10) frame = requestAnimationFrame(focusRow);
+    };
+    focusRow();
+    return () => cancelAnimationFrame(frame);
+  }, [focusRequest, scrollElement, virtualizer]);
+
   const items = virtualizer.getVirtualItems();
   const first = items[0];
   const last = items[items.length - 1];
@@ -81,6 +108,9 @@ export function VirtualRows({
             onSelect={onSelect}
             onAssign={onAssign}
             onCreate={onCreate}
+            active={item.index === activeIndex}
+            onRowKey={onRowKey}
+            onRowFocus={onRowFocus}
           />
         );
       })}

@@ -4,6 +4,10 @@ import {
   allVisibleTicked,
   contactSearchText,
   countLine,
+  defaultSort,
+  nextSort,
+  rowKeyTarget,
+  sortRows,
   headingTick,
   strengthBarPercent,
   tickedInList,
@@ -108,4 +112,42 @@ it.each([
   [100, 100],
 ])('strength %i draws a bar %i %% wide', (strength, width) => {
   expect(strengthBarPercent(strength)).toBe(width);
+});
+
+describe('column order and row keys', () => {
+  const rows = [
+    contact({ id: 'a', name: '张伟', strength: 80, interaction_count: 3 }),
+    contact({ id: 'b', name: '艾琳', strength: 60, interaction_count: 9 }),
+    contact({ id: 'c', name: '李娜', strength: 60, interaction_count: 3 }),
+  ];
+  const names = (list: readonly { name: string | null }[]) => list.map((c) => c.name);
+
+  it.each([
+    [{ key: 'strength', descending: true }, ['张伟', '艾琳', '李娜']],
+    [{ key: 'strength', descending: false }, ['艾琳', '李娜', '张伟']],
+    [{ key: 'name', descending: false }, ['艾琳', '李娜', '张伟']],
+    [{ key: 'name', descending: true }, ['张伟', '李娜', '艾琳']],
+    [{ key: 'interaction_count', descending: true }, ['艾琳', '张伟', '李娜']],
+  ] as const)('sorts by %o, ties keep their order', (sort, expected) => {
+    expect(names(sortRows(rows, sort))).toEqual(expected);
+  });
+
+  it('a heading click picks its column, then reverses it', () => {
+    expect(nextSort(defaultSort, 'strength')).toEqual({ key: 'strength', descending: false });
+    expect(nextSort(defaultSort, 'name')).toEqual({ key: 'name', descending: false });
+    expect(nextSort(defaultSort, 'interaction_count')).toEqual({ key: 'interaction_count', descending: true });
+  });
+
+  it.each([
+    ['ArrowDown', 0, 3, 1],
+    ['ArrowDown', 2, 3, 2],
+    ['ArrowUp', 0, 3, 0],
+    ['Home', 2, 3, 0],
+    ['End', 0, 3, 2],
+    ['PageDown', 0, 3, 2],
+    ['Enter', 1, 3, null],
+    ['ArrowDown', 0, 0, null],
+  ] as const)('%s from row %i of %i goes to %s', (key, index, count, target) => {
+    expect(rowKeyTarget(key, index, count)).toBe(target);
+  });
 });

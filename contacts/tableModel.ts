@@ -78,3 +78,55 @@ export function tickedInList(contacts: readonly Pick<Contact, 'id'>[], ticked: R
 export function strengthBarPercent(strength: number): number {
   return Math.min(100, Math.max(4, strength));
 }
+
+export type SortKey = 'name' | 'interaction_count' | 'strength';
+export interface TableSort {
+  key: SortKey;
+  descending: boolean;
+}
+
+/** The table's own order: strongest first, as the list has always been shown. */
+export const defaultSort: TableSort = { key: 'strength', descending: true };
+
+const nameOrder = new Intl.Collator('zh-Hans-CN-u-co-pinyin');
+
+/** Rows in the chosen order; equal rows keep the order they came in (already strongest first). */
+export function sortRows(rows: readonly Contact[], sort: TableSort): Contact[] {
+  if (sort.key === 'strength' && sort.descending) return [...rows];
+  const sign = sort.descending ? -1 : 1;
+  const compare =
+    sort.key === 'name'
+      ? (a: Contact, b: Contact) => nameOrder.compare(a.name ?? '', b.name ?? '')
+      : (a: Contact, b: Contact) => Number(a[sort.key] ?? 0) - Number(b[sort.key] ?? 0);
+  return rows
+    .map((row, index) => ({ row, index }))
+    .sort((a, b) => sign * compare(a.row, b.row) || a.index - b.index)
+    .map(({ row }) => row);
+}
+
+/** A click on a heading: its column, numbers highest first and names from A; again reverses it. */
+export function nextSort(current: TableSort, key: SortKey): TableSort {
+  if (current.key === key) return { key, descending: !current.descending };
+  return { key, descending: key !== 'name' };
+}
+
+/** Where the arrow, Home and End keys move the focused row of `count` rows; null for other keys. */
+export function rowKeyTarget(key: string, index: number, count: number): number | null {
+  if (count === 0) return null;
+  switch (key) {
+    case 'ArrowDown':
+      return Math.min(index + 1, count - 1);
+    case 'ArrowUp':
+      return Math.max(index - 1, 0);
+    case 'Home':
+      return 0;
+    case 'End':
+      return count - 1;
+    case 'PageDown':
+      return Math.min(index + 10, count - 1);
+    case 'PageUp':
+      return Math.max(index - 10, 0);
+    default:
+      return null;
+  }
+}

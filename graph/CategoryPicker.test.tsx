@@ -153,3 +153,29 @@ describe('create and assign', () => {
     expect(screen.getByPlaceholderText('分类名，如 客户')).toHaveValue('朋友');
   });
 });
+
+describe('by keyboard', () => {
+  it('takes focus into the menu, walks it with the arrows, chooses with Enter and gives focus back', async () => {
+    const { user, onChange } = setup();
+    const outer = vi.fn();
+    window.addEventListener('keydown', outer);
+    chip().focus();
+    await user.keyboard('{Enter}');
+    // The current category first.
+    expect(screen.getByRole('menuitem', { name: /客户/ })).toHaveFocus();
+    await user.keyboard('{ArrowDown}');
+    expect(screen.getByRole('menuitem', { name: /强/ })).toHaveFocus();
+    await user.keyboard('{Escape}');
+    expect(screen.queryByRole('menu')).toBeNull();
+    expect(chip()).toHaveFocus();
+    // The menu's Escape does not also reach the window (it would close the panel around it).
+    expect(outer.mock.calls.filter(([e]) => (e as KeyboardEvent).key === 'Escape')).toHaveLength(0);
+    window.removeEventListener('keydown', outer);
+
+    await user.keyboard('{Enter}');
+    await user.keyboard('{ArrowDown}{Enter}');
+    expect(onChange).toHaveBeenCalledWith('c2');
+    expect(screen.queryByRole('menu')).toBeNull();
+    expect(chip()).toHaveFocus();
+  });
+});

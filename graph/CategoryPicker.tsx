@@ -32,7 +32,49 @@ export function CategoryPicker({ value, categories, catColor, onChange, onCreate
   const busyRef = useRef(false);
   const rootRef = useRef<HTMLDivElement>(null);
   const menuRef = useRef<HTMLDivElement>(null);
+  const chipRef = useRef<HTMLButtonElement>(null);
   const [place, setPlace] = useState<MenuPlace | null>(null);
+
+  // The menu lives at the end of the page: the keyboard is taken there when it opens (to the
+  // current category, else the first entry) and brought back to the chip when it closes.
+  const menuItems = () => [...(menuRef.current?.querySelectorAll<HTMLElement>('[role="menuitem"]') ?? [])];
+  // Hidden until it has been placed, and a hidden entry cannot take focus.
+  const placed = place !== null;
+  useEffect(() => {
+    if (!open || !placed) return;
+    const items = menuItems();
+    (items.find((el) => el.classList.contains('cat-menu-row-current')) ?? items[0])?.focus({ preventScroll: true });
+  }, [open, placed]);
+  const closeToChip = () => {
+    setOpen(false);
+    setFormShown(false);
+    chipRef.current?.focus({ preventScroll: true });
+  };
+  const onMenuKey = (e: KeyboardEvent<HTMLDivElement>) => {
+    if (e.key === 'Escape' || e.key === 'Tab') {
+      // Escape belongs to the menu; it must not also close the surrounding panel.
+      e.preventDefault();
+      e.stopPropagation();
+      closeToChip();
+      return;
+    }
+    if (e.target instanceof HTMLInputElement) return;
+    const items = menuItems();
+    const at = items.indexOf(e.target as HTMLElement);
+    const next =
+      e.key === 'ArrowDown'
+        ? (at + 1) % items.length
+        : e.key === 'ArrowUp'
+          ? (at - 1 + items.length) % items.length
+          : e.key === 'Home'
+            ? 0
+            : e.key === 'End'
+              ? items.length - 1
+              : -1;
+    if (next < 0 || items.length === 0) return;
+    e.preventDefault();
+    items[next]!.focus({ preventScroll: true });
+  };
 
   useEffect(() => {
     if (!open) return;
@@ -80,8 +122,7 @@ export function CategoryPicker({ value, categories, catColor, onChange, onCreate
 
   const choose = (id: string | null) => {
     onChange(id);
-    setOpen(false);
-    setFormShown(false);
+    closeToChip();
   };
 
   const create = async () => {
@@ -129,6 +170,7 @@ export function CategoryPicker({ value, categories, catColor, onChange, onCreate
   return (
     <div className="cat-picker" ref={rootRef} onClick={stopClick}>
       <button
+        ref={chipRef}
         type="button"
         className={`cat-chip cat-chip-${size}${value ? '' : ' cat-chip-empty'}`}
         style={
@@ -155,6 +197,8 @@ export function CategoryPicker({ value, categories, catColor, onChange, onCreate
             ref={menuRef}
             className="cat-menu glass-strong fade-up"
             role="menu"
+            aria-label="分类"
+            onKeyDown={onMenuKey}
             style={place ? { left: place.left, top: place.top } : { left: 0, top: 0, visibility: 'hidden' }}
           >
             {categories.map((c) => (

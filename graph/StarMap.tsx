@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { CatColor, Category, Contact } from '../data/records';
 import { CategoryLegend } from './CategoryLegend';
+import { MapNodeList } from './MapNodeList';
 import { SearchBox } from './SearchBox';
 import { StarToolbar } from './StarToolbar';
 import { createMapState, fitCamera, installNodes, type MapState } from './mapState';
@@ -40,6 +41,8 @@ export function StarMap({ contacts, catColor, categories, onSelect, onMapState }
   const { containerRef, canvasRef, wake } = useStarCanvas(state, select);
 
   const builtFrom = useRef<BuildInputs | null>(null);
+  // Changes whenever the map's nodes are built anew, for the keyboard's list of them.
+  const [build, setBuild] = useState(0);
   useLayoutEffect(() => {
     const inputs: BuildInputs = { contacts, settings };
     if (builtFrom.current && !needsRebuild(builtFrom.current, inputs)) {
@@ -57,6 +60,7 @@ export function StarMap({ contacts, catColor, categories, onSelect, onMapState }
     performance.mark('tenvra:layout');
     installNodes(state, buildStarNodes(visible.visible, settings.depth, state.nodes));
     performance.mark('tenvra:laid-out');
+    setBuild((n) => n + 1);
     wake();
   }, [contacts, settings, visible, state, wake]);
 
@@ -77,8 +81,16 @@ export function StarMap({ contacts, catColor, categories, onSelect, onMapState }
 
   return (
     <div ref={containerRef} className="star-map">
-      <canvas ref={canvasRef} className="star-canvas" data-testid="star-canvas" />
+      <h1 className="visually-hidden">人脉图谱</h1>
+      <canvas
+        ref={canvasRef}
+        className="star-canvas"
+        data-testid="star-canvas"
+        role="img"
+        aria-label={`人脉星图，共 ${visible.visible.length} 位联系人在图上；用下面的联系人列表以键盘浏览`}
+      />
       <SearchBox contacts={contacts} catColor={catColor} onLocate={locateContact} />
+      <MapNodeList state={state} build={build} onSelect={select} wake={wake} />
       <CategoryLegend
         categories={categories}
         filter={settings.categoryFilter}

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { render, screen } from '@testing-library/react';
+import { render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { StarMap } from './StarMap';
 import { StarToolbar } from './StarToolbar';
@@ -92,11 +92,13 @@ describe('StarToolbar in the map', () => {
     const { user, onSelect } = renderMap(many(20));
     const box = screen.getByPlaceholderText('搜索并定位到某人…');
     await user.type(box, '人1');
-    expect(screen.getAllByRole('option')).toHaveLength(6);
-    await user.click(screen.getAllByRole('option')[0]!);
+    // The search's own results, not the keyboard's list of the map's contacts.
+    const results = () => within(screen.getByRole('listbox', { name: '搜索结果' })).getAllByRole('option');
+    expect(results()).toHaveLength(6);
+    await user.click(results()[0]!);
     expect(onSelect).toHaveBeenCalledWith(expect.objectContaining({ id: 'c1' }));
     expect(box).toHaveValue('');
-    expect(screen.queryByRole('option')).toBeNull();
+    expect(screen.queryByRole('listbox', { name: '搜索结果' })).toBeNull();
   });
 });
 

@@ -51,17 +51,41 @@ describe('glyphs for canvas text', () => {
     expect(arrived).toHaveBeenCalledTimes(2);
   });
 
-  it('loads nothing for glyphs already there, and does nothing outside a page', async () => {
+  it('repaints nothing for glyphs already there, and does nothing outside a page', async () => {
     const fonts = fakeFontSet(true);
-    const { requestGlyphs } = await freshModule(fonts);
+    const { requestGlyphs, onGlyphsArrived, glyphsReady } = await freshModule(fonts);
+    const arrived = vi.fn();
+    onGlyphsArrived(arrived);
     requestGlyphs('11px Inter', 'abc');
     await tick();
     expect(fonts.check).toHaveBeenCalledWith('16px Inter', 'abc');
-    expect(fonts.loads).toEqual([]);
+    fonts.arrive();
+    await tick();
+    expect(glyphsReady('11px Inter', 'abc')).toBe(true);
+    expect(arrived).not.toHaveBeenCalled();
 
     vi.resetModules();
     delete globals.document;
     const { requestGlyphs: outside } = await import('./glyphLoading');
     expect(() => outside('11px Inter', 'abc')).not.toThrow();
+  });
+
+  it('waits for a face that is still loading though check() already says yes', async () => {
+    // The web view's check() answers true for a face that is loading; only load() tells when it is in.
+    const fonts = { ...fakeFontSet(true), status: 'loading' };
+    const { requestGlyphs, onGlyphsArrived, glyphsReady } = await freshModule(fonts);
+    const arrived = vi.fn();
+    onGlyphsArrived(arrived);
+    const font = '9.5px Inter, "Noto Sans SC"';
+    requestGlyphs(font, '曾阳');
+    await tick();
+    expect(fonts.loads).toEqual([['16px Inter, "Noto Sans SC"', '曾阳']]);
+    expect(glyphsReady(font, '曾阳')).toBe(false);
+    expect(glyphsReady(font, '曾')).toBe(false);
+    fonts.arrive();
+    await tick();
+    expect(glyphsReady(font, '曾阳')).toBe(true);
+    expect(glyphsReady('bold 9.5px Inter, "Noto Sans SC"', '曾阳')).toBe(false); // another face
+    expect(arrived).toHaveBeenCalledTimes(1);
   });
 });

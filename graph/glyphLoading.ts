@@ -7,6 +7,7 @@ type Listener = () => void;
 const askedTexts = new Map<string, Set<string>>(); // per font: texts already looked at
 const askedChars = new Map<string, Set<string>>(); // per font: characters already asked for
 const waiting = new Map<string, string>(); // per font: characters to ask for next
+const settledChars = new Map<string, Set<string>>(); // per font: characters whose faces are done loading
 const listeners = new Set<Listener>();
 let flushQueued = false;
 
@@ -35,13 +36,22 @@ function flush(): void {
   waiting.clear();
   if (!fonts) return;
   for (const [font, chars] of batch) {
-    if (fonts.check(font, chars)) continue;
+    // The web view's check() is true for a face that is still loading, so every new character is
+    // asked for: load() settles only once its faces are in. A repaint is needed only when faces
+    // may have changed since the text was drawn.
+    const mayChange = fonts.status === 'loading' || !fonts.check(font, chars);
+    const settle = () => {
+      const settled = entry(settledChars, font);
+      for (const ch of chars) settled.add(ch);
+    };
     fonts.load(font, chars).then(
       (faces) => {
-        if (faces.length > 0) listeners.forEach((listener) => listener());
+        settle();
+        if (mayChange && faces.length > 0) listeners.forEach((listener) => listener());
       },
       () => {
-        // A face that fails to load leaves the fallback in place; nothing to redraw.
+        // A face that fails to load leaves the fallback in place for good; nothing to redraw.
+        settle();
       },
     );
   }
@@ -82,4 +92,18 @@ export function requestGlyphs(font: string, text: string): void {
 export function onGlyphsArrived(listener: Listener): () => void {
   listeners.add(listener);
   return () => listeners.delete(listener);
+}
+
+/**
+ * Whether every face that `font` would draw `text` with is done loading (asked for through
+ * requestGlyphs). A picture of the text painted before that would keep the fallback's empty
+ * boxes, so pictures wait for it; drawing the text in place meanwhile shows each glyph as soon
+ * as it arrives.
+ */
+export function glyphsReady(font: string, text: string): boolean {
+  if (!fontSet()) return true;
+  const settled = settledChars.get(loadKey(font));
+  if (!settled) return false;
+  for (const ch of text) if (!settled.has(ch)) return false;
+  return true;
 }

@@ -99,10 +99,10 @@ describe('camera arithmetic', () => {
   it('refits on the first measurement only', () => {
     const state = mapWith([node('a', 1000, 0)]);
     resizeView(state, 1000, 500);
-    expect(state.camera.s).toBeCloseTo((250 * 0.92) / 1010);
+    expect(state.camera.s).toBeCloseTo((250 - 72) / (1010 + 17));
     state.camera.x = 30;
     resizeView(state, 400, 300);
-    expect(state.camera).toMatchObject({ x: 30, s: (250 * 0.92) / 1010 });
+    expect(state.camera).toMatchObject({ x: 30, s: (250 - 72) / (1010 + 17) });
   });
 });
 

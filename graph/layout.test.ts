@@ -252,7 +252,10 @@ describe('warm-up, fit and pulses', () => {
 
   it.each([
     ['an empty map', [], 800, 600, 1.6],
-    ['a small network', [node('a', 1, 300, 0, { r: 20 })], 800, 600, (300 * 0.92) / 320],
+    ['a small network in a tall view', [node('a', 1, 300, 0, { r: 20 })], 800, 2000, (400 * 0.92) / 320],
+    // The lowest name must stay above the toolbar: 72 px of the half height are kept clear.
+    ['a small network above the toolbar', [node('a', 1, 300, 0, { r: 20 })], 800, 600, (300 - 72) / (320 + 17)],
+    ['a low view', [node('a', 1, 300, 0, { r: 20 })], 800, 200, 50 / 337],
     ['a huge network', [node('a', 1, 1e6, 0)], 800, 600, 0.05],
     ['a tiny network', [node('a', 1, 1, 0, { r: 1 })], 800, 600, 1.6],
   ] as const)('fits %s', (_label, nodes, w, h, expected) => {

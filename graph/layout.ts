@@ -37,10 +37,23 @@ export interface ViewSize {
 }
 
 /** Scale at which the whole network fits the view, between 0.05 and 1.6. */
+/** Logical pixels kept clear at the bottom of the view for the toolbar (24 px up, about 40 px tall). */
+export const toolbarClearance = 72;
+/** How far a name hangs below its node, in map units: 4 of gap and a line of 9.5 px type. */
+export const nameDrop = 17;
+
+/**
+ * The zoom at which every node fits the view, turned any way: within 92 % of the half view, and,
+ * with the name under it, above the toolbar (the map is centred, so the top keeps the same room
+ * for the search box).
+ */
 export function fitScale(nodes: readonly StarNode[], view: ViewSize): number {
   let extent = 1;
   for (const n of nodes) extent = Math.max(extent, Math.hypot(n.px, n.py) + n.r);
-  return Math.min(1.6, Math.max(0.05, ((Math.min(view.w, view.h) / 2) * 0.92) / extent));
+  const across = ((Math.min(view.w, view.h) / 2) * 0.92) / extent;
+  const room = Math.max(view.h / 2 - toolbarClearance, view.h / 4);
+  const down = room / (extent + nameDrop);
+  return Math.min(1.6, Math.max(0.05, Math.min(across, down)));
 }
 
 export function makePulses(nodes: readonly StarNode[], rand: Rand): EdgePulse[] {

@@ -3,7 +3,7 @@
 // microseconds there, stamping a picture of it a few. Each picture is painted once, at the
 // device-pixel size it is shown at, by the same calls that would paint it on the map.
 import { buildBodyGradient, buildFadeGradient } from './gradientCache';
-import { requestGlyphs } from './glyphLoading';
+import { glyphsReady, requestGlyphs } from './glyphLoading';
 import { mapFont, type LabelStyle } from './drawText';
 import { withAlpha } from './palette';
 import {
@@ -58,10 +58,19 @@ export function clearLabelSprites(): void {
   fontGeneration++;
 }
 
+// Set when a frame left texts painted with faces since replaced for later frames.
+let repaintsWaiting = false;
+
 /** Called once per frame before the texts are stamped. */
 export function beginSpriteFrame(): void {
   repaintsLeft = repaintsPerFrame;
   paintsLeft = paintsPerFrame;
+  repaintsWaiting = false;
+}
+
+/** Whether the last frame stamped texts still waiting to be painted with newly arrived faces. */
+export function labelRepaintsWaiting(): boolean {
+  return repaintsWaiting;
 }
 
 let paintedCount = 0;
@@ -169,15 +178,19 @@ export function labelSprite(text: string, style: LabelStyle, scale: number): Spr
   const baseline = style.baseline ?? 'middle';
   const key = `${text}|${style.size}|${style.bold ? 1 : 0}|${style.color}|${align}|${baseline}|${style.outline ? 1 : 0}|${scale}`;
   const kept = labels.peek(key);
-  if (kept && kept.generation !== fontGeneration && repaintsLeft > 0 && paintsLeft > 0) {
-    repaintsLeft--;
-    labels.delete(key);
+  if (kept && kept.generation !== fontGeneration) {
+    if (repaintsLeft > 0 && paintsLeft > 0) {
+      repaintsLeft--;
+      labels.delete(key);
+    } else repaintsWaiting = true;
   }
   return labels.get(key, () => {
     if (paintsLeft <= 0) return null;
     const measure = measuringContext();
     if (!measure) return null;
     const font = mapFont(style.size, style.bold);
+    requestGlyphs(font, text);
+    if (!glyphsReady(font, text)) return null;
     measure.font = font;
     const width = measure.measureText(text).width * scale;
     const px = style.size * scale;
@@ -189,7 +202,6 @@ export function labelSprite(text: string, style: LabelStyle, scale: number): Spr
     const above = baseline === 'top' ? 0.3 * px : baseline === 'middle' ? 0.8 * px : 1.3 * px;
     const below = baseline === 'top' ? 1.4 * px : baseline === 'middle' ? 0.8 * px : 0.4 * px;
     const ay = Math.ceil(above) + pad;
-    requestGlyphs(font, text);
     const generation = fontGeneration;
     const sprite = paintSprite(Math.ceil(width) + 2 * pad + 1, ay + Math.ceil(below) + pad, ax, ay, (g) => {
       g.setTransform(scale, 0, 0, scale, ax, ay);

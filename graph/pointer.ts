@@ -78,3 +78,10 @@ export function locateNode(state: MapState, contactId: string, nowMs: number): b
   state.ripple = { id: node.id, until: nowMs + rippleMs };
   return true;
 }
+
+/** The keyboard's focus on a node: hovered as under the pointer, and flown to the middle of the view. */
+export function focusNode(state: MapState, nodeId: string | null): void {
+  const node = nodeId === null ? undefined : state.nodes.find((n) => n.id === nodeId);
+  state.hoveredId = node ? node.id : null;
+  if (node) state.flyTo = flyTargetFor(node, state.camera.s, state.angle);
+}

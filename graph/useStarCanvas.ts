@@ -7,7 +7,7 @@ import { FrameLoop, type FrameHost } from './frameLoop';
 import { onGlyphsArrived } from './glyphLoading';
 import { resizeView, type MapState } from './mapState';
 import { pointerDown, pointerMove, pointerUp } from './pointer';
-import { clearLabelSprites } from './nodeSprites';
+import { clearLabelSprites, labelRepaintsWaiting } from './nodeSprites';
 
 function currentRatio(): number {
   return window.devicePixelRatio || 1;
@@ -70,6 +70,8 @@ export function useStarCanvas(state: MapState, onSelect: (contact: Contact) => v
       advancePulses(state);
       if (firstFrame) performance.mark('tenvra:map');
       firstFrame = false;
+      // A still map would sleep with texts still showing the faces they were painted with.
+      if (labelRepaintsWaiting()) setTimeout(() => loop.wake(), 0);
     });
     loopRef.current = loop;
 

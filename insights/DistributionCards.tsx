@@ -6,7 +6,7 @@ export function StrengthDistribution({ dist, total }: { dist: readonly StrengthT
   return (
     <section className="insights-card glass" aria-label="关系强度分布">
       <header className="insights-card-header">
-        <h3 className="insights-card-title">关系强度分布</h3>
+        <h2 className="insights-card-title">关系强度分布</h2>
         <ul className="dist-legend text-xs">
           {dist.map((tier) => (
             <li key={tier.label}>
@@ -36,7 +36,7 @@ export function IndustryCard({ industries, maxInd }: { industries: readonly Indu
   return (
     <section className="insights-card glass" aria-label="行业分布">
       <header className="insights-card-header">
-        <h3 className="insights-card-title">行业分布</h3>
+        <h2 className="insights-card-title">行业分布</h2>
       </header>
       <ul className="industry-list">
         {industries.map(({ industry, count }) => (

@@ -1,4 +1,5 @@
 import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
 import { describe, expect, it, vi } from 'vitest';
 import type { Contact } from '../data/records';
 import { contactSequence } from '../test/fixtures';
@@ -131,8 +132,10 @@ describe('InsightsView figures and maintenance list', () => {
   it('lists a quiet strong contact with its day badge and quick actions', async () => {
     const { onSelect, onLog, calls } = show();
     const list = within(screen.getByRole('region', { name: '该维护的关系' }));
-    const row = list.getByRole('button', { name: /李雷/ });
-    expect(row).toHaveTextContent('产品经理 · 星河科技');
+    // A list of rows, each a list item holding buttons, not buttons posing as list items.
+    const row = list.getByRole('listitem');
+    expect(list.getAllByRole('listitem')).toHaveLength(1);
+    expect(within(row).getByRole('button', { name: /李雷/ })).toHaveTextContent('产品经理 · 星河科技');
     expect(row).toHaveTextContent('97 天');
     expect(list.queryByText('韩梅梅')).toBeNull();
 
@@ -148,7 +151,12 @@ describe('InsightsView figures and maintenance list', () => {
     expect(screen.queryByRole('dialog')).toBeNull();
 
     fireEvent.click(list.getByText('李雷'));
+    expect(onSelect).toHaveBeenCalledTimes(1);
     expect(onSelect).toHaveBeenCalledWith(lei);
+    // The contact's button is the keyboard's way in.
+    within(row).getByRole('button', { name: /李雷/ }).focus();
+    await userEvent.keyboard('{Enter}');
+    expect(onSelect).toHaveBeenCalledTimes(2);
   });
 
   it('drops the row once the shell hands back the logged contact', () => {

@@ -45,7 +45,7 @@ export function InsightsView({
   return (
     <div className="insights-view fade-up">
       <header className="insights-heading">
-        <h2>数据洞察</h2>
+        <h1>数据洞察</h1>
         <p className="text-xs">你的关系网络全貌与需要维护的信号</p>
       </header>
 

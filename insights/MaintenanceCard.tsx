@@ -1,5 +1,5 @@
 // Strong relationships that have gone quiet, with quick actions on hover.
-import type { KeyboardEvent, MouseEvent } from 'react';
+import type { MouseEvent } from 'react';
 import { strengthColor, type Contact } from '../data/records';
 import { initialOf } from './initial';
 import type { StaleEntry } from './stats';
@@ -15,7 +15,7 @@ export function MaintenanceCard({ stale, onSelect, onLog, onDraft }: Maintenance
   return (
     <section className="insights-card glass" aria-label="该维护的关系">
       <header className="insights-card-header">
-        <h3 className="insights-card-title">该维护的关系</h3>
+        <h2 className="insights-card-title">该维护的关系</h2>
         <span className="maint-note text-xs">曾经紧密 · 已久未联系</span>
       </header>
       {stale.length === 0 ? (
@@ -54,26 +54,24 @@ function MaintenanceRow({ contact, days, onSelect, onLog, onDraft }: RowProps) {
     e.stopPropagation();
     run();
   };
-  const onKey = (e: KeyboardEvent) => {
-    if (e.target === e.currentTarget && (e.key === 'Enter' || e.key === ' ')) {
-      e.preventDefault();
-      onSelect(contact);
-    }
-  };
 
+  // A list item holding three buttons: the contact itself (the keyboard's way in) and its two
+  // actions. A click on the rest of the row, the day badge included, opens the contact too.
   return (
-    <li className="maint-row" role="button" tabIndex={0} onClick={() => onSelect(contact)} onKeyDown={onKey}>
-      <span
-        className="maint-avatar"
-        style={{ background: `radial-gradient(circle at 35% 30%, ${color}, ${color}99)` }}
-        aria-hidden="true"
-      >
-        {initialOf(contact.name)}
-      </span>
-      <span className="maint-text">
-        <span className="maint-name">{contact.name || '—'}</span>
-        <span className="maint-detail text-xs">{detail}</span>
-      </span>
+    <li className="maint-row" onClick={() => onSelect(contact)}>
+      <button type="button" className="maint-open" onClick={act(() => onSelect(contact))}>
+        <span
+          className="maint-avatar"
+          style={{ background: `radial-gradient(circle at 35% 30%, ${color}, ${color}99)` }}
+          aria-hidden="true"
+        >
+          {initialOf(contact.name)}
+        </span>
+        <span className="maint-text">
+          <span className="maint-name">{contact.name || '—'}</span>
+          <span className="maint-detail text-xs">{detail}</span>
+        </span>
+      </button>
       <span className="maint-actions">
         <button type="button" className="maint-action text-xs" onClick={act(() => onDraft(contact))}>
           ✦ AI 起草

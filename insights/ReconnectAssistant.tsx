@@ -1,6 +1,7 @@
 // Modal that drafts a greeting for one contact and lets the user copy it, redraft it or log the contact.
 import { useCallback, useEffect, useId, useRef, useState, type MouseEvent } from 'react';
 import { createPortal } from 'react-dom';
+import { useModal } from '../shell/modal/useModal';
 import type { Contact } from '../data/records';
 import { aiClient, replyText, type AiClient, type AiReason } from './aiClient';
 import './ReconnectAssistant.css';
@@ -67,15 +68,10 @@ export function ReconnectAssistant({ contact, onClose, onLog, ai = aiClient }: R
     };
   }, [contact.id, requestDraft]);
 
-  // Focus moves into the dialog while it is open and returns to the opener afterwards.
+  // Focus moves into the dialog while it is open, Tab stays inside, the page behind is inert, and
+  // focus returns to the opener afterwards. Escape is handled below, ahead of the panel's own.
   const dialogRef = useRef<HTMLDivElement>(null);
-  useEffect(() => {
-    const opener = document.activeElement;
-    dialogRef.current?.focus();
-    return () => {
-      if (opener instanceof HTMLElement && opener.isConnected) opener.focus();
-    };
-  }, []);
+  const onDialogKey = useModal(dialogRef);
 
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
@@ -120,6 +116,8 @@ export function ReconnectAssistant({ contact, onClose, onLog, ai = aiClient }: R
       <div
         ref={dialogRef}
         tabIndex={-1}
+        data-autofocus=""
+        onKeyDown={onDialogKey}
         className="reconnect-dialog glass-strong fade-up"
         role="dialog"
         aria-modal="true"

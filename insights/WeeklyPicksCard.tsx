@@ -21,7 +21,7 @@ export function WeeklyPicksCard({ weekly, byName, onDraft }: WeeklyPicksCardProp
         <span className="weekly-badge" aria-hidden="true">
           ✦
         </span>
-        <h3 className="insights-card-title">本周该联系谁</h3>
+        <h2 className="insights-card-title">本周该联系谁</h2>
         <span className="weekly-pill text-xs">AI</span>
         <span className="weekly-gap" />
         {canRegenerate && (

@@ -61,7 +61,7 @@ export function MainArea({
         <div className="empty-tile" aria-hidden="true">
           ✦
         </div>
-        <h2 className="empty-title">{t('empty.title')}</h2>
+        <h1 className="empty-title">{t('empty.title')}</h1>
         <p className="empty-desc">{t('empty.desc')}</p>
         <div className="empty-actions">
           <button type="button" className="btn-gold empty-button" onClick={onNewContact}>

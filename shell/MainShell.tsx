@@ -245,7 +245,8 @@ export function MainShell({ session }: { session: Session | null }) {
           <NewContactForm onClose={() => setNewContactOpen(false)} onCreate={handlers.createContact} />
         ) : null}
       </div>
-      <div className="shell-layer layer-toast">
+      {/* The toast stays readable and announced while a modal window makes the rest inert. */}
+      <div className="shell-layer layer-toast" data-modal-keep="">
         <Toast toast={toast} />
       </div>
       <div className="shell-layer layer-palette">

@@ -13,7 +13,7 @@ export function OpenFailure({ failure, onRetry }: OpenFailureProps) {
       <div className="empty-tile is-warn" aria-hidden="true">
         !
       </div>
-      <h2 className="empty-title">无法打开本地数据库</h2>
+      <h1 className="empty-title">无法打开本地数据库</h1>
       <p className="empty-desc">数据库文件未作任何改动，你的数据仍在原处。修好或换回文件后点「重试」。</p>
       <dl className="open-failure-facts">
         <dt>文件位置</dt>

@@ -101,7 +101,8 @@ it('Escape that closes the palette leaves the selection alone', () => {
 describe('user menu', () => {
   it('offers sign-in in local mode, opening the overlay, and closes on a press outside', () => {
     fireEvent.click(screen.getByRole('button', { expanded: false }));
-    expect(screen.getByRole('menu')).toHaveTextContent('语言');
+    expect(screen.getByRole('menu')).toBeInTheDocument();
+    expect(screen.getByRole('combobox', { name: '语言' })).toBeInTheDocument();
     fireEvent.mouseDown(document.body);
     expect(screen.queryByRole('menu')).not.toBeInTheDocument();
     fireEvent.click(screen.getByRole('button', { expanded: false }));

@@ -4,9 +4,13 @@
 import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from 'react';
 import type { DataSource, E2EEState, LoadResult, SyncMode, SyncStatus } from '../data/records';
 import { errorText } from '../data/errorText';
+import { isNetworkFailure } from '../data/networkError';
 import type { ShellCells } from './useShellData';
 import type { ShowToast } from './useToast';
 import { chooseDataSource, isDesktopHost, localInitError, localOpenFailure, type LocalOpenFailure } from './services';
+
+/** A sync that could not reach the server; the data stays on this machine. */
+const unreachableText = '网络异常，无法连接服务器，数据已保存在本机';
 
 export const changeDebounceMs = 800;
 export const focusRefreshAfterMs = 15_000;
@@ -155,7 +159,8 @@ export function useShellSource({ hasSession, ownerId, deviceId, cells, showToast
         apply(result);
         setLoading(false);
         const syncError = source.lastSyncError?.();
-        if (syncError) showToast('同步失败：' + syncError, 'err');
+        // An unreachable server reads in the engine's own words, often in English: say it plainly.
+        if (syncError) showToast('同步失败：' + (isNetworkFailure(syncError) ? unreachableText : syncError), 'err');
       } catch (error) {
         if (current.ownerId !== owner) return;
         console.warn('[loadAll]', error);

@@ -40,6 +40,7 @@ export function DuplicatesDialog({ contacts, categories, reminders, onMerge, onC
       title={open ? `合并「${open.a.name}」` : '可能重复'}
       maxWidth={open ? 720 : 560}
       onClose={busy ? () => undefined : onClose}
+      onEscape={busy ? () => undefined : onClose}
     >
       {open ? (
         <MergeView

@@ -65,7 +65,7 @@ export function ExportDialog({ contacts, categories, reminders, scope, onClose, 
   };
 
   return (
-    <ModalCard title="导出联系人" maxWidth={440} onClose={onClose}>
+    <ModalCard title="导出联系人" maxWidth={440} onClose={onClose} onEscape={onClose}>
       <div className="tr-options">
         <div>
           <h3>导出哪些</h3>

@@ -21,7 +21,12 @@ export function ImportDialog(props: ImportDialogProps) {
   const { onClose } = props;
   const busy = state.step === 'writing';
   return (
-    <ModalCard title="导入联系人" maxWidth={620} onClose={busy ? () => undefined : onClose}>
+    <ModalCard
+      title="导入联系人"
+      maxWidth={620}
+      onClose={busy ? () => undefined : onClose}
+      onEscape={busy ? () => undefined : onClose}
+    >
       {state.step === 'reading' && (
         <div className="tr-progress" role="status">
           <div className="tr-bar">

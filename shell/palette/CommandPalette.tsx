@@ -2,6 +2,7 @@ import { useEffect, useId, useMemo, useRef, useState, type KeyboardEvent, type M
 import type { CatColor, Contact } from '../../data/records';
 import type { DueEntry } from '../../insights/due';
 import { buildPaletteItems, type PaletteCommand } from './paletteItems';
+import { useModal } from '../modal/useModal';
 import { paletteKeyEffect } from './paletteKeys';
 import { PaletteRow } from './PaletteRow';
 import './CommandPalette.css';
@@ -34,14 +35,15 @@ function PaletteDialog({
   const [active, setActive] = useState(0);
   const inputRef = useRef<HTMLInputElement>(null);
   const listRef = useRef<HTMLUListElement>(null);
+  const panelRef = useRef<HTMLDivElement>(null);
+  // Escape anywhere in the panel closes it, not only in the field.
+  const onPanelKeyDown = useModal(panelRef, { onEscape: onClose });
   const listId = useId();
   const dueContacts = useMemo(() => due?.map((d) => d.contact) ?? [], [due]);
   const items = useMemo(
     () => buildPaletteItems(query, commands, contacts, dueContacts),
     [query, commands, contacts, dueContacts],
   );
-
-  useEffect(() => inputRef.current?.focus(), []);
 
   useEffect(() => {
     listRef.current?.querySelector('[aria-selected="true"]')?.scrollIntoView?.({ block: 'nearest' });
@@ -61,6 +63,8 @@ function PaletteDialog({
     const effect = paletteKeyEffect(e.key, active, items.length);
     if (!effect) return;
     e.preventDefault();
+    // The panel closes on Escape too; once is enough.
+    e.stopPropagation();
     if (effect.kind === 'move') setActive(effect.index);
     else if (effect.kind === 'choose') choose(active);
     else onClose();
@@ -81,11 +85,13 @@ function PaletteDialog({
   return (
     <div className="modal-backdrop palette-backdrop" onMouseDown={onBackdropMouseDown}>
       <div
+        ref={panelRef}
         className="palette-panel glass-strong fade-up"
         role="dialog"
         aria-modal="true"
         aria-label="命令面板"
         onMouseDown={onPanelMouseDown}
+        onKeyDown={onPanelKeyDown}
       >
         <div className="palette-search">
           <svg className="palette-magnifier" width="16" height="16" viewBox="0 0 16 16" aria-hidden>
@@ -94,6 +100,7 @@ function PaletteDialog({
           </svg>
           <input
             ref={inputRef}
+            data-autofocus=""
             className="palette-input"
             role="combobox"
             aria-expanded="true"

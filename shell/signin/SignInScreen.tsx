@@ -1,6 +1,8 @@
 // The sign-in card: sign in, create an account or reset a forgotten password. Inside the host it
 // is an overlay with a way back to local use; outside the host it is the whole page.
+import { useRef, type ReactNode } from 'react';
 import { langTag, useI18n } from '../i18n';
+import { useModal } from '../modal/useModal';
 import { getBackend } from '../services';
 import { NoServerNotice } from './NoServerNotice';
 import { SignInForm } from './SignInForm';
@@ -26,19 +28,46 @@ function BrandRow() {
   );
 }
 
+/** Over the shell the card is a modal window that Escape leaves; outside the host it is the page itself. */
+function SignInCard({ onBack, label, children }: { onBack?: () => void; label: string; children: ReactNode }) {
+  if (!onBack) {
+    return (
+      <main className="signin-card glass-strong fade-up" aria-label={label}>
+        {children}
+      </main>
+    );
+  }
+  return (
+    <ModalSignInCard onBack={onBack} label={label}>
+      {children}
+    </ModalSignInCard>
+  );
+}
+
+function ModalSignInCard({ onBack, label, children }: { onBack: () => void; label: string; children: ReactNode }) {
+  const ref = useRef<HTMLElement>(null);
+  const onKeyDown = useModal(ref, { onEscape: onBack });
+  return (
+    <section
+      ref={ref}
+      className="signin-card glass-strong fade-up"
+      aria-label={label}
+      role="dialog"
+      aria-modal="true"
+      onKeyDown={onKeyDown}
+    >
+      {children}
+    </section>
+  );
+}
+
 export function SignInScreen({ onBack }: SignInScreenProps) {
   const { t, lang } = useI18n();
   const backend = getBackend();
   return (
     // The language tag picks the face that draws this language's characters.
     <div className="signin-screen app-bg" lang={langTag(lang)}>
-      {/* Over the shell it is a modal layer; outside the host it is the page itself. */}
-      <section
-        className="signin-card glass-strong fade-up"
-        aria-label={t('login.title')}
-        role={onBack ? 'dialog' : 'main'}
-        aria-modal={onBack ? true : undefined}
-      >
+      <SignInCard onBack={onBack} label={t('login.title')}>
         <BrandRow />
         {backend.configured ? (
           <SignInForm auth={backend} onBack={onBack} />
@@ -53,7 +82,7 @@ export function SignInScreen({ onBack }: SignInScreenProps) {
             ) : null}
           </div>
         )}
-      </section>
+      </SignInCard>
     </div>
   );
 }

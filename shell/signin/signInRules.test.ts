@@ -40,6 +40,12 @@ describe('error mapping', () => {
     ['"token" message', { message: 'Token is invalid' }, { key: 'login.err.otp' }],
     ['the time-out', { code: 'network', message: 'timeout' }, { key: 'login.err.network' }],
     ['a failed fetch thrown', new TypeError('Failed to fetch'), { key: 'login.err.network' }],
+    ["WebKit's failed fetch", new TypeError('Load failed'), { key: 'login.err.network' }],
+    [
+      "supabase-js's retryable fetch error",
+      { name: 'AuthRetryableFetchError', message: 'Service temporarily unavailable', status: 503 },
+      { key: 'login.err.network' },
+    ],
     ['"network" message', { message: 'NetworkError when attempting' }, { key: 'login.err.network' }],
     ['an earlier row wins', { code: 'invalid_credentials', message: 'rate limit' }, { key: 'login.err.invalid' }],
     [

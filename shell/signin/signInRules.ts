@@ -1,6 +1,7 @@
 // The sign-in screen's rules without a DOM: the password rule, how an auth failure reads,
 // when the main button is enabled and which texts the heading and the button show.
 import type { I18nKey } from '../i18n';
+import { isNetworkFailure } from '../../data/networkError';
 
 export type SignInMode = 'signin' | 'signup' | 'reset';
 export type ResetStep = 1 | 2;
@@ -23,7 +24,7 @@ function textField(error: unknown, name: 'code' | 'message'): string {
   return typeof value === 'string' ? value : '';
 }
 
-type ErrorRule = [matches: (code: string, lowered: string) => boolean, key: I18nKey];
+type ErrorRule = [matches: (code: string, lowered: string, error: unknown) => boolean, key: I18nKey];
 
 // The first matching row decides.
 const errorRules: readonly ErrorRule[] = [
@@ -31,7 +32,12 @@ const errorRules: readonly ErrorRule[] = [
   [(code, msg) => code === 'email_not_confirmed' || msg.includes('not confirmed'), 'login.err.unconfirmed'],
   [(code, msg) => msg.includes('rate limit') || code.includes('rate'), 'login.err.rate'],
   [(code, msg) => code === 'otp_expired' || msg.includes('expired') || msg.includes('token'), 'login.err.otp'],
-  [(code, msg) => code === 'network' || msg.includes('network') || msg.includes('fetch'), 'login.err.network'],
+  [
+    // Every engine's words for an unreachable server, and supabase-js's retryable fetch error.
+    (code, msg, error) =>
+      code === 'network' || msg.includes('network') || msg.includes('fetch') || isNetworkFailure(error),
+    'login.err.network',
+  ],
 ];
 
 /** How an auth failure (a reply's error or anything thrown, the time-out included) reads on the screen. */
@@ -39,7 +45,7 @@ export function authErrorMessage(error: unknown): ScreenMessage {
   const code = textField(error, 'code');
   const message = typeof error === 'string' ? error : textField(error, 'message');
   const lowered = message.toLowerCase();
-  const rule = errorRules.find(([matches]) => matches(code, lowered));
+  const rule = errorRules.find(([matches]) => matches(code, lowered, error));
   if (rule) return { key: rule[1] };
   return message ? { text: message } : { key: 'login.err.unknown' };
 }

@@ -1,4 +1,6 @@
+import { useRef } from 'react';
 import type { E2EEState, SyncMode } from '../../data/records';
+import { useModal } from '../modal/useModal';
 import { EncryptionBox } from './EncryptionBox';
 import { MailBox } from './MailBox';
 import { PendingBox } from './PendingBox';
@@ -30,9 +32,18 @@ export interface SyncSettingsPanelProps {
  */
 export function SyncSettingsPanel(props: SyncSettingsPanelProps) {
   const { mode, pending, syncing, e2ee, busy, onClose } = props;
+  const panelRef = useRef<HTMLDivElement>(null);
+  const onKeyDown = useModal(panelRef);
   return (
     <div className="sp-backdrop" onMouseDown={(e) => e.target === e.currentTarget && onClose()}>
-      <div className="sp-panel glass-strong fade-up" role="dialog" aria-modal="true" aria-label="同步设置">
+      <div
+        ref={panelRef}
+        className="sp-panel glass-strong fade-up"
+        role="dialog"
+        aria-modal="true"
+        aria-label="同步设置"
+        onKeyDown={onKeyDown}
+      >
         <div className="sp-head">
           <h2 className="sp-title">同步设置</h2>
           <button type="button" className="sp-close" aria-label="关闭" onClick={onClose}>
