@@ -118,7 +118,7 @@ describe('hostile input per surface', () => {
     await expectStillServing();
   });
 
-  it('realtime: an access_token nested 200 000 deep neither crashes the server nor is taken', async () => {
+  const realtimeSocket = async () => {
     const ws = new WebSocket(
       `${server.url.replace('http', 'ws')}/realtime/v1/websocket?apikey=${server.anonKey}&vsn=2.0.0`,
     );
@@ -128,16 +128,29 @@ describe('hostile input per surface', () => {
       ws.once('open', done);
       ws.once('error', fail);
     });
+    return { ws, replies };
+  };
+
+  it('realtime: an access_token nested 30 000 deep (inside the message limit) neither crashes the server nor is taken', async () => {
+    const { ws, replies } = await realtimeSocket();
     ws.send(
       JSON.stringify(['1', '1', 'realtime:t', 'phx_join', { config: { postgres_changes: [] }, access_token: token }]),
     );
-    const depth = 200_000;
+    const depth = 30_000;
     ws.send(`["1",null,"realtime:t","access_token",{"access_token":${nested(depth)}}]`);
     ws.send(`["1","2","realtime:t","phx_join",{"access_token":${nested(depth)}}]`);
     ws.send(JSON.stringify([null, '3', 'phoenix', 'heartbeat', {}]));
     await expect.poll(() => replies.filter((f) => f[1] === '3').length, { timeout: 10_000 }).toBe(1);
     expect(replies.filter((f) => f[1] === '2')).toEqual([]);
     ws.close();
+    await expectStillServing();
+  });
+
+  it('realtime: a 400 KB frame nested 200 000 deep ends that connection only', async () => {
+    const { ws } = await realtimeSocket();
+    const closed = new Promise<number>((done) => ws.once('close', done));
+    ws.send(`["1","2","realtime:t","phx_join",{"access_token":${nested(200_000)}}]`);
+    expect(await closed).toBeGreaterThan(1000);
     await expectStillServing();
   });
 
