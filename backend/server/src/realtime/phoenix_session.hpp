@@ -18,8 +18,8 @@ struct Services {
   SessionCache& sessions;
 };
 
-// Takes over an upgraded connection. `allowed` has already been checked by the caller; `slot`
-// is the connection's place under the server's connection cap, held until it closes.
+// Takes over an upgraded connection whose path, origin and project key the caller has checked;
+// `slot` is the connection's place under the server's connection cap, held until it closes.
 void start_session(boost::asio::ip::tcp::socket socket, http::BeastRequest request, Services services,
                    std::shared_ptr<void> slot);
 
