@@ -1,10 +1,13 @@
-// The device's end-to-end encryption state: off, on and locked, or on and unlocked with the
-// account key in memory. It seals rows for the push and opens them on the pull.
+// The device's end-to-end encryption state for the account signed in: off, on and locked, or on
+// and unlocked with the account key in memory. It seals rows for the push and opens them on the
+// pull. The account's `e2ee_config` row decides whether the account is encrypted: a device that
+// lacks the key of an encrypted account is locked and sends nothing personal, whatever this
+// device did before; an account whose configuration is gone is plain again everywhere.
 import type { BridgeHandle } from './bridge';
 import { deriveE2EEKey, e2eePassKey, makeVerifier, newSalt, openRow, sealRow, verifierMatches } from './e2ee';
 import { now, type E2EEState } from './records';
 import type { SecretStore } from './secretStore';
-import { cursor, setCursor } from './syncMeta';
+import { ownerMeta, setOwnerMeta } from './syncMeta';
 import { forgetSealedCursors, type Opener } from './syncPull';
 import type { Sealer, SyncedTable } from './syncPush';
 import type { Remote } from './syncRemote';
@@ -21,16 +24,20 @@ interface AccountConfig {
 }
 
 export class E2EEController {
+  /** The owner the state below belongs to; another owner starts from its own stored state. */
+  private owner: string | null = null;
   private on = false;
   private key: CryptoKey | null = null;
-  private resolved = false;
+  private salt = '';
 
   constructor(
     private readonly db: () => BridgeHandle,
     private readonly secrets: SecretStore,
   ) {}
 
-  state(): E2EEState {
+  /** The state for an owner; an owner not resolved yet on this store reads as off. */
+  state(owner: string | null = this.owner): E2EEState {
+    if (owner !== this.owner) return { enabled: false, unlocked: false };
     return { enabled: this.on, unlocked: this.key !== null };
   }
 
@@ -44,24 +51,37 @@ export class E2EEController {
     return (data as AccountConfig | null) ?? null;
   }
 
-  /** Reads the stored state once per store object, at the first synchronisation. */
+  /** Loads what this device remembers for the owner when the owner changed. */
+  private async select(owner: string): Promise<void> {
+    if (this.owner === owner) return;
+    this.owner = owner;
+    this.on = (await ownerMeta(this.db(), owner, 'e2ee_on')) === '1';
+    this.salt = await ownerMeta(this.db(), owner, 'e2ee_salt');
+    this.key = null;
+  }
+
+  /**
+   * Run at the start of every synchronisation: follows the account's configuration, which
+   * another device may have created, reset or removed since.
+   */
   async ensure(remote: Remote, owner: string): Promise<void> {
-    if (this.resolved) return;
-    this.on = (await cursor(this.db(), 'e2ee_on')) === '1';
-    if (this.on) {
-      const salt = await cursor(this.db(), 'e2ee_salt');
-      const passphrase = await this.secrets.get(e2eePassKey(owner));
-      let key: CryptoKey | null = null;
-      if (salt && passphrase) key = await deriveE2EEKey(passphrase, salt).catch(() => null);
-      // A passphrase remembered before the account's encryption was reset elsewhere would seal
-      // with a key no other device has: check it against the account's verifier first.
-      if (key) {
-        const config = await this.accountConfig(remote, owner);
-        if (!config || config.salt !== salt || !(await verifierMatches(key, config.verifier))) key = null;
-      }
-      this.key = key;
+    await this.select(owner);
+    const config = await this.accountConfig(remote, owner);
+    if (this.owner !== owner) return;
+    if (!config) {
+      if (this.on) await this.turnOff(owner);
+      return;
     }
-    this.resolved = true;
+    this.on = true;
+    if (this.key && config.salt === this.salt) return;
+    // A remembered passphrase opens the account again when it still fits the configuration.
+    this.key = null;
+    const passphrase = await this.secrets.get(e2eePassKey(owner));
+    if (!passphrase) return;
+    const key = await deriveE2EEKey(passphrase, config.salt).catch(() => null);
+    if (!key || !(await verifierMatches(key, config.verifier)) || this.owner !== owner) return;
+    // Re-keyed elsewhere with the same passphrase: the rows sealed with the old key come again.
+    await this.takeKey(owner, key, passphrase, config.salt, config.salt !== this.salt);
   }
 
   readonly seal: Sealer = async (table: SyncedTable, rows: Row[]) => {
@@ -76,64 +96,74 @@ export class E2EEController {
     const key = this.key;
     return Promise.all(
       rows.map(async (r) => {
-        if (typeof r.enc !== 'string' || r.enc === '') return r;
+        if (typeof r.enc !== 'string' || r.enc === '') {
+          // Plain on the server of an encrypted account: taken, and sent back sealed.
+          return key ? { ...r, resend: true } : r;
+        }
         return key ? openRow(key, table, r) : null;
       }),
     );
   };
 
-  private async takeKey(owner: string, key: CryptoKey, passphrase: string, salt: string): Promise<void> {
+  private async takeKey(owner: string, key: CryptoKey, passphrase: string, salt: string, again = true): Promise<void> {
+    this.owner = owner;
     this.key = key;
     this.on = true;
-    this.resolved = true;
+    this.salt = salt;
     await this.secrets.set(e2eePassKey(owner), passphrase);
-    await setCursor(this.db(), 'e2ee_on', '1');
-    await setCursor(this.db(), 'e2ee_salt', salt);
+    await setOwnerMeta(this.db(), owner, 'e2ee_on', '1');
+    await setOwnerMeta(this.db(), owner, 'e2ee_salt', salt);
     // Sealed rows skipped while this device had no key must come down again.
-    await forgetSealedCursors(this.db());
+    if (again) await forgetSealedCursors(this.db(), owner);
+  }
+
+  /** The account has no encryption (any more): forget the key and the remembered passphrase. */
+  private async turnOff(owner: string): Promise<void> {
+    this.on = false;
+    this.key = null;
+    this.salt = '';
+    await this.secrets.remove(e2eePassKey(owner));
+    await setOwnerMeta(this.db(), owner, 'e2ee_on', '0');
   }
 
   async enable(remote: Remote, owner: string, passphrase: string): Promise<void> {
-    const config = await this.accountConfig(remote, owner);
-    if (config) {
-      const key = await deriveE2EEKey(passphrase, config.salt);
-      if (!(await verifierMatches(key, config.verifier))) throw new Error(wrongPassphraseOnEnable);
-      await this.takeKey(owner, key, passphrase, config.salt);
-    } else {
+    await this.select(owner);
+    let config = await this.accountConfig(remote, owner);
+    if (!config) {
       const salt = newSalt();
       const key = await deriveE2EEKey(passphrase, salt);
+      // Insert, never overwrite: a device that enabled at the same moment keeps its key, and
+      // this one then has to use it or be refused.
       const { error } = await remote
         .from('e2ee_config')
-        .upsert(
-          { user_id: owner, salt, verifier: await makeVerifier(key), updated_at: now() },
-          { onConflict: 'user_id' },
-        );
-      if (error) throw new Error(error.message);
-      await this.takeKey(owner, key, passphrase, salt);
+        .insert({ user_id: owner, salt, verifier: await makeVerifier(key), updated_at: now() });
+      if (!error) return this.takeKey(owner, key, passphrase, salt);
+      config = await this.accountConfig(remote, owner);
+      if (!config) throw new Error(error.message);
     }
-    await this.markAllPending(owner);
+    const key = await deriveE2EEKey(passphrase, config.salt);
+    if (!(await verifierMatches(key, config.verifier))) throw new Error(wrongPassphraseOnEnable);
+    await this.takeKey(owner, key, passphrase, config.salt);
   }
 
   async unlock(remote: Remote, owner: string, passphrase: string): Promise<void> {
+    await this.select(owner);
     const config = await this.accountConfig(remote, owner);
-    if (!config) throw new Error(accountWithoutEncryption);
+    if (!config) {
+      // Switched off elsewhere: this device goes plain with the account.
+      await this.turnOff(owner);
+      throw new Error(accountWithoutEncryption);
+    }
     const key = await deriveE2EEKey(passphrase, config.salt);
     if (!(await verifierMatches(key, config.verifier))) throw new Error(wrongPassphrase);
     await this.takeKey(owner, key, passphrase, config.salt);
   }
 
   async disable(remote: Remote, owner: string): Promise<void> {
-    this.on = false;
-    this.key = null;
-    this.resolved = true;
-    await this.secrets.remove(e2eePassKey(owner));
-    await setCursor(this.db(), 'e2ee_on', '0');
+    await this.select(owner);
+    await this.turnOff(owner);
     const { error } = await remote.from('e2ee_config').delete().eq('user_id', owner);
     if (error) console.warn('[e2ee] 删除加密配置失败:', error.message);
-    await this.markAllPending(owner);
-  }
-
-  private async markAllPending(owner: string): Promise<void> {
     for (const table of ['contacts', 'rel_categories']) {
       await this.db().execute(`UPDATE ${table} SET synced = 0 WHERE user_id = ?`, [owner]);
     }

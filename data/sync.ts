@@ -3,7 +3,7 @@
 import type { BridgeHandle } from './bridge';
 import type { E2EEController } from './e2eeState';
 import type { SyncMode } from './records';
-import { pullReminders, pullTable } from './syncPull';
+import { dropDeletedCategories, pullReminders, pullTable } from './syncPull';
 import { pushReminders, pushTable } from './syncPush';
 import type { Remote } from './syncRemote';
 
@@ -20,8 +20,18 @@ export interface SyncTarget {
   syncingChanged(syncing: boolean): void;
 }
 
+/**
+ * The step of an encryption action, run with the backend before its closing synchronisation;
+ * `pull` brings the owner's changed rows down with the state as it is before the step.
+ */
+export type ExclusiveStep = (remote: Remote, pull: () => Promise<boolean>) => Promise<void>;
+
 export class SyncEngine {
   private syncing = false;
+  /** When a synchronisation last ran to its end (ISO 8601), or null. */
+  lastSuccessAt: string | null = null;
+  /** Settles when the running synchronisation or encryption action ends. */
+  private settled: Promise<unknown> = Promise.resolve();
 
   constructor(private readonly target: SyncTarget) {}
 
@@ -34,10 +44,37 @@ export class SyncEngine {
     if (this.target.getSyncMode() === 'local' || this.syncing) return false;
     const remote = this.target.remote();
     if (!remote) return false;
+    return this.hold(() => this.exchange(remote, owner, false));
+  }
+
+  /**
+   * An encryption action: waits for a running synchronisation to end, keeps every other one
+   * out while its step runs, then synchronises pulling first, so rows changed elsewhere come
+   * down (opened with the new key) before anything of this device goes up.
+   */
+  async exclusive(owner: string, step: ExclusiveStep): Promise<boolean> {
+    const remote = this.target.remote();
+    if (!remote) throw new Error('未配置云端服务');
+    while (this.syncing) await this.settled.catch(() => undefined);
+    return this.hold(async () => {
+      await step(remote, async () => {
+        await this.target.e2ee.ensure(remote, owner);
+        return this.pullAll(remote, owner, { rows: 0 });
+      });
+      if (this.target.getSyncMode() === 'local') return false;
+      return this.exchange(remote, owner, true);
+    });
+  }
+
+  private async hold(run: () => Promise<boolean>): Promise<boolean> {
     this.syncing = true;
     this.target.syncingChanged(true);
+    const running = run();
+    this.settled = running;
     try {
-      return await this.exchange(remote, owner);
+      const received = await running;
+      this.lastSuccessAt = new Date().toISOString();
+      return received;
     } finally {
       this.syncing = false;
       this.target.syncingChanged(false);
@@ -64,15 +101,33 @@ export class SyncEngine {
     return () => clearInterval(timer);
   }
 
-  private async exchange(remote: Remote, owner: string): Promise<boolean> {
+  private async exchange(remote: Remote, owner: string, pullFirst: boolean): Promise<boolean> {
     const db = this.target.db();
     const e2ee = this.target.e2ee;
     await e2ee.ensure(remote, owner);
-    await pushTable(db, remote, owner, 'contacts', e2ee.seal);
-    await pushTable(db, remote, owner, 'rel_categories', e2ee.seal);
-    await pushReminders(db, remote, owner);
-    const contacts = await pullTable(db, remote, owner, 'contacts', e2ee.open);
-    const categories = await pullTable(db, remote, owner, 'rel_categories', e2ee.open);
+    const push = async () => {
+      await pushTable(db, remote, owner, 'contacts', e2ee.seal);
+      await pushTable(db, remote, owner, 'rel_categories', e2ee.seal);
+      await pushReminders(db, remote, owner);
+    };
+    const resent = { rows: 0 };
+    const pull = () => this.pullAll(remote, owner, resent);
+    let received = false;
+    if (pullFirst) received = await pull();
+    await push();
+    received = (await pull()) || received;
+    // Rows pulled may point at a category deleted meanwhile, or need sending again in the
+    // account's form: those go out now rather than at the next trigger.
+    const dropped = received ? await dropDeletedCategories(db, owner) : 0;
+    if (dropped > 0 || resent.rows > 0) await push();
+    return received;
+  }
+
+  private async pullAll(remote: Remote, owner: string, resent: { rows: number }): Promise<boolean> {
+    const db = this.target.db();
+    const open = this.target.e2ee.open;
+    const contacts = await pullTable(db, remote, owner, 'contacts', open, resent);
+    const categories = await pullTable(db, remote, owner, 'rel_categories', open, resent);
     const reminders = await pullReminders(db, remote, owner);
     return contacts || categories || reminders;
   }

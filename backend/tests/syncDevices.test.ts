@@ -38,6 +38,7 @@ const plainNames = (owner: string) =>
       `select count(*) from contacts where user_id = '${owner}' and (coalesce(name, '') <> '' or coalesce(notes, '') <> '' or coalesce(city, '') <> '')`,
     ),
   );
+const sleep = (ms: number) => new Promise<void>((done) => setTimeout(done, ms));
 const local = (d: Device, id: string) =>
   d.sql.prepare('SELECT * FROM contacts WHERE id = ?').get(id) as Record<string, unknown>;
 
@@ -110,12 +111,11 @@ const cases: { name: string; run(p: Pair): Promise<void> }[] = [
     async run({ a }) {
       const id = crypto.randomUUID();
       await idle(a);
-      a.before('POST /rest/v1/contacts', async () => {
-        await new Promise((r) => setTimeout(r, 50));
-      });
+      // The write's background push is held on its way while encryption is switched on.
+      a.before('POST /rest/v1/contacts', () => sleep(1500));
       await a.store.createContact(a.owner, { id, name: '推送途中' });
-      // The write's background push is on its way now.
       await a.store.enableE2EE(a.owner, 'passphrase three');
+      await idle(a);
       expect(row('contacts', id)).toMatchObject({ name: null, enc: expect.any(String) });
       expect(await a.store.pendingCount(a.owner)).toBe(0);
     },
@@ -126,11 +126,10 @@ const cases: { name: string; run(p: Pair): Promise<void> }[] = [
       const id = crypto.randomUUID();
       await idle(a);
       await a.store.enableE2EE(a.owner, 'passphrase four');
-      a.before('POST /rest/v1/contacts', async () => {
-        await new Promise((r) => setTimeout(r, 50));
-      });
+      a.before('POST /rest/v1/contacts', () => sleep(1500));
       await a.store.createContact(a.owner, { id, name: '关闭途中' });
       await a.store.disableE2EE(a.owner);
+      await idle(a);
       expect(row('contacts', id)).toMatchObject({ name: '关闭途中', enc: null });
     },
   },
@@ -142,15 +141,17 @@ const cases: { name: string; run(p: Pair): Promise<void> }[] = [
       await a.store.enableE2EE(a.owner, 'passphrase five');
       await a.store.createContact(a.owner, { id, name: '锁着时跳过的' });
       await sync(a);
+      // A later row of B's own moves its cursor past the sealed one it skips.
+      await b.store.createContact(b.owner, { id: crypto.randomUUID(), name: '之后的' });
       await sync(b);
-      let unlocking: Promise<void> | null = null;
+      let unlocking: Promise<void> = Promise.resolve();
       b.before('GET /rest/v1/contacts', async () => {
         unlocking = b.store.unlockE2EE(b.owner, 'passphrase five');
-        await new Promise((r) => setTimeout(r, 30));
+        // The pull goes on once the unlock is through, or has waited long enough for it.
+        await Promise.race([unlocking.catch(() => undefined), sleep(2000)]);
       });
       await sync(b);
       await unlocking;
-      await sync(b);
       expect(local(b, id)?.name).toBe('锁着时跳过的');
     },
   },
