@@ -29,6 +29,11 @@ export class E2EEController {
   private on = false;
   private key: CryptoKey | null = null;
   private salt = '';
+  /**
+   * The key of the account's last configuration after encryption was switched off: rows a
+   * device still sealed with it meanwhile open with it, and go back up plain.
+   */
+  private retired: CryptoKey | null = null;
 
   constructor(
     private readonly db: () => BridgeHandle,
@@ -58,6 +63,7 @@ export class E2EEController {
     this.on = (await ownerMeta(this.db(), owner, 'e2ee_on')) === '1';
     this.salt = await ownerMeta(this.db(), owner, 'e2ee_salt');
     this.key = null;
+    this.retired = null;
   }
 
   /**
@@ -94,13 +100,17 @@ export class E2EEController {
 
   readonly open: Opener = async (table: SyncedTable, rows: Row[]) => {
     const key = this.key;
+    const retired = this.on ? null : this.retired;
     return Promise.all(
       rows.map(async (r) => {
         if (typeof r.enc !== 'string' || r.enc === '') {
           // Plain on the server of an encrypted account: taken, and sent back sealed.
           return key ? { ...r, resend: true } : r;
         }
-        return key ? openRow(key, table, r) : null;
+        if (key) return openRow(key, table, r);
+        // Sealed after the account went plain: taken, and sent back plain.
+        const opened = retired ? await openRow(retired, table, r) : null;
+        return opened ? { ...opened, resend: true } : null;
       }),
     );
   };
@@ -108,6 +118,7 @@ export class E2EEController {
   private async takeKey(owner: string, key: CryptoKey, passphrase: string, salt: string, again = true): Promise<void> {
     this.owner = owner;
     this.key = key;
+    this.retired = null;
     this.on = true;
     this.salt = salt;
     await this.secrets.set(e2eePassKey(owner), passphrase);
@@ -119,11 +130,16 @@ export class E2EEController {
 
   /** The account has no encryption (any more): forget the key and the remembered passphrase. */
   private async turnOff(owner: string): Promise<void> {
+    const had = this.key;
     this.on = false;
     this.key = null;
     this.salt = '';
     await this.secrets.remove(e2eePassKey(owner));
     await setOwnerMeta(this.db(), owner, 'e2ee_on', '0');
+    if (!had) return;
+    // Rows sealed (here or elsewhere) while the switch-off travelled are looked at once more.
+    this.retired = had;
+    await forgetSealedCursors(this.db(), owner);
   }
 
   async enable(remote: Remote, owner: string, passphrase: string): Promise<void> {
@@ -161,9 +177,11 @@ export class E2EEController {
 
   async disable(remote: Remote, owner: string): Promise<void> {
     await this.select(owner);
-    await this.turnOff(owner);
+    // The account's configuration goes first: while it stands, every device (this one too)
+    // treats the account as encrypted, so a refused delete must leave encryption on.
     const { error } = await remote.from('e2ee_config').delete().eq('user_id', owner);
-    if (error) console.warn('[e2ee] 删除加密配置失败:', error.message);
+    if (error) throw new Error(error.message);
+    await this.turnOff(owner);
     for (const table of ['contacts', 'rel_categories']) {
       await this.db().execute(`UPDATE ${table} SET synced = 0 WHERE user_id = ?`, [owner]);
     }

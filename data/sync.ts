@@ -119,7 +119,12 @@ export class SyncEngine {
     // Rows pulled may point at a category deleted meanwhile, or need sending again in the
     // account's form: those go out now rather than at the next trigger.
     const dropped = received ? await dropDeletedCategories(db, owner) : 0;
-    if (dropped > 0 || resent.rows > 0) await push();
+    if (dropped > 0 || resent.rows > 0) {
+      // The account may have been switched on or off meanwhile (that is often why rows came in
+      // the other form): follow it before sending them back.
+      await e2ee.ensure(remote, owner);
+      await push();
+    }
     return received;
   }
 

@@ -18,6 +18,8 @@ export interface SimAccount {
   passphrase: string;
   /** Server time at which the sim first saw the account's encryption configured, or null. */
   sealedSince: string | null;
+  /** The salt of the configuration seen then. */
+  sealedSalt?: string | null;
 }
 
 /** A device's rows of one owner, keyed by id, without the pending mark. */
@@ -39,38 +41,59 @@ function serverJson(server: TestServer, statement: string): Row[] {
 const plainTest = (table: (typeof sealedTables)[number]) =>
   e2eeFields[table].map((f) => `coalesce(${f}, '') <> ''`).join(' or ');
 
+/** Where the per-step check has got to: rows changed after `seenUpTo` are looked at next. */
+export interface StepWatch {
+  seenUpTo: string;
+}
+
+const quote = (text: string) => `'${text.replace(/'/g, "''")}'`;
+
 /**
- * Checked after every step: while an account has encryption configured, nothing personal lands
- * on the server in the clear, and no row of an account is stored under another.
+ * Checked after every step, in one query: while an account has encryption configured (since
+ * the sim first saw its current salt), nothing personal lands on the server in the clear, and
+ * no row changed since the last check sits under an account other than the one that made it.
  */
 export function checkServerAlways(
   server: TestServer,
   accounts: SimAccount[],
   idsOf: Map<string, string>,
+  watch: StepWatch,
   step: number,
 ) {
+  const sealedSince = accounts
+    .filter((a) => a.sealedSince !== null)
+    .map((a) => `(user_id = ${quote(a.id)} and changed_at > ${quote(a.sealedSince!)})`);
+  const since = sealedSince.length ? sealedSince.join(' or ') : 'false';
+  const plain = sealedTables
+    .map((t) => `select ${quote(t)} as t, id, user_id from ${t} where (${since}) and (${plainTest(t)})`)
+    .join(' union all ');
+  const changed = sealedTables
+    .map((t) => `select id, user_id from ${t} where changed_at > ${quote(watch.seenUpTo)}`)
+    .join(' union all ');
+  const text = server.sql(`select json_build_object(
+      'now', clock_timestamp()::text,
+      'configs', (select coalesce(json_agg(json_build_object('user_id', user_id, 'salt', salt)), '[]'::json) from e2ee_config),
+      'plain', (select coalesce(json_agg(p), '[]'::json) from (${plain}) p),
+      'changed', (select coalesce(json_agg(c), '[]'::json) from (${changed}) c))::text`);
+  const seen = JSON.parse(text) as {
+    now: string;
+    configs: { user_id: string; salt: string }[];
+    plain: Row[];
+    changed: { id: string; user_id: string }[];
+  };
+  expect(seen.plain, `step ${step}: plain personal fields on the server of an encrypted account`).toEqual([]);
+  for (const r of seen.changed) {
+    const owner = idsOf.get(r.id);
+    if (owner !== undefined) expect(r.user_id, `step ${step}: ${r.id} stored under another account`).toBe(owner);
+  }
   for (const account of accounts) {
-    const configured = server.sql(`select count(*) from e2ee_config where user_id = '${account.id}'`) === '1';
-    if (!configured) account.sealedSince = null;
-    else if (account.sealedSince === null) account.sealedSince = server.sql('select clock_timestamp()::text');
-    if (account.sealedSince !== null) {
-      for (const table of sealedTables) {
-        const plain = serverJson(
-          server,
-          `select id, ${e2eeFields[table].join(', ')} from ${table} where user_id = '${account.id}'
-           and changed_at > '${account.sealedSince}' and (${plainTest(table)})`,
-        );
-        expect(plain, `step ${step}: plain ${table} on the server of an encrypted account`).toEqual([]);
-      }
-    }
+    const config = seen.configs.find((c) => c.user_id === account.id);
+    // A new salt is a new configuration: what went up plain before it was allowed then.
+    if (!config) account.sealedSince = null;
+    else if (account.sealedSince === null || account.sealedSalt !== config.salt) account.sealedSince = seen.now;
+    account.sealedSalt = config?.salt ?? null;
   }
-  for (const table of sealedTables) {
-    for (const r of serverJson(server, `select id, user_id from ${table}`)) {
-      const owner = idsOf.get(String(r.id));
-      if (owner === undefined) continue; // a preset category made by the server
-      expect(r.user_id, `step ${step}: ${table} ${String(r.id)} stored under another account`).toBe(owner);
-    }
-  }
+  watch.seenUpTo = seen.now;
 }
 
 const keys = new Map<string, Promise<CryptoKey>>();
@@ -108,6 +131,8 @@ function normal(row: Row | undefined): Row | undefined {
   return Object.fromEntries(Object.entries(row).map(([k, v]) => [k, typeof v === 'number' ? v : (v ?? null)]));
 }
 
+const sortedText = (row: Row | undefined) => JSON.stringify(Object.entries(row ?? {}).sort());
+
 /**
  * Checked once everything settled: each device signed in to an account holds exactly the
  * server's rows of it, and each row is the last write some device made to it.
@@ -135,7 +160,11 @@ export async function checkSettled(
         if (heldElsewhere(key)) continue;
         const candidates = devices.map((d) => lastWrites.get(d)!.get(key)).filter(Boolean);
         if (candidates.length === 0) continue; // a preset category made by the server
-        expect(candidates.map(normal), `${key} is no device's last write`).toContainEqual(normal(row));
+        const found = candidates.some((c) => sortedText(normal(c)) === sortedText(normal(row)));
+        if (!found) {
+          const text = JSON.stringify({ server: normal(row), lastWrites: candidates.map(normal) }, null, 1);
+          expect.fail(`${key} is no device's last write:\n${text}`);
+        }
       }
     }
   }

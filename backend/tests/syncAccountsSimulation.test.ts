@@ -62,6 +62,7 @@ it.each(seeds)(
       accounts.map((a) => [a.id, { contacts: [], categories: [] }]),
     );
     const idsOf = new Map<string, string>();
+    const watch = { seenUpTo: '-infinity' };
 
     // Each device's last write of each row, found by comparing its pending rows before and after.
     const lastWrites = new Map<Device, Map<string, Row>>(devices.map((d) => [d, new Map()]));
@@ -209,7 +210,7 @@ it.each(seeds)(
           if (clockSkewMs) vi.setSystemTime(Date.now() - clockSkewMs);
         }
         remember();
-        checkServerAlways(server, accounts, idsOf, step);
+        checkServerAlways(server, accounts, idsOf, watch, step);
         if ((step + 1) % settleEvery === 0) {
           await settle(`step ${step}`);
           remember();
