@@ -181,9 +181,9 @@ export class E2EEController {
     // treats the account as encrypted, so a refused delete must leave encryption on.
     const { error } = await remote.from('e2ee_config').delete().eq('user_id', owner);
     if (error) throw new Error(error.message);
+    // Turning off retires the key and starts the pulls over: every row the server holds sealed
+    // comes down, opens with the retired key and goes back up plain, as the server has it now
+    // rather than as this device last saw it.
     await this.turnOff(owner);
-    for (const table of ['contacts', 'rel_categories']) {
-      await this.db().execute(`UPDATE ${table} SET synced = 0 WHERE user_id = ?`, [owner]);
-    }
   }
 }

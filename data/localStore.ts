@@ -301,17 +301,13 @@ export class LocalDataSource implements DataSource, SyncTarget {
   }
 
   async disableE2EE(owner: string): Promise<void> {
-    // Brought up to date with the key first, so the plain rows sent are the newest ones.
-    await this.encryptionAction(owner, async (remote, pull) => {
-      await pull();
-      await this.e2ee.disable(remote, owner);
-    });
+    await this.encryptionAction(owner, (remote) => this.e2ee.disable(remote, owner));
   }
 
   private async encryptionAction(owner: string, step: ExclusiveStep): Promise<void> {
     try {
-      await this.engine.exclusive(owner, async (remote, pull) => {
-        await step(remote, pull);
+      await this.engine.exclusive(owner, async (remote) => {
+        await step(remote);
         this.publish(owner);
       });
     } finally {

@@ -20,11 +20,8 @@ export interface SyncTarget {
   syncingChanged(syncing: boolean): void;
 }
 
-/**
- * The step of an encryption action, run with the backend before its closing synchronisation;
- * `pull` brings the owner's changed rows down with the state as it is before the step.
- */
-export type ExclusiveStep = (remote: Remote, pull: () => Promise<boolean>) => Promise<void>;
+/** The step of an encryption action, run with the backend before its closing synchronisation. */
+export type ExclusiveStep = (remote: Remote) => Promise<void>;
 
 export class SyncEngine {
   private syncing = false;
@@ -57,10 +54,7 @@ export class SyncEngine {
     if (!remote) throw new Error('未配置云端服务');
     while (this.syncing) await this.settled.catch(() => undefined);
     return this.hold(async () => {
-      await step(remote, async () => {
-        await this.target.e2ee.ensure(remote, owner);
-        return this.pullAll(remote, owner, { rows: 0 });
-      });
+      await step(remote);
       if (this.target.getSyncMode() === 'local') return false;
       return this.exchange(remote, owner, true);
     });
