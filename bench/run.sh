@@ -24,5 +24,7 @@ run node bench/sync/run.mjs
 if [[ -x build/tenvra-server ]]; then
   run node bench/backend/run.mjs
   run bash bench/backend/fuzz.sh
+  # 20 000 steps of three devices and two accounts (about an hour); SIM_STEPS for fewer.
+  run bash bench/sync/simulation.sh
 fi
 exit $status

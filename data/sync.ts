@@ -107,7 +107,11 @@ export class SyncEngine {
     const resent = { rows: 0 };
     const pull = () => this.pullAll(remote, owner, resent);
     let received = false;
-    if (pullFirst) received = await pull();
+    if (pullFirst) {
+      received = await pull();
+      // The pull took a while: follow the account's setting as it is now before sending.
+      await e2ee.ensure(remote, owner);
+    }
     await push();
     received = (await pull()) || received;
     // Rows pulled may point at a category deleted meanwhile, or need sending again in the

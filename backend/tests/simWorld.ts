@@ -62,10 +62,14 @@ export function checkServerAlways(
 ) {
   const sealedSince = accounts
     .filter((a) => a.sealedSince !== null)
-    .map((a) => `(user_id = ${quote(a.id)} and changed_at > ${quote(a.sealedSince!)})`);
+    // Only while that very configuration still stands: a switch-off since allows plain rows.
+    .map(
+      (a) =>
+        `(user_id = ${quote(a.id)} and changed_at > ${quote(a.sealedSince!)} and exists (select 1 from e2ee_config e where e.user_id = ${quote(a.id)} and e.salt = ${quote(a.sealedSalt ?? '')}))`,
+    );
   const since = sealedSince.length ? sealedSince.join(' or ') : 'false';
   const plain = sealedTables
-    .map((t) => `select ${quote(t)} as t, id, user_id from ${t} where (${since}) and (${plainTest(t)})`)
+    .map((t) => `select ${quote(t)} as t, id, user_id, changed_at from ${t} where (${since}) and (${plainTest(t)})`)
     .join(' union all ');
   const changed = sealedTables
     .map((t) => `select id, user_id from ${t} where changed_at > ${quote(watch.seenUpTo)}`)
@@ -81,7 +85,10 @@ export function checkServerAlways(
     plain: Row[];
     changed: { id: string; user_id: string }[];
   };
-  expect(seen.plain, `step ${step}: plain personal fields on the server of an encrypted account`).toEqual([]);
+  if (seen.plain.length) {
+    const detail = JSON.stringify({ plain: seen.plain, accounts, configs: seen.configs });
+    expect.fail(`step ${step}: plain personal fields on the server of an encrypted account: ${detail}`);
+  }
   for (const r of seen.changed) {
     const owner = idsOf.get(r.id);
     if (owner !== undefined) expect(r.user_id, `step ${step}: ${r.id} stored under another account`).toBe(owner);

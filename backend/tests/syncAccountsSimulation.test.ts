@@ -106,6 +106,7 @@ it.each(seeds)(
       const account = accountOf(d);
       const store = d.store;
       let run: () => Promise<void>;
+      note(d, `encryption r=${r.toFixed(2)}`);
       if (r < 0.35) run = () => store.enableE2EE(d.owner, account.passphrase);
       else if (r < 0.65) run = () => store.unlockE2EE(d.owner, account.passphrase);
       else if (r < 0.85) run = () => store.disableE2EE(d.owner);
@@ -123,9 +124,16 @@ it.each(seeds)(
       else await run().catch(() => undefined);
     };
 
+    // The last steps, named, for the message of a failed check.
+    const trail: string[] = [];
+    const note = (d: Device, what: string) => {
+      trail.push(`#${devices.indexOf(d)}@${accountOf(d) === accounts[0] ? 'A' : 'B'} ${what}`);
+      if (trail.length > 12) trail.shift();
+    };
     const act = async (d: Device, step: number) => {
       const mine = ids.get(d.owner)!;
       const r = rand();
+      note(d, `step ${step} r=${r.toFixed(2)}`);
       if (r < 0.18 || mine.contacts.length === 0) {
         const id = crypto.randomUUID();
         mine.contacts.push(id);
@@ -210,7 +218,12 @@ it.each(seeds)(
           if (clockSkewMs) vi.setSystemTime(Date.now() - clockSkewMs);
         }
         remember();
-        checkServerAlways(server, accounts, idsOf, watch, step);
+        try {
+          checkServerAlways(server, accounts, idsOf, watch, step);
+        } catch (error) {
+          throw new Error(`${String(error)}\nlast steps:\n${trail.join('\n')}`);
+        }
+        if (steps >= 1000 && (step + 1) % 1000 === 0) console.log(`[sim] seed ${seed}: ${step + 1} steps checked`);
         if ((step + 1) % settleEvery === 0) {
           await settle(`step ${step}`);
           remember();
@@ -227,5 +240,5 @@ it.each(seeds)(
       }
     }
   },
-  600_000,
+  Math.max(600_000, steps * 1_000),
 );
