@@ -18,6 +18,42 @@ export function sessionStorageKey(url: string): string {
   return `tenvra-auth@${origin}`;
 }
 
+/** Where sessions were kept before they were keyed by server. */
+const unkeyedSessionKey = 'tenvra-auth';
+
+function issuedBy(stored: string, origin: string): boolean {
+  try {
+    const token = (JSON.parse(stored) as { access_token?: unknown }).access_token;
+    if (typeof token !== 'string') return false;
+    const payload = token.split('.')[1].replace(/-/g, '+').replace(/_/g, '/');
+    return (JSON.parse(atob(payload)) as { iss?: unknown }).iss === `${origin}/auth/v1`;
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * The session storage under the server's own key. A session kept before keys named the server
+ * moves over only when that server issued it; any other stays where it is, never sent.
+ */
+function keyedByServer(storage: SessionStorage, url: string): SessionStorage {
+  const key = sessionStorageKey(url);
+  const origin = key.slice(key.indexOf('@') + 1);
+  return {
+    async getItem(k) {
+      const value = await storage.getItem(k);
+      if (value !== null || k !== key) return value;
+      const unkeyed = await storage.getItem(unkeyedSessionKey);
+      if (unkeyed === null || !issuedBy(unkeyed, origin)) return null;
+      await storage.setItem(key, unkeyed);
+      await storage.removeItem(unkeyedSessionKey);
+      return unkeyed;
+    },
+    setItem: (k, v) => storage.setItem(k, v),
+    removeItem: (k) => storage.removeItem(k),
+  };
+}
+
 function toSession(s: SupabaseSession | null): Session | null {
   return s ? { access_token: s.access_token, user: { id: s.user.id, email: s.user.email } } : null;
 }
@@ -40,7 +76,7 @@ export function createSupabaseBackend(settings: BackendSettings, options: Supaba
       persistSession: true,
       autoRefreshToken: true,
       detectSessionInUrl: false,
-      storage: options.storage ?? createSessionStorage(),
+      storage: keyedByServer(options.storage ?? createSessionStorage(), settings.url),
       storageKey: sessionStorageKey(settings.url),
     },
     ...(options.realtime ? { realtime: options.realtime } : {}),

@@ -63,6 +63,18 @@ describe('session storage', () => {
     );
     expect(await elsewhere.getSession()).toBeNull();
 
+    // A session kept before keys named the server moves over to the server that issued it only.
+    const unkeyed = credentialStore();
+    unkeyed.entries.set('tenvra-auth', store.entries.get(key)!);
+    const other = createSupabaseBackend(
+      { url: 'http://127.0.0.1:9', key: server.anonKey },
+      { storage: createSessionStorage(unkeyed.invoke), realtime: { transport: WebSocket } },
+    );
+    expect(await other.getSession()).toBeNull();
+    expect([...unkeyed.entries.keys()]).toEqual(['tenvra-auth']);
+    expect((await backend(unkeyed).getSession())?.user.id).toBe(id);
+    expect([...unkeyed.entries.keys()]).toEqual([key]);
+
     const restarted = backend(store);
     expect((await restarted.getSession())?.user).toEqual({ id, email });
     await restarted.signOut();
