@@ -178,7 +178,10 @@ it.each(seeds)(
         if (rand() < 0.5) d.offline.on = true;
         await d.backend.signOut().catch(() => undefined);
         d.offline.on = false;
-        await switchAccount(d, next.email);
+        // Signing in is not what this run tests: it goes through even in a failing phase.
+        const wasFailing = failing;
+        failing = false;
+        await switchAccount(d, next.email).finally(() => (failing = wasFailing));
         await d.store.load(d.owner).catch(() => undefined);
       } else {
         await d.store.syncNow(d.owner).catch(() => false);
