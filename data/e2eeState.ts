@@ -30,8 +30,9 @@ export class E2EEController {
   private key: CryptoKey | null = null;
   private salt = '';
   /**
-   * The key of the account's last configuration after encryption was switched off: rows a
-   * device still sealed with it meanwhile open with it, and go back up plain.
+   * The key of the account's previous configuration, after encryption was switched off or
+   * re-keyed: rows a device still sealed with it meanwhile open with it, and go back up in the
+   * account's current form.
    */
   private retired: CryptoKey | null = null;
 
@@ -80,6 +81,11 @@ export class E2EEController {
     }
     this.on = true;
     if (this.key && config.salt === this.salt) return;
+    if (this.key) {
+      // Re-keyed elsewhere: every sealed row comes down again, to be opened one way or the other.
+      this.retired = this.key;
+      await forgetSealedCursors(this.db(), owner);
+    }
     // A remembered passphrase opens the account again when it still fits the configuration.
     this.key = null;
     const passphrase = await this.secrets.get(e2eePassKey(owner));
@@ -100,17 +106,20 @@ export class E2EEController {
 
   readonly open: Opener = async (table: SyncedTable, rows: Row[]) => {
     const key = this.key;
-    const retired = this.on ? null : this.retired;
+    // A locked device could not send a row back, so it leaves rows of an old key alone.
+    const retired = this.on && !key ? null : this.retired;
     return Promise.all(
       rows.map(async (r) => {
         if (typeof r.enc !== 'string' || r.enc === '') {
           // Plain on the server of an encrypted account: taken, and sent back sealed.
           return key ? { ...r, resend: true } : r;
         }
-        if (key) return openRow(key, table, r);
-        // Sealed after the account went plain: taken, and sent back plain.
-        const opened = retired ? await openRow(retired, table, r) : null;
-        return opened ? { ...opened, resend: true } : null;
+        const opened = key ? await openRow(key, table, r) : null;
+        if (opened || !retired) return opened;
+        // Sealed with the previous key after the account moved on: taken, and sent back in the
+        // account's current form.
+        const old = await openRow(retired, table, r);
+        return old ? { ...old, resend: true } : null;
       }),
     );
   };
@@ -118,7 +127,6 @@ export class E2EEController {
   private async takeKey(owner: string, key: CryptoKey, passphrase: string, salt: string, again = true): Promise<void> {
     this.owner = owner;
     this.key = key;
-    this.retired = null;
     this.on = true;
     this.salt = salt;
     await this.secrets.set(e2eePassKey(owner), passphrase);
