@@ -17,6 +17,7 @@ type Row = Record<string, unknown>;
 export const wrongPassphraseOnEnable = '口令不正确（与该账号已设的加密口令不一致）';
 export const wrongPassphrase = '口令不正确';
 export const accountWithoutEncryption = '该账号尚未启用加密';
+export const lockedOnDisable = '请先解锁，再关闭加密';
 
 interface AccountConfig {
   salt: string;
@@ -30,11 +31,11 @@ export class E2EEController {
   private key: CryptoKey | null = null;
   private salt = '';
   /**
-   * The key of the account's previous configuration, after encryption was switched off or
-   * re-keyed: rows a device still sealed with it meanwhile open with it, and go back up in the
-   * account's current form.
+   * The keys of each owner's previous configurations, after encryption was switched off or
+   * re-keyed: rows a device still sealed with one of them meanwhile open with it, and go back
+   * up in the account's current form. Kept for the life of the store, never stored.
    */
-  private retired: CryptoKey | null = null;
+  private readonly retiredKeys = new Map<string, CryptoKey[]>();
 
   constructor(
     private readonly db: () => BridgeHandle,
@@ -64,7 +65,12 @@ export class E2EEController {
     this.on = (await ownerMeta(this.db(), owner, 'e2ee_on')) === '1';
     this.salt = await ownerMeta(this.db(), owner, 'e2ee_salt');
     this.key = null;
-    this.retired = null;
+  }
+
+  private retire(owner: string, key: CryptoKey): void {
+    const keys = this.retiredKeys.get(owner) ?? [];
+    if (!keys.includes(key)) keys.unshift(key);
+    this.retiredKeys.set(owner, keys.slice(0, 8));
   }
 
   /**
@@ -83,7 +89,7 @@ export class E2EEController {
     if (this.key && config.salt === this.salt) return;
     if (this.key) {
       // Re-keyed elsewhere: every sealed row comes down again, to be opened one way or the other.
-      this.retired = this.key;
+      this.retire(owner, this.key);
       await forgetSealedCursors(this.db(), owner);
     }
     // A remembered passphrase opens the account again when it still fits the configuration.
@@ -107,7 +113,7 @@ export class E2EEController {
   readonly open: Opener = async (table: SyncedTable, rows: Row[]) => {
     const key = this.key;
     // A locked device could not send a row back, so it leaves rows of an old key alone.
-    const retired = this.on && !key ? null : this.retired;
+    const retired = this.on && !key ? [] : (this.retiredKeys.get(this.owner ?? '') ?? []);
     return Promise.all(
       rows.map(async (r) => {
         if (typeof r.enc !== 'string' || r.enc === '') {
@@ -115,11 +121,14 @@ export class E2EEController {
           return key ? { ...r, resend: true } : r;
         }
         const opened = key ? await openRow(key, table, r) : null;
-        if (opened || !retired) return opened;
-        // Sealed with the previous key after the account moved on: taken, and sent back in the
+        if (opened) return opened;
+        // Sealed with a previous key after the account moved on: taken, and sent back in the
         // account's current form.
-        const old = await openRow(retired, table, r);
-        return old ? { ...old, resend: true } : null;
+        for (const old of retired) {
+          const reopened = await openRow(old, table, r);
+          if (reopened) return { ...reopened, resend: true };
+        }
+        return null;
       }),
     );
   };
@@ -146,7 +155,7 @@ export class E2EEController {
     await setOwnerMeta(this.db(), owner, 'e2ee_on', '0');
     if (!had) return;
     // Rows sealed (here or elsewhere) while the switch-off travelled are looked at once more.
-    this.retired = had;
+    this.retire(owner, had);
     await forgetSealedCursors(this.db(), owner);
   }
 
@@ -184,7 +193,10 @@ export class E2EEController {
   }
 
   async disable(remote: Remote, owner: string): Promise<void> {
-    await this.select(owner);
+    // Only a device holding the key may switch it off: it is the one that can open what the
+    // server holds sealed and send it back plain.
+    await this.ensure(remote, owner);
+    if (this.on && !this.key) throw new Error(lockedOnDisable);
     // The account's configuration goes first: while it stands, every device (this one too)
     // treats the account as encrypted, so a refused delete must leave encryption on.
     const { error } = await remote.from('e2ee_config').delete().eq('user_id', owner);

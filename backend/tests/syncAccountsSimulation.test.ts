@@ -67,7 +67,24 @@ it.each(seeds)(
     // Each device's last write of each row, found by comparing its pending rows before and after.
     const lastWrites = new Map<Device, Map<string, Row>>(devices.map((d) => [d, new Map()]));
     const seen = new Map<Device, Map<string, string>>(devices.map((d) => [d, new Map()]));
+    // Every version of every row each device held, for the message of a failed check.
+    const history = new Map<string, string[]>();
+    const lastHeld = new Map<string, string>();
+    let stepNow = -1;
     const remember = () => {
+      for (const d of devices) {
+        for (const table of ['contacts'] as const) {
+          for (const r of d.sql.prepare(`SELECT * FROM ${table}`).all() as Row[]) {
+            const text = `${String(r.synced)} ${String(r.strength)} ${String(r.company)} ${String(r.phone)} ${String(r.updated_at)}`;
+            const k = `${devices.indexOf(d)}:${String(r.id)}`;
+            if (lastHeld.get(k) === text) continue;
+            lastHeld.set(k, text);
+            const list = history.get(String(r.id)) ?? [];
+            list.push(`step ${stepNow} dev ${devices.indexOf(d)} synced=${text}`);
+            history.set(String(r.id), list);
+          }
+        }
+      }
       for (const d of devices) {
         for (const table of Object.keys(simTables) as SimTable[]) {
           for (const a of accounts) {
@@ -128,7 +145,7 @@ it.each(seeds)(
     const trail: string[] = [];
     const note = (d: Device, what: string) => {
       trail.push(`#${devices.indexOf(d)}@${accountOf(d) === accounts[0] ? 'A' : 'B'} ${what}`);
-      if (trail.length > 12) trail.shift();
+      if (trail.length > 400) trail.shift();
     };
     const act = async (d: Device, step: number) => {
       const mine = ids.get(d.owner)!;
@@ -203,7 +220,14 @@ it.each(seeds)(
       }
       remember();
       for (const d of devices) expect(await d.store.pendingCount(d.owner), `${label}: pending`).toBe(0);
-      await checkSettled(server, devices, accounts, lastWrites, heldElsewhere);
+      try {
+        await checkSettled(server, devices, accounts, lastWrites, heldElsewhere);
+      } catch (error) {
+        const id = /contacts:([0-9a-f-]+)/.exec(String(error))?.[1] ?? '';
+        throw new Error(
+          `${String(error)}\nhistory:\n${(history.get(id) ?? []).join('\n')}\nlast steps:\n${trail.join('\n')}`,
+        );
+      }
     };
 
     vi.useFakeTimers({ toFake: ['Date'], shouldAdvanceTime: true });
@@ -214,6 +238,7 @@ it.each(seeds)(
         second.offline.on = phase > 0.5 && phase < 0.65;
         clockSkewMs = phase > 0.3 && phase < 0.8 ? Math.round((rand() - 0.5) * 20 * 60_000) : 0;
         const d = pick(devices);
+        stepNow = step;
         if (clockSkewMs) vi.setSystemTime(Date.now() + clockSkewMs);
         try {
           await act(d, step);
