@@ -174,7 +174,7 @@ export async function checkSettled(
         const lostCategory = (c: Row) =>
           table === 'contacts' &&
           row.category_id === null &&
-          deletedCategories.has(String(c.category_id)) &&
+          (c.category_id === null || deletedCategories.has(String(c.category_id))) &&
           sortedText(normal({ ...c, category_id: null, updated_at: row.updated_at })) === sortedText(normal(row));
         const found = candidates.some((c) => sortedText(normal(c)) === sortedText(normal(row)) || lostCategory(c));
         if (!found) {
