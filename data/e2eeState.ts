@@ -36,6 +36,7 @@ export class E2EEController {
    * up in the account's current form. Kept for the life of the store, never stored.
    */
   private readonly retiredKeys = new Map<string, CryptoKey[]>();
+  private failedAttempt = '';
 
   constructor(
     private readonly db: () => BridgeHandle,
@@ -96,8 +97,14 @@ export class E2EEController {
     this.key = null;
     const passphrase = await this.secrets.get(e2eePassKey(owner));
     if (!passphrase) return;
+    // A passphrase that did not fit this configuration is not derived again at every sync.
+    const attempt = `${owner}\u0000${config.salt}\u0000${passphrase}`;
+    if (attempt === this.failedAttempt) return;
     const key = await deriveE2EEKey(passphrase, config.salt).catch(() => null);
-    if (!key || !(await verifierMatches(key, config.verifier)) || this.owner !== owner) return;
+    if (!key || !(await verifierMatches(key, config.verifier)) || this.owner !== owner) {
+      this.failedAttempt = attempt;
+      return;
+    }
     // Re-keyed elsewhere with the same passphrase: the rows sealed with the old key come again.
     await this.takeKey(owner, key, passphrase, config.salt, config.salt !== this.salt);
   }
