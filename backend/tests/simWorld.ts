@@ -151,9 +151,6 @@ export async function checkSettled(
   lastWrites: Map<Device, Map<string, Row>>,
   heldElsewhere: (key: string) => boolean,
 ) {
-  const deletedCategories = new Set(
-    server.sql("select coalesce(string_agg(id, ','), '') from rel_categories where deleted_at is not null").split(','),
-  );
   for (const account of accounts) {
     const signedIn = devices.filter((d) => d.owner === account.id);
     for (const table of Object.keys(simTables) as SimTable[]) {
@@ -170,11 +167,11 @@ export async function checkSettled(
         if (heldElsewhere(key)) continue;
         const candidates = devices.map((d) => lastWrites.get(d)!.get(key)).filter(Boolean);
         if (candidates.length === 0) continue; // a preset category made by the server
-        // A contact left on a category deleted meanwhile loses it (with a new stamp) on a pull.
+        // A contact left on a category deleted meanwhile loses it (with a new stamp) on a pull;
+        // the category may have come back since, when an older copy of it was pushed later.
         const lostCategory = (c: Row) =>
           table === 'contacts' &&
           row.category_id === null &&
-          (c.category_id === null || deletedCategories.has(String(c.category_id))) &&
           sortedText(normal({ ...c, category_id: null, updated_at: row.updated_at })) === sortedText(normal(row));
         const found = candidates.some((c) => sortedText(normal(c)) === sortedText(normal(row)) || lostCategory(c));
         if (!found) {

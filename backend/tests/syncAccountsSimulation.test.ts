@@ -132,8 +132,13 @@ it.each(seeds)(
         const next = `口令 ${seed} ${Math.floor(rand() * 1e9)}`;
         run = async () => {
           await store.disableE2EE(d.owner);
-          await store.enableE2EE(d.owner, next);
-          account.passphrase = next;
+          try {
+            await store.enableE2EE(d.owner, next);
+          } finally {
+            // The configuration may stand even when the closing sync failed: the device that
+            // made it remembers the passphrase it used.
+            if (d.secrets.get(`tenvra_e2ee_pass_${d.owner}`) === next) account.passphrase = next;
+          }
         };
       }
       // Sometimes started while a synchronisation of this device is still under way.
