@@ -4,7 +4,7 @@ import type { BridgeHandle } from './bridge';
 import type { E2EEController } from './e2eeState';
 import type { SyncMode } from './records';
 import { dropDeletedCategories, pullReminders, pullTable } from './syncPull';
-import { pushReminders, pushTable } from './syncPush';
+import { pushReminders, pushTable, type SyncedTable } from './syncPush';
 import type { Remote } from './syncRemote';
 
 /** How often a subscribed shell asks for a synchronisation. */
@@ -104,8 +104,13 @@ export class SyncEngine {
       await pushTable(db, remote, owner, 'rel_categories', e2ee.seal);
       await pushReminders(db, remote, owner);
     };
-    const resent = { rows: 0 };
-    const pull = () => this.pullAll(remote, owner, resent);
+    // Rows pulled in the form the account no longer has go straight back: the sooner they do,
+    // the smaller the chance that another device's newer edit lands in between.
+    const sendBack = async (table: SyncedTable) => {
+      await e2ee.ensure(remote, owner);
+      await pushTable(db, remote, owner, table, e2ee.seal);
+    };
+    const pull = () => this.pullAll(remote, owner, sendBack);
     let received = false;
     if (pullFirst) {
       received = await pull();
@@ -114,23 +119,30 @@ export class SyncEngine {
     }
     await push();
     received = (await pull()) || received;
-    // Rows pulled may point at a category deleted meanwhile, or need sending again in the
-    // account's form: those go out now rather than at the next trigger.
+    // Rows pulled may point at a category deleted meanwhile: those go out now rather than at the
+    // next trigger.
     const dropped = received ? await dropDeletedCategories(db, owner) : 0;
-    if (dropped > 0 || resent.rows > 0) {
-      // The account may have been switched on or off meanwhile (that is often why rows came in
-      // the other form): follow it before sending them back.
-      await e2ee.ensure(remote, owner);
-      await push();
-    }
+    if (dropped > 0) await pushTable(db, remote, owner, 'contacts', e2ee.seal);
     return received;
   }
 
-  private async pullAll(remote: Remote, owner: string, resent: { rows: number }): Promise<boolean> {
+  private async pullAll(
+    remote: Remote,
+    owner: string,
+    sendBack: (table: SyncedTable) => Promise<void>,
+  ): Promise<boolean> {
     const db = this.target.db();
     const open = this.target.e2ee.open;
-    const contacts = await pullTable(db, remote, owner, 'contacts', open, resent);
-    const categories = await pullTable(db, remote, owner, 'rel_categories', open, resent);
+    const pullSealed = async (table: SyncedTable) => {
+      const resent = { rows: 0 };
+      const received = await pullTable(db, remote, owner, table, open, resent);
+      // The account may have been switched on or off meanwhile (that is often why rows came in
+      // the other form): `sendBack` follows it before sending them.
+      if (resent.rows > 0) await sendBack(table);
+      return received;
+    };
+    const contacts = await pullSealed('contacts');
+    const categories = await pullSealed('rel_categories');
     const reminders = await pullReminders(db, remote, owner);
     return contacts || categories || reminders;
   }
