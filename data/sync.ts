@@ -4,7 +4,7 @@ import type { BridgeHandle } from './bridge';
 import type { E2EEController } from './e2eeState';
 import type { SyncMode } from './records';
 import { dropDeletedCategories, pullReminders, pullTable } from './syncPull';
-import { pushReminders, pushTable, type SyncedTable } from './syncPush';
+import { guardedResendLimit, pushReminders, pushTable, resendGuarded, type SyncedTable } from './syncPush';
 import type { Remote } from './syncRemote';
 
 /** How often a subscribed shell asks for a synchronisation. */
@@ -106,9 +106,10 @@ export class SyncEngine {
     };
     // Rows pulled in the form the account no longer has go straight back: the sooner they do,
     // the smaller the chance that another device's newer edit lands in between.
-    const sendBack = async (table: SyncedTable) => {
+    const sendBack = async (table: SyncedTable, stamps: Map<string, string>) => {
       await e2ee.ensure(remote, owner);
-      await pushTable(db, remote, owner, table, e2ee.seal);
+      if (stamps.size <= guardedResendLimit) await resendGuarded(db, remote, owner, table, stamps, e2ee.seal);
+      else await pushTable(db, remote, owner, table, e2ee.seal);
     };
     const pull = () => this.pullAll(remote, owner, sendBack);
     let received = false;
@@ -129,16 +130,16 @@ export class SyncEngine {
   private async pullAll(
     remote: Remote,
     owner: string,
-    sendBack: (table: SyncedTable) => Promise<void>,
+    sendBack: (table: SyncedTable, stamps: Map<string, string>) => Promise<void>,
   ): Promise<boolean> {
     const db = this.target.db();
     const open = this.target.e2ee.open;
     const pullSealed = async (table: SyncedTable) => {
-      const resent = { rows: 0 };
+      const resent = { rows: 0, stamps: new Map<string, string>() };
       const received = await pullTable(db, remote, owner, table, open, resent);
       // The account may have been switched on or off meanwhile (that is often why rows came in
       // the other form): `sendBack` follows it before sending them.
-      if (resent.rows > 0) await sendBack(table);
+      if (resent.rows > 0) await sendBack(table, resent.stamps);
       return received;
     };
     const contacts = await pullSealed('contacts');

@@ -62,7 +62,7 @@ export async function pullTable(
   owner: string,
   table: SyncedTable,
   open: Opener,
-  resent: { rows: number } = { rows: 0 },
+  resent: { rows: number; stamps?: Map<string, string> } = { rows: 0 },
 ): Promise<boolean> {
   const columns = tableColumns[table];
   const key = cursorKeys[table];
@@ -76,17 +76,26 @@ export async function pullTable(
   if (rows.length === 0) return false;
   const opened = await open(table, rows);
   const plain: Row[] = [];
-  const resend: string[] = [];
+  const resend = new Map<string, string>();
   let latest = '';
   opened.forEach((row, i) => {
     if (!row) return;
     plain.push(Object.fromEntries(columns.map((c) => [c, row[c] ?? null])));
-    if (row.resend) resend.push(String(row.id));
+    if (row.resend) resend.set(String(row.id), String(rows[i][changeStamp] ?? ''));
     latest = String(rows[i][changeStamp] ?? latest);
   });
+  // A row pending here keeps this device's own edit: the pull leaves it, and it is no copy to send back.
+  if (resend.size) {
+    const own = await db.select<{ id: string }>(
+      `SELECT id FROM ${table} WHERE user_id = ? AND synced = 0 AND id IN (SELECT value FROM json_each(?))`,
+      [owner, JSON.stringify([...resend.keys()])],
+    );
+    own.forEach(({ id }) => resend.delete(String(id)));
+  }
   if (plain.length) await db.execute(upsertStatement(table, columns, 'id', []), [JSON.stringify(plain)] as BindValue[]);
-  await markPending(db, table, owner, resend);
-  resent.rows += resend.length;
+  await markPending(db, table, owner, [...resend.keys()]);
+  resend.forEach((stamp, id) => resent.stamps?.set(id, stamp));
+  resent.rows += resend.size;
   // Rows arrive in stamp order, so the last applied one carries the greatest stamp.
   if (latest) await setOwnerMeta(db, owner, key, latest);
   return true;
