@@ -29,5 +29,7 @@ if [[ -x build/tenvra-server ]]; then
   # TENVRA_BENCH_FULL=1 adds 10 000 idle connections and 3 000 devices.
   run node bench/backend/load.mjs
   run bash bench/backend/fuzz.sh
+  # 20 000 steps of three devices and two accounts (about an hour); SIM_STEPS for fewer.
+  run bash bench/sync/simulation.sh
 fi
 exit $status

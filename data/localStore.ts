@@ -33,7 +33,7 @@ import {
 import { getBackend, type BackendClient } from './backend';
 import { E2EEController } from './e2eeState';
 import { createSecretStore, type SecretStore } from './secretStore';
-import { SyncEngine, type SyncTarget } from './sync';
+import { SyncEngine, type ExclusiveStep, type SyncTarget } from './sync';
 import { cursor, setCursor } from './syncMeta';
 import type { Remote } from './syncRemote';
 
@@ -61,6 +61,7 @@ export class LocalDataSource implements DataSource, SyncTarget {
     e2ee: { enabled: false, unlocked: false },
     syncing: false,
     lastError: null,
+    lastSyncedAt: null,
   };
   private readonly statusListeners = new Set<() => void>();
   private statusOwner: string | null = null;
@@ -106,9 +107,10 @@ export class LocalDataSource implements DataSource, SyncTarget {
     const make = (pending: number): SyncStatus => ({
       mode: this.mode,
       pending,
-      e2ee: this.e2ee.state(),
+      e2ee: this.e2ee.state(this.statusOwner),
       syncing: this.engine.running,
       lastError: this._lastErr,
+      lastSyncedAt: this.engine.lastSuccessAt,
     });
     const emit = (next: SyncStatus) => {
       const prev = this.status;
@@ -117,6 +119,7 @@ export class LocalDataSource implements DataSource, SyncTarget {
         prev.pending === next.pending &&
         prev.syncing === next.syncing &&
         prev.lastError === next.lastError &&
+        prev.lastSyncedAt === next.lastSyncedAt &&
         prev.e2ee.enabled === next.e2ee.enabled &&
         prev.e2ee.unlocked === next.e2ee.unlocked
       )
@@ -284,31 +287,31 @@ export class LocalDataSource implements DataSource, SyncTarget {
   }
 
   getE2EE(): E2EEState {
-    return this.e2ee.state();
+    return this.e2ee.state(this.statusOwner);
   }
 
-  private signedInRemote(): Remote {
-    const remote = this.remote();
-    if (!remote) throw new Error('未配置云端服务');
-    return remote;
-  }
-
-  // Each encryption action ends with one synchronisation whose failure is the action's failure.
+  // Each encryption action waits for a running synchronisation and ends with one of its own,
+  // whose failure is the action's failure.
   async enableE2EE(owner: string, passphrase: string): Promise<void> {
-    await this.e2ee.enable(this.signedInRemote(), owner, passphrase);
-    this.publish(owner);
-    await this.syncNow(owner);
+    await this.encryptionAction(owner, (remote) => this.e2ee.enable(remote, owner, passphrase));
   }
 
   async unlockE2EE(owner: string, passphrase: string): Promise<void> {
-    await this.e2ee.unlock(this.signedInRemote(), owner, passphrase);
-    this.publish(owner);
-    await this.syncNow(owner);
+    await this.encryptionAction(owner, (remote) => this.e2ee.unlock(remote, owner, passphrase));
   }
 
   async disableE2EE(owner: string): Promise<void> {
-    await this.e2ee.disable(this.signedInRemote(), owner);
-    this.publish(owner);
-    await this.syncNow(owner);
+    await this.encryptionAction(owner, (remote) => this.e2ee.disable(remote, owner));
+  }
+
+  private async encryptionAction(owner: string, step: ExclusiveStep): Promise<void> {
+    try {
+      await this.engine.exclusive(owner, async (remote) => {
+        await step(remote);
+        this.publish(owner);
+      });
+    } finally {
+      this.publish(owner);
+    }
   }
 }

@@ -161,6 +161,8 @@ export interface SyncStatus {
   e2ee: E2EEState;
   syncing: boolean;
   lastError: string | null;
+  /** When a synchronisation last succeeded in this run (ISO 8601), or null. */
+  lastSyncedAt: string | null;
 }
 
 /** Core operations are offered by every data source; the rest only by the local store. */

@@ -4,8 +4,55 @@ import { createClient, type Session as SupabaseSession, type SupabaseClient } fr
 import { BackendError, type AuthError, type BackendClient, type BackendSettings, type Session } from './backend';
 import { createSessionStorage, type SessionStorage } from './sessionStorage';
 
-/** The storage key of the session; one per installation, whatever the server's address. */
-export const sessionStorageKey = 'tenvra-auth';
+/**
+ * The storage key of the session, one per server: a session is only ever sent to the server
+ * that issued it, also after the user points the app at another one.
+ */
+export function sessionStorageKey(url: string): string {
+  let origin = url;
+  try {
+    origin = new URL(url).origin;
+  } catch {
+    // An address that does not parse keys its session as written.
+  }
+  return `tenvra-auth@${origin}`;
+}
+
+/** Where sessions were kept before they were keyed by server. */
+const unkeyedSessionKey = 'tenvra-auth';
+
+function issuedBy(stored: string, origin: string): boolean {
+  try {
+    const token = (JSON.parse(stored) as { access_token?: unknown }).access_token;
+    if (typeof token !== 'string') return false;
+    const payload = token.split('.')[1].replace(/-/g, '+').replace(/_/g, '/');
+    return (JSON.parse(atob(payload)) as { iss?: unknown }).iss === `${origin}/auth/v1`;
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * The session storage under the server's own key. A session kept before keys named the server
+ * moves over only when that server issued it; any other stays where it is, never sent.
+ */
+function keyedByServer(storage: SessionStorage, url: string): SessionStorage {
+  const key = sessionStorageKey(url);
+  const origin = key.slice(key.indexOf('@') + 1);
+  return {
+    async getItem(k) {
+      const value = await storage.getItem(k);
+      if (value !== null || k !== key) return value;
+      const unkeyed = await storage.getItem(unkeyedSessionKey);
+      if (unkeyed === null || !issuedBy(unkeyed, origin)) return null;
+      await storage.setItem(key, unkeyed);
+      await storage.removeItem(unkeyedSessionKey);
+      return unkeyed;
+    },
+    setItem: (k, v) => storage.setItem(k, v),
+    removeItem: (k) => storage.removeItem(k),
+  };
+}
 
 function toSession(s: SupabaseSession | null): Session | null {
   return s ? { access_token: s.access_token, user: { id: s.user.id, email: s.user.email } } : null;
@@ -29,8 +76,8 @@ export function createSupabaseBackend(settings: BackendSettings, options: Supaba
       persistSession: true,
       autoRefreshToken: true,
       detectSessionInUrl: false,
-      storage: options.storage ?? createSessionStorage(),
-      storageKey: sessionStorageKey,
+      storage: keyedByServer(options.storage ?? createSessionStorage(), settings.url),
+      storageKey: sessionStorageKey(settings.url),
     },
     ...(options.realtime ? { realtime: options.realtime } : {}),
     ...(options.fetch ? { global: { fetch: options.fetch } } : {}),
@@ -56,8 +103,12 @@ export function createSupabaseBackend(settings: BackendSettings, options: Supaba
       return data;
     },
     async signOut() {
-      const { error } = await auth.signOut();
-      if (error) throw new BackendError(error.message, error.status);
+      // This device first: the session is removed before the server is asked to revoke it, so
+      // a sign-out without a network still signs out. The revocation is the server's business.
+      const { error } = await auth.signOut({ scope: 'local' });
+      if (!error) return;
+      if ((await auth.getSession()).data.session) throw new BackendError(error.message, error.status);
+      console.warn('[signOut] 已在本机退出，服务器未能撤销会话:', error.message);
     },
     async signInWithPassword(email, password) {
       return { error: toAuthError((await auth.signInWithPassword({ email, password })).error) };

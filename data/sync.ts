@@ -3,8 +3,8 @@
 import type { BridgeHandle } from './bridge';
 import type { E2EEController } from './e2eeState';
 import type { SyncMode } from './records';
-import { pullReminders, pullTable } from './syncPull';
-import { pushReminders, pushTable } from './syncPush';
+import { dropDeletedCategories, pullReminders, pullTable } from './syncPull';
+import { guardedResendLimit, pushReminders, pushTable, resendGuarded, type SyncedTable } from './syncPush';
 import type { Remote } from './syncRemote';
 
 /** How often a subscribed shell asks for a synchronisation. */
@@ -20,8 +20,15 @@ export interface SyncTarget {
   syncingChanged(syncing: boolean): void;
 }
 
+/** The step of an encryption action, run with the backend before its closing synchronisation. */
+export type ExclusiveStep = (remote: Remote) => Promise<void>;
+
 export class SyncEngine {
   private syncing = false;
+  /** When a synchronisation last ran to its end (ISO 8601), or null. */
+  lastSuccessAt: string | null = null;
+  /** Settles when the running synchronisation or encryption action ends. */
+  private settled: Promise<unknown> = Promise.resolve();
 
   constructor(private readonly target: SyncTarget) {}
 
@@ -34,10 +41,34 @@ export class SyncEngine {
     if (this.target.getSyncMode() === 'local' || this.syncing) return false;
     const remote = this.target.remote();
     if (!remote) return false;
+    return this.hold(() => this.exchange(remote, owner, false));
+  }
+
+  /**
+   * An encryption action: waits for a running synchronisation to end, keeps every other one
+   * out while its step runs, then synchronises pulling first, so rows changed elsewhere come
+   * down (opened with the new key) before anything of this device goes up.
+   */
+  async exclusive(owner: string, step: ExclusiveStep): Promise<boolean> {
+    const remote = this.target.remote();
+    if (!remote) throw new Error('未配置云端服务');
+    while (this.syncing) await this.settled.catch(() => undefined);
+    return this.hold(async () => {
+      await step(remote);
+      if (this.target.getSyncMode() === 'local') return false;
+      return this.exchange(remote, owner, true);
+    });
+  }
+
+  private async hold(run: () => Promise<boolean>): Promise<boolean> {
     this.syncing = true;
     this.target.syncingChanged(true);
+    const running = run();
+    this.settled = running;
     try {
-      return await this.exchange(remote, owner);
+      const received = await running;
+      this.lastSuccessAt = new Date().toISOString();
+      return received;
     } finally {
       this.syncing = false;
       this.target.syncingChanged(false);
@@ -64,15 +95,55 @@ export class SyncEngine {
     return () => clearInterval(timer);
   }
 
-  private async exchange(remote: Remote, owner: string): Promise<boolean> {
+  private async exchange(remote: Remote, owner: string, pullFirst: boolean): Promise<boolean> {
     const db = this.target.db();
     const e2ee = this.target.e2ee;
     await e2ee.ensure(remote, owner);
-    await pushTable(db, remote, owner, 'contacts', e2ee.seal);
-    await pushTable(db, remote, owner, 'rel_categories', e2ee.seal);
-    await pushReminders(db, remote, owner);
-    const contacts = await pullTable(db, remote, owner, 'contacts', e2ee.open);
-    const categories = await pullTable(db, remote, owner, 'rel_categories', e2ee.open);
+    const push = async () => {
+      await pushTable(db, remote, owner, 'contacts', e2ee.seal);
+      await pushTable(db, remote, owner, 'rel_categories', e2ee.seal);
+      await pushReminders(db, remote, owner);
+    };
+    // Rows pulled in the form the account no longer has go straight back: the sooner they do,
+    // the smaller the chance that another device's newer edit lands in between.
+    const sendBack = async (table: SyncedTable, stamps: Map<string, string>) => {
+      await e2ee.ensure(remote, owner);
+      if (stamps.size <= guardedResendLimit) await resendGuarded(db, remote, owner, table, stamps, e2ee.seal);
+      else await pushTable(db, remote, owner, table, e2ee.seal);
+    };
+    const pull = () => this.pullAll(remote, owner, sendBack);
+    let received = false;
+    if (pullFirst) {
+      received = await pull();
+      // The pull took a while: follow the account's setting as it is now before sending.
+      await e2ee.ensure(remote, owner);
+    }
+    await push();
+    received = (await pull()) || received;
+    // Rows pulled may point at a category deleted meanwhile: those go out now rather than at the
+    // next trigger.
+    const dropped = received ? await dropDeletedCategories(db, owner) : 0;
+    if (dropped > 0) await pushTable(db, remote, owner, 'contacts', e2ee.seal);
+    return received;
+  }
+
+  private async pullAll(
+    remote: Remote,
+    owner: string,
+    sendBack: (table: SyncedTable, stamps: Map<string, string>) => Promise<void>,
+  ): Promise<boolean> {
+    const db = this.target.db();
+    const open = this.target.e2ee.open;
+    const pullSealed = async (table: SyncedTable) => {
+      const resent = { rows: 0, stamps: new Map<string, string>() };
+      const received = await pullTable(db, remote, owner, table, open, resent);
+      // The account may have been switched on or off meanwhile (that is often why rows came in
+      // the other form): `sendBack` follows it before sending them.
+      if (resent.rows > 0) await sendBack(table, resent.stamps);
+      return received;
+    };
+    const contacts = await pullSealed('contacts');
+    const categories = await pullSealed('rel_categories');
     const reminders = await pullReminders(db, remote, owner);
     return contacts || categories || reminders;
   }

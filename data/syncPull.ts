@@ -2,17 +2,22 @@
 // the local table in one statement. Rows pending on this device are left alone: a write made
 // while the synchronisation ran must not be replaced by the backend's older version.
 import type { BindValue, BridgeHandle } from './bridge';
-import type { MetaKey } from './syncMeta';
-import { cursor, setCursor } from './syncMeta';
+import { now } from './records';
+import { ownerMeta, setOwnerMeta, type OwnerMetaKey } from './syncMeta';
 import { tableColumns, type SyncedTable } from './syncPush';
 import { changeStamp, type Remote } from './syncRemote';
 
 type Row = Record<string, unknown>;
 
-/** Opens a table's sealed rows; gives each row back plain, or null to skip it. */
-export type Opener = (table: SyncedTable, rows: Row[]) => Promise<(Row | null)[]>;
+/**
+ * Opens a table's sealed rows; gives each row back plain, or null to skip it. `resend` is set on
+ * a row whose form on the server does not fit the account any more (plain while the account is
+ * encrypted): it is applied and then sent again in the account's form.
+ */
+export type Opener = (table: SyncedTable, rows: Row[]) => Promise<(OpenedRow | null)[]>;
+export type OpenedRow = Row & { resend?: boolean };
 
-const cursorKeys: Record<SyncedTable | 'reminders', MetaKey> = {
+const cursorKeys: Record<SyncedTable | 'reminders', OwnerMetaKey> = {
   contacts: 'pull_contacts',
   rel_categories: 'pull_rel_categories',
   reminders: 'pull_reminders',
@@ -42,6 +47,14 @@ function upsertStatement(table: string, columns: readonly string[], key: string,
     WHERE ${table}.synced = 1`;
 }
 
+async function markPending(db: BridgeHandle, table: SyncedTable, owner: string, ids: string[]): Promise<void> {
+  if (ids.length === 0) return;
+  await db.execute(
+    `UPDATE ${table} SET synced = 0 WHERE user_id = ? AND synced = 1 AND id IN (SELECT value FROM json_each(?))`,
+    [owner, JSON.stringify(ids)],
+  );
+}
+
 /** Pulls a table; true when the backend sent one or more rows, even if all were skipped. */
 export async function pullTable(
   db: BridgeHandle,
@@ -49,6 +62,7 @@ export async function pullTable(
   owner: string,
   table: SyncedTable,
   open: Opener,
+  resent: { rows: number; stamps?: Map<string, string> } = { rows: 0 },
 ): Promise<boolean> {
   const columns = tableColumns[table];
   const key = cursorKeys[table];
@@ -57,21 +71,47 @@ export async function pullTable(
     table,
     [...columns, 'enc', changeStamp].join(','),
     owner,
-    await cursor(db, key),
+    await ownerMeta(db, owner, key),
   );
   if (rows.length === 0) return false;
   const opened = await open(table, rows);
   const plain: Row[] = [];
+  const resend = new Map<string, string>();
   let latest = '';
   opened.forEach((row, i) => {
     if (!row) return;
     plain.push(Object.fromEntries(columns.map((c) => [c, row[c] ?? null])));
+    if (row.resend) resend.set(String(row.id), String(rows[i][changeStamp] ?? ''));
     latest = String(rows[i][changeStamp] ?? latest);
   });
+  // A row pending here keeps this device's own edit: the pull leaves it, and it is no copy to send back.
+  if (resend.size) {
+    const own = await db.select<{ id: string }>(
+      `SELECT id FROM ${table} WHERE user_id = ? AND synced = 0 AND id IN (SELECT value FROM json_each(?))`,
+      [owner, JSON.stringify([...resend.keys()])],
+    );
+    own.forEach(({ id }) => resend.delete(String(id)));
+  }
   if (plain.length) await db.execute(upsertStatement(table, columns, 'id', []), [JSON.stringify(plain)] as BindValue[]);
+  await markPending(db, table, owner, [...resend.keys()]);
+  resend.forEach((stamp, id) => resent.stamps?.set(id, stamp));
+  resent.rows += resend.size;
   // Rows arrive in stamp order, so the last applied one carries the greatest stamp.
-  if (latest) await setCursor(db, key, latest);
+  if (latest) await setOwnerMeta(db, owner, key, latest);
   return true;
+}
+
+/**
+ * A contact that points at a deleted category (deleted on one device while another assigned
+ * it) has no category: it reads and is pushed as such. Returns how many contacts changed.
+ */
+export async function dropDeletedCategories(db: BridgeHandle, owner: string): Promise<number> {
+  const { rowsAffected } = await db.execute(
+    `UPDATE contacts SET category_id = NULL, updated_at = ?, synced = 0
+     WHERE user_id = ? AND category_id IN (SELECT id FROM rel_categories WHERE user_id = ? AND deleted_at IS NOT NULL)`,
+    [now(), owner, owner],
+  );
+  return rowsAffected;
 }
 
 export async function pullReminders(db: BridgeHandle, remote: Remote, owner: string): Promise<boolean> {
@@ -81,7 +121,7 @@ export async function pullReminders(db: BridgeHandle, remote: Remote, owner: str
     'reminders',
     [...columns.filter((c) => c !== 'user_id'), changeStamp].join(','),
     owner,
-    await cursor(db, cursorKeys.reminders),
+    await ownerMeta(db, owner, cursorKeys.reminders),
   );
   if (rows.length === 0) return false;
   // A reminder keeps the owner it has locally.
@@ -89,12 +129,12 @@ export async function pullReminders(db: BridgeHandle, remote: Remote, owner: str
     owner,
     JSON.stringify(rows),
   ] as BindValue[]);
-  await setCursor(db, cursorKeys.reminders, String(rows[rows.length - 1][changeStamp] ?? ''));
+  await setOwnerMeta(db, owner, cursorKeys.reminders, String(rows[rows.length - 1][changeStamp] ?? ''));
   return true;
 }
 
-/** Makes the next pull of the sealed tables start from the beginning. */
-export async function forgetSealedCursors(db: BridgeHandle): Promise<void> {
-  await setCursor(db, cursorKeys.contacts, '');
-  await setCursor(db, cursorKeys.rel_categories, '');
+/** Makes the owner's next pull of the sealed tables start from the beginning. */
+export async function forgetSealedCursors(db: BridgeHandle, owner: string): Promise<void> {
+  await setOwnerMeta(db, owner, cursorKeys.contacts, '');
+  await setOwnerMeta(db, owner, cursorKeys.rel_categories, '');
 }

@@ -4,7 +4,7 @@
 // not only updated_at: two writes within one millisecond share a stamp.
 import type { BindValue, BridgeHandle } from './bridge';
 import { categoryColumns, contactColumns } from './records';
-import type { Remote } from './syncRemote';
+import { changeStamp as changeStampColumn, type Remote } from './syncRemote';
 
 export type SyncedTable = 'contacts' | 'rel_categories';
 
@@ -28,7 +28,13 @@ export function asOneBody(rows: Row[]): Row {
   return { toJSON: () => rows };
 }
 
-async function markInStep(db: BridgeHandle, table: string, key: string, owner: string, sent: Row[]): Promise<void> {
+export async function markInStep(
+  db: BridgeHandle,
+  table: string,
+  key: string,
+  owner: string,
+  sent: Row[],
+): Promise<void> {
   const columns = Object.keys(sent[0]);
   const same = columns
     .filter((c) => c !== key)
@@ -74,4 +80,37 @@ export async function pushReminders(db: BridgeHandle, remote: Remote, owner: str
   const { error } = await remote.from('reminders').upsert(asOneBody(outgoing), { onConflict: 'user_id,contact_id' });
   if (error) throw new Error(`push reminders: ${error.message}`);
   await markInStep(db, 'reminders', 'contact_id', owner, rows);
+}
+
+/** Up to this many rows are sent back one by one, each only while the server still holds what was pulled. */
+export const guardedResendLimit = 20;
+
+/**
+ * Sends rows back in the account's form, each as an update that applies only while the server's
+ * row still carries the stamp it was pulled with: a newer edit from another device that landed
+ * meanwhile is never overwritten. A row that moved on is left for the next pull.
+ */
+export async function resendGuarded(
+  db: BridgeHandle,
+  remote: Remote,
+  owner: string,
+  table: SyncedTable,
+  stamps: Map<string, string>,
+  seal: Sealer,
+): Promise<void> {
+  const columns = tableColumns[table];
+  for (const [id, stamp] of stamps) {
+    const rows = await db.select<Row>(
+      `SELECT ${columns.join(', ')} FROM ${table} WHERE user_id = ? AND id = ? AND synced = 0`,
+      [owner, id],
+    );
+    if (rows.length === 0) continue;
+    const outgoing = await seal(table, rows);
+    if (!outgoing) return;
+    const { error } = await remote.from(table).update(outgoing[0]).eq('id', id).eq(changeStampColumn, stamp);
+    if (error) throw new Error(`push ${table}: ${error.message}`);
+    // Sent, or the server's row moved on: then this copy is older than the server's, which the
+    // next pull brings (its stamp is past the cursor). Either way the copy is no longer pending.
+    await markInStep(db, table, 'id', owner, rows);
+  }
 }

@@ -1,6 +1,7 @@
 // Two instances of the real app on one account against tenvra-server: an edit travels by
-// "立即同步", encryption leaves PostgreSQL with ciphertext only, the second device joins with the
-// passphrase, and after a restart it is still unlocked from the secret store alone.
+// "立即同步", encryption leaves PostgreSQL with ciphertext only, the second device (never unlocked)
+// is locked and sends nothing plain, it joins with the passphrase, and after a restart it is
+// still unlocked from the secret store alone.
 import { spawnSync } from 'node:child_process';
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import { goodPassword, newEmail, startServer, type TestServer } from '../backend/tests/serverHarness';
@@ -114,13 +115,31 @@ test('an edit travels by sync now; encryption keeps the server blind and the sec
   await syncNow(a);
   expect(server.sql('select count(*) from contacts where name is not null')).toBe('0');
 
-  // The second device reads the sealed contact once it has the passphrase.
+  // The second device, never unlocked, is locked: what it writes stays on it, nothing goes out plain.
   await syncNow(b);
   expect(await pageText(b)).not.toContain('加密乙');
-  await encryption(b, '启用', '已启用端到端加密，数据已加密上云');
+  await clickButton(b, '新建联系人', sidebar);
+  await fillField(b, 'input[placeholder="必填"]', '锁着写的丙');
+  await clickButton(b, '创建');
+  await syncNow(b);
+  expect(server.sql('select count(*) from contacts where name is not null')).toBe('0');
+  expect(server.sql("select count(*) from contacts where name = '锁着写的丙'")).toBe('0');
+  await openPanel(b);
+  expect(await pageText(b)).toContain('● 已锁定');
+  await closePanel(b);
+
+  // It reads the sealed contact once it has the passphrase, and its own goes up sealed.
+  await encryption(b, '解锁', '已解锁');
   await b.waitUntil(async () => (await pageText(b)).includes('加密乙'), {
     timeout: 20_000,
     timeoutMsg: 'the sealed contact did not open',
+  });
+  expect(server.sql('select count(*) from contacts where name is not null')).toBe('0');
+  expect(server.sql('select count(*) from contacts where enc is not null')).toBe('3');
+  await syncNow(a);
+  await a.waitUntil(async () => (await pageText(a)).includes('锁着写的丙'), {
+    timeout: 20_000,
+    timeoutMsg: 'the locked device’s contact did not arrive sealed',
   });
 
   // After a restart the device is still unlocked, with the passphrase only in the secret store.

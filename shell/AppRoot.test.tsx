@@ -42,6 +42,28 @@ it('ignores password-recovery reports and keeps the same shell across sign-in', 
   expect(container.querySelector('.shell')).toBe(shell);
 });
 
+it('a password reset started in local mode never signs the shell in, so local rows stay unclaimed', async () => {
+  window.localStorage.setItem('tenvra_device_id', 'dev-9');
+  const source = (env.source = fakeSource(
+    { contacts: [contact({ id: 'a', name: '本机的' })] },
+    { claimAccount: async () => {}, setSyncMode: async () => {} },
+  ));
+  render(<AppRoot />);
+  await act(async () => env.emitAuth('INITIAL_SESSION', null));
+  const recovery = { access_token: 'r', user: { id: 'u', email: 'a@b.c' } };
+  // The code is verified, the new password set, and the reset signs out again.
+  await act(async () => env.emitAuth('PASSWORD_RECOVERY', recovery));
+  await act(async () => env.emitAuth('USER_UPDATED', recovery));
+  await act(async () => env.emitAuth('TOKEN_REFRESHED', recovery));
+  await act(async () => env.emitAuth('SIGNED_OUT', null));
+  expect(source.callsOf('claimAccount')).toEqual([]);
+  expect(source.callsOf('load').every(([owner]) => owner === 'dev-9')).toBe(true);
+  expect(screen.getByText('select 本机的')).toBeInTheDocument();
+  // Signing in with the new password is an ordinary sign-in.
+  await act(async () => env.emitAuth('SIGNED_IN', recovery));
+  expect(source.callsOf('claimAccount')).toEqual([['dev-9', 'u']]);
+});
+
 it('inside the host, signing in keeps the shell, closes the overlay, drops the open contact and loads the account', async () => {
   window.localStorage.setItem('tenvra_device_id', 'dev-7');
   const source = (env.source = fakeSource(

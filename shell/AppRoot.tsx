@@ -1,4 +1,5 @@
 import { useEffect, useState } from 'react';
+import { sessionFollower } from './sessionFollower';
 import { MainShell } from './MainShell';
 import { SignInScreen } from './mounts';
 import { getBackend, isDesktopHost, type Session } from './services';
@@ -8,16 +9,14 @@ export function AppRoot() {
   const [ready, setReady] = useState(false);
   const [session, setSession] = useState<Session | null>(null);
 
-  useEffect(
-    () =>
-      getBackend().onAuthStateChange((event, next) => {
-        // A recovery sign-in belongs to the sign-in screen's password change, not to the shell.
-        if (event === 'PASSWORD_RECOVERY') return;
-        setSession(next);
-        setReady(true);
-      }),
-    [],
-  );
+  useEffect(() => {
+    const follow = sessionFollower();
+    return getBackend().onAuthStateChange((event, next) => {
+      if (!follow(event)) return;
+      setSession(next);
+      setReady(true);
+    });
+  }, []);
 
   if (!ready) {
     return (

@@ -241,9 +241,12 @@ describe('sync settings', () => {
     expect(source.callsOf('setSyncMode')).toHaveLength(1); // only the forced local mode of the first load
   });
 
-  it('sync-now reports "已同步" even when the sync fails, after a silent refresh and a new count', async () => {
+  it.each([
+    { outcome: 'succeeds', failure: null, toast: '✓ 已同步' },
+    { outcome: 'fails', failure: 'network down', toast: '⚠ 同步失败：network down' },
+  ])('sync-now that $outcome says so, after a silent refresh and a new count', async ({ failure, toast }) => {
     const source = (env.source = localStore('cloud'));
-    source.failing.set('syncNow', 'network down');
+    if (failure) source.failing.set('syncNow', failure);
     await renderShell({ access_token: 't', user: { id: 'u' } });
     fireEvent.click(screen.getByText('同步设置'));
     const loadsBefore = source.callsOf('load').length;
@@ -251,7 +254,7 @@ describe('sync settings', () => {
     await advance();
     expect(source.callsOf('syncNow')).toHaveLength(1);
     expect(source.callsOf('load')).toHaveLength(loadsBefore + 1);
-    expect(toastText()).toBe('✓ 已同步');
+    expect(toastText()).toBe(toast);
   });
 
   it('an encryption action shows the store message on refusal and re-reads the state on success', async () => {

@@ -226,6 +226,7 @@ export function MainShell({ session }: { session: Session | null }) {
             syncing={syncing}
             e2ee={shell.e2ee}
             busy={shell.e2eeBusy}
+            lastSyncedAt={shell.lastSyncedAt}
             {...syncActions}
             mail={reminderMail.mail}
             onMail={reminderMail.setMail}

@@ -31,6 +31,8 @@ export interface ShellSource {
   pending: number;
   e2ee: E2EEState;
   e2eeBusy: boolean;
+  /** When the store's last synchronisation succeeded, or null. */
+  lastSyncedAt: string | null;
   /** Why the local database could not be opened; shown where the network would be. */
   openFailure: LocalOpenFailure | null;
   /** The local database opened for reading only. */
@@ -216,6 +218,7 @@ export function useShellSource({ hasSession, ownerId, deviceId, cells, showToast
     pending: status?.pending ?? pending,
     e2ee: status?.e2ee ?? e2ee,
     e2eeBusy,
+    lastSyncedAt: status?.lastSyncedAt ?? null,
     openFailure,
     readOnly: Boolean(source?.isReadOnly?.()),
     retryOpen,

@@ -67,14 +67,18 @@ export function useSyncActions(shell: ShellSource, showToast: ShowToast, openSig
         const src = current.source;
         if (!src?.syncNow) return;
         setSyncing(true);
+        let failure: unknown = null;
         try {
           await src.syncNow(current.ownerId);
         } catch (error) {
           console.warn('[syncNow]', error);
+          failure = error;
         }
         await refresh(true);
         await refreshPending();
-        showToast('已同步');
+        // A failure is never reported as success: the reason is shown as the first load shows it.
+        if (failure !== null) showToast('同步失败：' + errorText(failure), 'err');
+        else showToast('已同步');
       },
 
       onEnableE2EE: (passphrase) =>

@@ -53,12 +53,49 @@ describe('session storage', () => {
     const first = backend(store);
     const email = newEmail();
     const id = await signedIn(first, email);
-    expect([...store.entries.keys()]).toEqual(['tenvra-auth']);
-    expect(store.entries.get('tenvra-auth')).toContain('refresh_token');
+    // Keyed by the server: another server never receives this one's tokens.
+    const key = `tenvra-auth@${new URL(server.url).origin}`;
+    expect([...store.entries.keys()]).toEqual([key]);
+    expect(store.entries.get(key)).toContain('refresh_token');
+    const elsewhere = createSupabaseBackend(
+      { url: 'http://127.0.0.1:9', key: server.anonKey },
+      { storage: createSessionStorage(store.invoke), realtime: { transport: WebSocket } },
+    );
+    expect(await elsewhere.getSession()).toBeNull();
+
+    // A session kept before keys named the server moves over to the server that issued it only.
+    const unkeyed = credentialStore();
+    unkeyed.entries.set('tenvra-auth', store.entries.get(key)!);
+    const other = createSupabaseBackend(
+      { url: 'http://127.0.0.1:9', key: server.anonKey },
+      { storage: createSessionStorage(unkeyed.invoke), realtime: { transport: WebSocket } },
+    );
+    expect(await other.getSession()).toBeNull();
+    expect([...unkeyed.entries.keys()]).toEqual(['tenvra-auth']);
+    expect((await backend(unkeyed).getSession())?.user.id).toBe(id);
+    expect([...unkeyed.entries.keys()]).toEqual([key]);
 
     const restarted = backend(store);
     expect((await restarted.getSession())?.user).toEqual({ id, email });
     await restarted.signOut();
+    expect(store.entries.size).toBe(0);
+  });
+
+  it('signs out on this device even when the server cannot be reached', async () => {
+    const store = credentialStore();
+    let offline = false;
+    const client = createSupabaseBackend(
+      { url: server.url, key: server.anonKey },
+      {
+        storage: createSessionStorage(store.invoke),
+        realtime: { transport: WebSocket },
+        fetch: (input, init) => (offline ? Promise.reject(new TypeError('fetch failed')) : fetch(input, init)),
+      },
+    );
+    await signedIn(client);
+    offline = true;
+    await client.signOut();
+    expect(await client.getSession()).toBeNull();
     expect(store.entries.size).toBe(0);
   });
 

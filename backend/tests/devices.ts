@@ -100,6 +100,17 @@ export async function openDevice(
   };
 }
 
+/**
+ * Signs the device's backend client out (locally, even offline) and in to another account; the
+ * local store stays the same, as when two people take turns on one machine.
+ */
+export async function switchAccount(d: Device, email: string): Promise<void> {
+  await d.backend.signOut().catch(() => undefined);
+  const signed = await d.backend.signInWithPassword(email, goodPassword);
+  if (signed.error) throw new Error(`sign-in failed: ${signed.error.message}`);
+  d.owner = (await d.backend.getSession())!.user.id;
+}
+
 /** Waits for the background synchronisation a write started. */
 export async function idle(d: Device): Promise<void> {
   await vi.waitFor(() => expect(d.store.syncStatus().syncing).toBe(false), { timeout: 10_000 });

@@ -70,7 +70,13 @@ describe('sync', () => {
     a.requests.length = 0;
     expect(await sync(a)).toBe(true);
     const tableRequests = a.requests.filter((r) => r.includes('/rest/v1/'));
-    expect(tableRequests).toEqual(['GET /rest/v1/contacts', 'GET /rest/v1/rel_categories', 'GET /rest/v1/reminders']);
+    // The account's encryption setting is read first: another device may have switched it since.
+    expect(tableRequests).toEqual([
+      'GET /rest/v1/e2ee_config',
+      'GET /rest/v1/contacts',
+      'GET /rest/v1/rel_categories',
+      'GET /rest/v1/reminders',
+    ]);
     const state = await a.store.readLocal(a.owner);
     expect(state.contacts[0]).toMatchObject({ id: 'e-1', notes: '周末打球', category_id: null });
     expect(state.categories.some((c) => c.id === 'e-k')).toBe(false);

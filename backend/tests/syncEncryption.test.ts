@@ -67,7 +67,8 @@ it('keeps the server blind, lets a second device in with the passphrase, and goe
   await expect(b.store.enableE2EE(b.owner, 'wrong horse')).rejects.toThrow(
     '口令不正确（与该账号已设的加密口令不一致）',
   );
-  expect(b.store.getE2EE()).toEqual({ enabled: false, unlocked: false });
+  // The account is encrypted, so B without the key is locked, not plain.
+  expect(b.store.getE2EE()).toEqual({ enabled: true, unlocked: false });
   await b.store.unlockE2EE(b.owner, 'correct horse');
   // The rows skipped while locked come down now.
   expect((await b.store.readLocal(b.owner)).contacts[0]).toMatchObject({

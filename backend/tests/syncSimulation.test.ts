@@ -154,7 +154,16 @@ it(`keeps two devices and the server in step over ${steps} random steps (seed ${
     for (const [id, row] of onA) {
       const candidates = both.map((d) => written.get(d)!.get(`${table}:${id}`)).filter(Boolean);
       if (candidates.length === 0) continue; // created by the server (preset categories)
-      expect(candidates, `${table} ${id}`).toContainEqual(row);
+      // A contact assigned to a category that the other device deleted meanwhile loses it (with
+      // a new stamp) when the deletion is pulled; that version is no device's own write.
+      const lostCategory = candidates.some(
+        (c) =>
+          table === 'contacts' &&
+          row.category_id === null &&
+          rows(a, 'rel_categories', `WHERE id = '${String(c!.category_id)}' AND deleted_at IS NOT NULL`).size === 1 &&
+          JSON.stringify({ ...c, category_id: null, updated_at: row.updated_at }) === JSON.stringify(row),
+      );
+      if (!lostCategory) expect(candidates, `${table} ${id}`).toContainEqual(row);
     }
   }
   for (const d of both) d.dispose();

@@ -1,6 +1,6 @@
 import { useState, type FormEvent } from 'react';
 import type { E2EEState } from '../../data/records';
-import { encryptionControls, encryptionStatus, statusMarker } from './syncPanelModel';
+import { encryptionControls, encryptionStatus, lockedNote, statusMarker } from './syncPanelModel';
 
 interface EncryptionBoxProps {
   e2ee: E2EEState;
@@ -34,6 +34,7 @@ export function EncryptionBox({ e2ee, busy, onEnable, onUnlock, onDisable }: Enc
         开启后云端只存密文，服务器/开发者也看不到内容。口令永不上传，忘记无法找回。
         <span className="sp-dim"> 开启后网页版将读不了该账号。</span>
       </p>
+      {status === 'locked' ? <p className="sp-note sp-locked-note">{lockedNote}</p> : null}
       {controls.kind === 'passphrase' ? (
         <form className="sp-e2ee-form" onSubmit={submit}>
           <input

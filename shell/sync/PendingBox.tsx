@@ -5,12 +5,13 @@ interface PendingBoxProps {
   mode: SyncMode;
   pending: number;
   syncing: boolean;
+  lastSyncedAt?: string | null;
   onSyncNow(): void;
 }
 
 /** How many changes wait for the backend, with the way to send them now. */
-export function PendingBox({ mode, pending, syncing, onSyncNow }: PendingBoxProps) {
-  const view = pendingView(mode, pending, syncing);
+export function PendingBox({ mode, pending, syncing, lastSyncedAt = null, onSyncNow }: PendingBoxProps) {
+  const view = pendingView(mode, pending, syncing, lastSyncedAt);
   return (
     <section className="sp-box sp-pending" aria-label="待同步改动">
       <div className="sp-pending-line">
@@ -22,6 +23,7 @@ export function PendingBox({ mode, pending, syncing, onSyncNow }: PendingBoxProp
           {view.syncButton.label}
         </button>
       ) : null}
+      {view.lastSyncText ? <p className="sp-note sp-last-sync">{view.lastSyncText}</p> : null}
       {view.showsLocalNote ? <p className="sp-note">这些改动留在本地。切回「云同步」后会一次性推送上云。</p> : null}
     </section>
   );

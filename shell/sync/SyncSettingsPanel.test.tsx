@@ -8,7 +8,7 @@ const off: E2EEState = { enabled: false, unlocked: false };
 const unlocked: E2EEState = { enabled: true, unlocked: true };
 const locked: E2EEState = { enabled: true, unlocked: false };
 
-type State = Pick<SyncSettingsPanelProps, 'mode' | 'pending' | 'syncing' | 'e2ee' | 'busy'>;
+type State = Pick<SyncSettingsPanelProps, 'mode' | 'pending' | 'syncing' | 'e2ee' | 'busy' | 'lastSyncedAt'>;
 
 function setup(state: Partial<State> = {}) {
   const props = {
@@ -118,6 +118,27 @@ describe('SyncSettingsPanel', () => {
     fireEvent.change(passphraseField()!, { target: { value: passphrase } });
     const button = screen.getByRole('button', { name: busy ? '处理中…' : '启用' });
     expect(button.hasAttribute('disabled')).toBe(!enabled);
+  });
+
+  it.each([
+    { mode: 'cloud', lastSyncedAt: null, line: '本次运行尚未同步成功' },
+    { mode: 'cloud', lastSyncedAt: new Date(2026, 11, 15, 9, 5).toISOString(), line: '上次同步成功：2026-12-15 09:05' },
+    { mode: 'local', lastSyncedAt: new Date(2026, 11, 15, 9, 5).toISOString(), line: null },
+  ] as const)('in $mode mode, last success $lastSyncedAt reads $line', ({ mode, lastSyncedAt, line }) => {
+    setup({ mode, lastSyncedAt });
+    const shown = pendingBox().querySelector('.sp-last-sync')?.textContent ?? null;
+    expect(shown).toBe(line);
+  });
+
+  it.each([
+    [off, false],
+    [locked, true],
+    [unlocked, false],
+  ])('a locked device says its changes wait for the passphrase (%o)', (e2ee, says) => {
+    setup({ e2ee });
+    expect(
+      within(encryptionBox()!).queryByText('此设备尚未解锁：改动先留在本机，输入口令解锁后加密上云。') !== null,
+    ).toBe(says);
   });
 
   it('the disable button is disabled while busy', () => {

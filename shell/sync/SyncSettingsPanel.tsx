@@ -14,6 +14,8 @@ export interface SyncSettingsPanelProps {
   syncing: boolean;
   e2ee: E2EEState;
   busy: boolean;
+  /** When a synchronisation last succeeded, or null. */
+  lastSyncedAt?: string | null;
   onSetMode(mode: SyncMode): void | Promise<void>;
   onSyncNow(): void | Promise<void>;
   onEnableE2EE(passphrase: string): void | Promise<void>;
@@ -61,7 +63,13 @@ export function SyncSettingsPanel(props: SyncSettingsPanelProps) {
             />
           ))}
         </div>
-        <PendingBox mode={mode} pending={pending} syncing={syncing} onSyncNow={() => void props.onSyncNow()} />
+        <PendingBox
+          mode={mode}
+          pending={pending}
+          syncing={syncing}
+          lastSyncedAt={props.lastSyncedAt ?? null}
+          onSyncNow={() => void props.onSyncNow()}
+        />
         {mode === 'cloud' ? (
           <EncryptionBox
             e2ee={e2ee}

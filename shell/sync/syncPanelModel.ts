@@ -33,16 +33,38 @@ export interface PendingView {
   /** The sync-now button, in cloud mode only. */
   syncButton: { label: string; disabled: boolean } | null;
   showsLocalNote: boolean;
+  /** When the last synchronisation succeeded, in cloud mode only. */
+  lastSyncText: string | null;
 }
 
-export function pendingView(mode: SyncMode, pending: number, syncing: boolean): PendingView {
+const twoDigits = (n: number) => String(n).padStart(2, '0');
+
+/** The local time of an instant as the panel shows it: "2026-12-15 09:05". */
+export function localTimeText(iso: string): string {
+  const t = new Date(iso);
+  if (Number.isNaN(t.getTime())) return iso;
+  const day = `${t.getFullYear()}-${twoDigits(t.getMonth() + 1)}-${twoDigits(t.getDate())}`;
+  return `${day} ${twoDigits(t.getHours())}:${twoDigits(t.getMinutes())}`;
+}
+
+export function pendingView(
+  mode: SyncMode,
+  pending: number,
+  syncing: boolean,
+  lastSyncedAt: string | null = null,
+): PendingView {
   return {
     countText: `${pending} 项`,
     waiting: pending > 0,
     syncButton: mode === 'cloud' ? { label: syncing ? '同步中…' : '立即同步', disabled: syncing } : null,
     showsLocalNote: mode === 'local' && pending > 0,
+    lastSyncText:
+      mode !== 'cloud' ? null : lastSyncedAt ? `上次同步成功：${localTimeText(lastSyncedAt)}` : '本次运行尚未同步成功',
   };
 }
+
+/** The note under a locked encryption box: what happens to this device's changes meanwhile. */
+export const lockedNote = '此设备尚未解锁：改动先留在本机，输入口令解锁后加密上云。';
 
 export type EncryptionStatus = 'off' | 'unlocked' | 'locked';
 
