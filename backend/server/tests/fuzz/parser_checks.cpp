@@ -159,7 +159,14 @@ void check_phoenix_frame(std::string_view input) {
   }
   expect(realtime::bindings_reply(bindings).size() == bindings.size(), "the join reply lost bindings");
   static const realtime::Change changes[] = {
-      {"contacts", "INSERT", "u1", "2026-01-01T00:00:00Z", {{"id", "c1"}, {"user_id", "u1"}}, json(), json::array(), nullptr},
+      {"contacts",
+       "INSERT",
+       "u1",
+       "2026-01-01T00:00:00Z",
+       {{"id", "c1"}, {"user_id", "u1"}},
+       json(),
+       json::array(),
+       nullptr},
       {"contacts",
        "UPDATE",
        "u1",
