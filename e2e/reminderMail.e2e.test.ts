@@ -48,7 +48,12 @@ afterAll(async () => {
 test('a 7-day reminder reaches the due list, the desktop and the mailbox once each', async () => {
   app = await driver.open();
   await waitForShell(app);
+  // The notice settings are read at start: set them, then start again, so the day's notice is due
+  // at once whatever the hour the suite runs.
   await app.execute(() => localStorage.setItem('tenvra_reminder_notice', '{"enabled":true,"time":"00:00"}'));
+  await driver.close(app);
+  app = await driver.open();
+  await waitForShell(app);
   await signInFromMenu(app, email, goodPassword);
 
   const entry = app.$("//nav[contains(@class,'sidebar')]//button[contains(normalize-space(.),'同步设置')]");
