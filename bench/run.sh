@@ -29,7 +29,8 @@ if [[ -x build/tenvra-server ]]; then
   # TENVRA_BENCH_FULL=1 adds 10 000 idle connections and 3 000 devices.
   run node bench/backend/load.mjs
   run bash bench/backend/fuzz.sh
-  # 20 000 steps of three devices and two accounts (about an hour); SIM_STEPS for fewer.
-  run bash bench/sync/simulation.sh
+  # Three devices and two accounts checked against PostgreSQL after every step: 1 000 steps here
+  # (a few minutes); TENVRA_BENCH_FULL=1 runs the long form of 20 000 (about an hour).
+  if [[ ${TENVRA_BENCH_FULL:-0} == 1 ]]; then run bash bench/sync/simulation.sh; else SIM_STEPS=1000 run bash bench/sync/simulation.sh; fi
 fi
 exit $status

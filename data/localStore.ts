@@ -34,7 +34,7 @@ import { getBackend, type BackendClient } from './backend';
 import { E2EEController } from './e2eeState';
 import { createSecretStore, type SecretStore } from './secretStore';
 import { SyncEngine, type ExclusiveStep, type SyncTarget } from './sync';
-import { cursor, setCursor } from './syncMeta';
+import { readMeta, writeMeta } from './syncMeta';
 import type { Remote } from './syncRemote';
 
 export const localConnection = 'sqlite:tenvra.db';
@@ -164,7 +164,7 @@ export class LocalDataSource implements DataSource, SyncTarget {
     this._readOnly = Number(flag?.query_only) === 1;
     // On a read-only file this only checks that the tables exist.
     await prepareSchema(db);
-    this.mode = (await cursor(db, 'sync_mode')) === 'local' ? 'local' : 'cloud';
+    this.mode = (await readMeta(db, 'sync_mode')) === 'local' ? 'local' : 'cloud';
     this.handle = db;
   }
 
@@ -262,7 +262,7 @@ export class LocalDataSource implements DataSource, SyncTarget {
   async setSyncMode(owner: string, mode: SyncMode): Promise<void> {
     // Every signed-out start asks for local mode; a write that changes nothing would cost a
     // flush to disk ahead of the first read.
-    if (mode !== this.mode) await setCursor(this.writableDb, 'sync_mode', mode);
+    if (mode !== this.mode) await writeMeta(this.writableDb, 'sync_mode', mode);
     this.mode = mode;
     this.publish(owner);
     if (mode !== 'cloud') return;

@@ -39,15 +39,6 @@ export interface Category {
   deleted_at: string | null;
 }
 
-export interface Reminder {
-  contact_id: string;
-  user_id: string;
-  frequency_days: number;
-  enabled: number;
-  updated_at: string | null;
-  deleted_at: string | null;
-}
-
 export interface ReminderSetting {
   frequency_days: number;
   enabled: number;

@@ -26,12 +26,12 @@ async function write(db: BridgeHandle, key: string, value: string): Promise<void
 }
 
 /** The stored text, or empty text when the key is absent, empty or null. */
-export async function cursor(db: BridgeHandle, key: MetaKey): Promise<string> {
+export async function readMeta(db: BridgeHandle, key: MetaKey): Promise<string> {
   return (await read(db, key)) ?? '';
 }
 
 /** Inserts the key or replaces its value; values are always stored as text. */
-export async function setCursor(db: BridgeHandle, key: MetaKey, value: string): Promise<void> {
+export async function writeMeta(db: BridgeHandle, key: MetaKey, value: string): Promise<void> {
   await write(db, key, value);
 }
 

@@ -5,7 +5,3 @@ export type Remote = SupabaseClient;
 
 /** The backend's own change stamp: pulls filter, order and keep their cursor on it. */
 export const changeStamp = 'changed_at';
-
-export interface RemoteError {
-  message: string;
-}

@@ -41,11 +41,6 @@ export interface WeeklyPick {
   opener: string;
 }
 
-export interface AiClassification {
-  industry: string;
-  tags: string[];
-}
-
 /** The user's local calendar date as YYYY-MM-DD. */
 export function clientDate(date: Date = new Date()): string {
   const y = String(date.getFullYear()).padStart(4, '0');
@@ -114,15 +109,6 @@ export function replyPicks(data: unknown, max = 3): WeeklyPick[] {
     reason: str(field(p, 'reason')),
     opener: str(field(p, 'opener')),
   }));
-}
-
-export function replyClassification(data: unknown): AiClassification {
-  const industry = field(data, 'industry');
-  const tags = field(data, 'tags');
-  return {
-    industry: typeof industry === 'string' ? industry.trim() : '',
-    tags: Array.isArray(tags) ? tags.filter((t): t is string => typeof t === 'string' && t.trim() !== '') : [],
-  };
 }
 
 export class AiClient {
