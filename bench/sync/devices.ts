@@ -46,7 +46,13 @@ export async function openBenchDevice(
     // The body is part of the request's cost: read it here, hand back a copy.
     const body = await response.arrayBuffer();
     requests.push({ what: `${init?.method ?? 'GET'} ${url.pathname}`, ms: performance.now() - t0 });
-    return new Response(body, { status: response.status, statusText: response.statusText, headers: response.headers });
+    // A 204 (an update that returns nothing) must be rebuilt without a body.
+    const noBody = [101, 204, 205, 304].includes(response.status);
+    return new Response(noBody ? null : body, {
+      status: response.status,
+      statusText: response.statusText,
+      headers: response.headers,
+    });
   };
   const backend = createSupabaseBackend(
     { url: server.url, key: server.anonKey },
