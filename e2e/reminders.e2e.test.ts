@@ -2,7 +2,6 @@
 // beside the navigation, one desktop notice reaches the desktop's notification service (a stand-in
 // on a private session bus), a click on it opens the due list, and a restart that day sends none.
 import Database from 'better-sqlite3';
-import { copyFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { readAppDb, seedContacts } from './appDb';
@@ -97,8 +96,8 @@ describe('a 7-day reminder on the seventh day', () => {
     await app.waitUntil(async () => (await dueRows()).length > 0, { timeout: 10_000 });
     expect(await dueRows()).toEqual(['林小雨 今天到期']);
     expect(await pageText(app, '.shell-caption')).toBe('数据洞察');
-    const shot = await screenshot(app, 'due-list');
-    copyFileSync(shot, '/work/helpers/i24-due-list.png');
+    // Kept under e2e/out for a person to look at.
+    await screenshot(app, 'due-list');
   });
 
   it('sends no second notice after a restart the same day', async () => {
