@@ -159,6 +159,10 @@ describe('star map frame loop', () => {
   });
 
   it('animates a hovered node while the pointer stays on the map, and sleeps once it leaves', () => {
+    // A person hovering is looking at the window. The pace is a share of the frame's learnt cost,
+    // which the settling frames before set differently from run to run; the focused share keeps
+    // both bounds clear of it.
+    vi.spyOn(document, 'hasFocus').mockImplementation(() => true);
     const map = renderStillMap();
     const node = map.state().nodes[0]!;
     const at = worldToScreen(map.state(), node.px, node.py);
