@@ -7,6 +7,7 @@ import {
   type CatColor,
   type Category,
 } from '../data/records';
+import { menuKeyTarget } from './menuKeys';
 import { menuPlace, type MenuPlace } from './menuPlacement';
 import './CategoryPicker.css';
 
@@ -61,17 +62,8 @@ export function CategoryPicker({ value, categories, catColor, onChange, onCreate
     if (e.target instanceof HTMLInputElement) return;
     const items = menuItems();
     const at = items.indexOf(e.target as HTMLElement);
-    const next =
-      e.key === 'ArrowDown'
-        ? (at + 1) % items.length
-        : e.key === 'ArrowUp'
-          ? (at - 1 + items.length) % items.length
-          : e.key === 'Home'
-            ? 0
-            : e.key === 'End'
-              ? items.length - 1
-              : -1;
-    if (next < 0 || items.length === 0) return;
+    const next = menuKeyTarget(e.key, at, items.length);
+    if (next < 0) return;
     e.preventDefault();
     items[next]!.focus({ preventScroll: true });
   };

@@ -1,4 +1,5 @@
 import { useEffect, useId, useRef, type KeyboardEvent } from 'react';
+import { menuKeyTarget } from '../graph/menuKeys';
 import { ChevronGlyph } from './glyphs';
 import { LANGS, langTag, useI18n } from './i18n';
 
@@ -92,17 +93,8 @@ export function UserBlock({
     if (e.target instanceof HTMLSelectElement) return;
     const controls = menuControls(menuRef.current);
     const at = controls.indexOf(e.target as HTMLElement);
-    const next =
-      e.key === 'ArrowDown'
-        ? (at + 1) % controls.length
-        : e.key === 'ArrowUp'
-          ? (at - 1 + controls.length) % controls.length
-          : e.key === 'Home'
-            ? 0
-            : e.key === 'End'
-              ? controls.length - 1
-              : -1;
-    if (next < 0 || controls.length === 0) return;
+    const next = menuKeyTarget(e.key, at, controls.length);
+    if (next < 0) return;
     e.preventDefault();
     controls[next]!.focus();
   };

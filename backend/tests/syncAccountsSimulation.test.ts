@@ -11,7 +11,15 @@
 import { afterAll, beforeAll, expect, it, vi } from 'vitest';
 import { openDevice, switchAccount, type Device } from './devices';
 import { newEmail, startServer, type TestServer } from './serverHarness';
-import { checkServerAlways, checkSettled, localRows, simTables, type SimAccount, type SimTable } from './simWorld';
+import {
+  checkServerAlways,
+  checkSettled,
+  localRows,
+  mulberry32,
+  simTables,
+  type SimAccount,
+  type SimTable,
+} from './simWorld';
 
 const steps = Number(process.env.SIM_STEPS ?? 120);
 const seeds = (process.env.SIM_SEEDS ?? process.env.SIM_SEED ?? '7,20261216').split(',').map(Number);
@@ -24,16 +32,6 @@ beforeAll(async () => {
 afterAll(async () => {
   await server?.stop();
 });
-
-function mulberry32(a: number) {
-  return () => {
-    a |= 0;
-    a = (a + 0x6d2b79f5) | 0;
-    let t = Math.imul(a ^ (a >>> 15), 1 | a);
-    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 type Row = Record<string, unknown>;
 const fields = ['name', 'role', 'company', 'city', 'notes', 'phone'] as const;

@@ -7,6 +7,7 @@
 import { afterAll, beforeAll, expect, it, vi } from 'vitest';
 import { openDevice, type Device } from './devices';
 import { newEmail, startServer, type TestServer } from './serverHarness';
+import { mulberry32 } from './simWorld';
 
 const steps = Number(process.env.SIM_STEPS ?? 300);
 const seed = Number(process.env.SIM_SEED ?? 20261215);
@@ -18,16 +19,6 @@ beforeAll(async () => {
 afterAll(async () => {
   await server?.stop();
 });
-
-function mulberry32(a: number) {
-  return () => {
-    a |= 0;
-    a = (a + 0x6d2b79f5) | 0;
-    let t = Math.imul(a ^ (a >>> 15), 1 | a);
-    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 type Row = Record<string, unknown>;
 const tables = { contacts: 'id', rel_categories: 'id', reminders: 'contact_id' } as const;
