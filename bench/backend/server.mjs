@@ -1,23 +1,12 @@
 // Starts tenvra-server on a private PostgreSQL cluster in a temporary folder (as scripts/backend.sh
 // does for users) and offers psql on the same cluster, so both sides of a ratio share one database.
-import { spawn, spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { createServer } from 'node:net';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { spawnSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { spawnPeer, spawnServer } from '../../test/kit/tenvraServer.mjs';
 
-const root = resolve(import.meta.dirname, '../..');
-
-function freePort() {
-  return new Promise((done, fail) => {
-    const probe = createServer();
-    probe.once('error', fail);
-    probe.listen(0, '127.0.0.1', () => {
-      const { port } = probe.address();
-      probe.close(() => done(port));
-    });
-  });
-}
+// The server writes a line per request on stderr; of that, keep only what explains a failed start.
+const logLimit = 20_000;
 
 /** The tenvra-server process the start script runs (its only child of that name). */
 function serverPid(scriptPid) {
@@ -62,85 +51,33 @@ export function databaseCpu(dataDir) {
   return total / 100;
 }
 
-function waitForKey(child, onLog) {
-  let log = '';
-  return new Promise((done, fail) => {
-    child.stdout.on('data', (chunk) => {
-      log += chunk;
-      const match = /public key: (\S+)/.exec(log);
-      if (match) done(match[1]);
-    });
-    child.stderr.on('data', (chunk) => {
-      if (log.length < 20_000) log += chunk;
-      onLog?.(chunk);
-    });
-    child.once('exit', (code) => fail(new Error(`tenvra-server exited with ${code}:\n${log}`)));
-  });
-}
-
 /**
  * A second tenvra-server process on the same cluster and data directory (so it signs with the
  * same secret), as a second machine behind a load balancer would be.
  */
 export async function startPeer(server) {
-  const port = await freePort();
-  const child = spawn(
-    join(root, 'build/tenvra-server'),
-    [
-      '--data-dir',
-      server.dataDir,
-      '--port',
-      String(port),
-      '--db',
-      `host=${join(server.dataDir, 'pg-socket')} dbname=tenvra user=tenvra_server`,
-    ],
-    { stdio: ['ignore', 'pipe', 'pipe'] },
-  );
-  await waitForKey(child);
-  return {
-    url: `http://127.0.0.1:${port}`,
-    pid: child.pid,
-    async stop() {
-      const exited = new Promise((done) => child.once('exit', done));
-      child.kill('SIGTERM');
-      await exited;
-    },
-  };
+  const peer = await spawnPeer(server.dataDir, { logLimit });
+  return { url: peer.url, pid: peer.child.pid, stop: peer.stop };
 }
 
 export async function startServer() {
-  const dataDir = mkdtempSync(join(tmpdir(), 'tenvra-bench-'));
-  const port = await freePort();
-  const child = spawn(
-    'bash',
-    [join(root, 'scripts/backend.sh'), '--no-build', '--data-dir', dataDir, '--port', String(port)],
-    {
-      stdio: ['ignore', 'pipe', 'pipe'],
-    },
-  );
-  let log = '';
   const handled = [];
-  const anonKey = await new Promise((done, fail) => {
-    child.stdout.on('data', (chunk) => {
-      log += chunk;
-      const match = /public key: (\S+)/.exec(log);
-      if (match) done(match[1]);
-    });
-    // The server logs a line per request on stderr; keep only what explains a failed start.
-    child.stderr.on('data', (chunk) => {
-      if (log.length < 20_000) log += chunk;
-      for (const m of String(chunk).matchAll(/^(GET|POST|PATCH|DELETE) (\S+) (\d{3}) (\d+)ms/gm))
+  const server = await spawnServer({
+    prefix: 'tenvra-bench-',
+    logLimit,
+    onStderr(text) {
+      for (const m of text.matchAll(/^(GET|POST|PATCH|DELETE) (\S+) (\d{3}) (\d+)ms/gm))
         handled.push({ method: m[1], path: m[2], ms: Number(m[4]) });
       if (handled.length > 1000) handled.splice(0, handled.length - 1000);
-    });
-    child.once('exit', (code) => fail(new Error(`tenvra-server exited with ${code}:\n${log}`)));
+    },
   });
+  const { url, dataDir, anonKey } = server;
   const socket = join(dataDir, 'pg-socket');
   return {
-    url: `http://127.0.0.1:${port}`,
+    url,
     dataDir,
     anonKey,
-    pid: serverPid(child.pid),
+    pid: serverPid(server.child.pid),
     /** The secret the server signs tokens with, for tools that mint their own. */
     jwtSecret: () => readFileSync(join(dataDir, 'jwt-secret'), 'utf8').trim(),
     /** The handler time the server logged for a request of this method and path, latest first. */
@@ -184,11 +121,6 @@ export async function startServer() {
       if (run.status !== 0) throw new Error(`psql failed: ${run.stderr}`);
       return run.stdout.trim();
     },
-    async stop() {
-      const exited = new Promise((done) => child.once('exit', done));
-      child.kill('SIGTERM');
-      await exited;
-      rmSync(dataDir, { recursive: true, force: true });
-    },
+    stop: server.stop,
   };
 }

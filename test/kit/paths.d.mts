@@ -1,0 +1,3 @@
+export const repoRoot: string;
+export const appBinary: string;
+export const serverBinary: string;
