@@ -1,22 +1,12 @@
-// Devices for sync tests: each a real local store (SQLite through the adapter that binds like
-// the host) with its own backend client, signed in to one account on tenvra-server.
-import type Database from 'better-sqlite3';
-import WebSocket from 'ws';
+// Devices for sync tests: each a real local store with its own backend client, signed in to one
+// account on tenvra-server, whose requests a test can count, hold back or fail.
 import { expect, vi } from 'vitest';
-import type { BackendClient } from '../../data/backend';
-import { createBridge } from '../../data/bridge';
-import { LocalDataSource, localConnection } from '../../data/localStore';
-import type { SecretStore } from '../../data/secretStore';
-import { createSessionStorage } from '../../data/sessionStorage';
-import { createSupabaseBackend } from '../../data/supabaseBackend';
-import { createSqliteInvoke, type SqliteInvoke } from '../../test/sqliteBridge';
+import { openKitDevice, type KitDevice } from '../../test/kit/devices';
 import { goodPassword, type TestServer } from './serverHarness';
 
-export interface Device {
-  store: LocalDataSource;
-  sql: Database.Database;
-  owner: string;
-  secrets: Map<string, string>;
+export { memorySecrets } from '../../test/kit/devices';
+
+export interface Device extends KitDevice {
   /** Requests this device sent, as "METHOD path". */
   requests: string[];
   /** While set, every request of this device fails as if offline. */
@@ -25,17 +15,6 @@ export interface Device {
   faults: { before: () => boolean; after: () => boolean };
   /** Runs once, before the next request matching "METHOD path" goes out. */
   before(request: string, action: () => Promise<void>): void;
-  host: SqliteInvoke;
-  backend: BackendClient;
-  dispose(): void;
-}
-
-export function memorySecrets(entries = new Map<string, string>()): SecretStore {
-  return {
-    get: async (k) => entries.get(k) ?? null,
-    set: async (k, v) => void entries.set(k, v),
-    remove: async (k) => void entries.delete(k),
-  };
 }
 
 /** Signs in (signing up first when asked) and opens a fresh local store in cloud mode. */
@@ -65,38 +44,13 @@ export async function openDevice(
     }
     return response;
   };
-  const backend = createSupabaseBackend(
-    { url: server.url, key: server.anonKey },
-    {
-      storage: createSessionStorage(undefined),
-      realtime: { transport: WebSocket },
-      fetch: countingFetch,
-    },
-  );
-  const signed = options.signUp
-    ? await backend.signUp(email, goodPassword)
-    : await backend.signInWithPassword(email, goodPassword);
-  if (signed.error) throw new Error(`sign-in failed: ${signed.error.message}`);
-  const session = await backend.getSession();
-  const host = createSqliteInvoke();
-  const secrets = options.secrets ?? new Map<string, string>();
-  const store = new LocalDataSource(createBridge(host.invoke), {
-    backend: () => backend,
-    secrets: memorySecrets(secrets),
-  });
-  await store.init();
+  const device = await openKitDevice(server, email, { ...options, fetch: countingFetch });
   return {
-    store,
-    sql: host.raw(localConnection),
-    owner: session!.user.id,
-    secrets,
+    ...device,
     requests,
     offline,
     faults,
-    host,
-    backend,
     before: (request, action) => void hooks.set(request, action),
-    dispose: () => host.dispose(),
   };
 }
 

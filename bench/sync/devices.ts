@@ -1,39 +1,27 @@
-// A device for the sync benchmark: a real local store (SQLite through the adapter that binds like
-// the host) signed in to tenvra-server, with every request and every bridge call timed.
-import WebSocket from 'ws';
-import type Database from 'better-sqlite3';
-import { createBridge, type InvokeFn } from '../../data/bridge';
-import { LocalDataSource, localConnection } from '../../data/localStore';
-import { createSessionStorage } from '../../data/sessionStorage';
-import { createSupabaseBackend } from '../../data/supabaseBackend';
+// A device for the sync benchmark: the test kit's device (a real local store signed in to
+// tenvra-server) with every request and every bridge call timed.
+import type { InvokeFn } from '../../data/bridge';
 import type { Remote } from '../../data/syncRemote';
-import { createSqliteInvoke } from '../../test/sqliteBridge';
-import { memorySecrets } from '../../backend/tests/devices';
-import { goodPassword, type TestServer } from '../../backend/tests/serverHarness';
+import { openKitDevice, type KitDevice } from '../../test/kit/devices';
 
 export interface Timing {
   what: string;
   ms: number;
 }
 
-export interface BenchDevice {
-  store: LocalDataSource;
-  sql: Database.Database;
-  owner: string;
+export interface BenchDevice extends KitDevice {
   remote: Remote;
-  secrets: Map<string, string>;
   /** Requests as "METHOD path" with their time seen from the client, since the last `reset`. */
   requests: Timing[];
   /** Bridge calls ("select …", "execute …") with their time, since the last `reset`. */
   bridgeCalls: Timing[];
   reset(): void;
-  dispose(): void;
 }
 
 const shortSql = (sql: unknown) => String(sql).replace(/\s+/g, ' ').trim().slice(0, 48);
 
 export async function openBenchDevice(
-  server: TestServer,
+  server: { url: string; anonKey: string },
   email: string,
   options: { signUp?: boolean; secrets?: Map<string, string> } = {},
 ): Promise<BenchDevice> {
@@ -54,50 +42,29 @@ export async function openBenchDevice(
       headers: response.headers,
     });
   };
-  const backend = createSupabaseBackend(
-    { url: server.url, key: server.anonKey },
-    {
-      storage: createSessionStorage(undefined),
-      realtime: { transport: WebSocket },
-      fetch: timedFetch,
-    },
-  );
-  const signed = options.signUp
-    ? await backend.signUp(email, goodPassword)
-    : await backend.signInWithPassword(email, goodPassword);
-  if (signed.error) throw new Error(`sign-in failed: ${signed.error.message}`);
-  const session = await backend.getSession();
-  const host = createSqliteInvoke();
-  const timedInvoke: InvokeFn = async (cmd, args) => {
-    const t0 = performance.now();
-    try {
-      return await host.invoke(cmd, args);
-    } finally {
-      const sql = (args as Record<string, unknown> | undefined)?.query;
-      bridgeCalls.push({
-        what: `${cmd.replace(/^plugin:sql\|/, '')} ${shortSql(sql ?? '')}`,
-        ms: performance.now() - t0,
-      });
-    }
-  };
-  const secrets = options.secrets ?? new Map<string, string>();
-  const store = new LocalDataSource(createBridge(timedInvoke), {
-    backend: () => backend,
-    secrets: memorySecrets(secrets),
-  });
-  await store.init();
+  const timed =
+    (invoke: InvokeFn): InvokeFn =>
+    async (cmd, args) => {
+      const t0 = performance.now();
+      try {
+        return await invoke(cmd, args);
+      } finally {
+        const sql = (args as Record<string, unknown> | undefined)?.query;
+        bridgeCalls.push({
+          what: `${cmd.replace(/^plugin:sql\|/, '')} ${shortSql(sql ?? '')}`,
+          ms: performance.now() - t0,
+        });
+      }
+    };
+  const device = await openKitDevice(server, email, { ...options, fetch: timedFetch, wrapInvoke: timed });
   return {
-    store,
-    sql: host.raw(localConnection),
-    owner: session!.user.id,
-    remote: backend.supabase!,
-    secrets,
+    ...device,
+    remote: device.backend.supabase!,
     requests,
     bridgeCalls,
     reset() {
       requests.length = 0;
       bridgeCalls.length = 0;
     },
-    dispose: () => host.dispose(),
   };
 }

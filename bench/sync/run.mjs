@@ -19,13 +19,15 @@ async function bundle(outDir) {
   await build({
     configFile: false,
     logLevel: 'warn',
-    // The server harness finds scripts/backend.sh from its own folder.
-    define: { __dirname: JSON.stringify(join(root, 'backend/tests')) },
     build: {
       outDir,
       emptyOutDir: true,
       ssr: resolve(here, 'body.ts'),
-      rollupOptions: { output: { entryFileNames: 'body.mjs' } },
+      rollupOptions: {
+        // The kit's plain modules stay outside the bundle: they find the repository from their own place.
+        external: (id) => /[\\/]test[\\/]kit[\\/][^\\/]+\.mjs$/.test(id),
+        output: { entryFileNames: 'body.mjs' },
+      },
     },
   });
   return join(outDir, 'body.mjs');
