@@ -1,39 +1,9 @@
 // Starts the real Tenvra executable under WebKitWebDriver and hands tests a WebDriver session.
-import { spawn, type ChildProcess } from 'node:child_process';
+import type { ChildProcess } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { remote } from 'webdriverio';
-
-export const appBinary = process.env.TENVRA_BINARY ?? resolve(__dirname, '../build/tenvra');
-
-async function freePort(): Promise<number> {
-  return new Promise((done, fail) => {
-    const server = createServer();
-    server.once('error', fail);
-    server.listen(0, '127.0.0.1', () => {
-      const address = server.address();
-      const port = typeof address === 'object' && address ? address.port : 0;
-      server.close(() => done(port));
-    });
-  });
-}
-
-async function waitForDriver(port: number, driver: ChildProcess): Promise<void> {
-  const deadline = Date.now() + 20_000;
-  while (Date.now() < deadline) {
-    if (driver.exitCode !== null) throw new Error(`WebKitWebDriver exited with ${driver.exitCode}`);
-    try {
-      const res = await fetch(`http://127.0.0.1:${port}/status`);
-      if (res.ok) return;
-    } catch {
-      // not listening yet
-    }
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  throw new Error('WebKitWebDriver did not start');
-}
+import { join } from 'node:path';
+import { openAppSession, startWebDriver } from '../test/kit/appDriver.mjs';
 
 export type AppSession = WebdriverIO.Browser;
 
@@ -49,26 +19,12 @@ export class AppDriver {
 
   /** Starts WebKitWebDriver; the app it launches inherits `env` on top of this process's. */
   async start(env: Record<string, string> = {}): Promise<void> {
-    this.port = await freePort();
-    this.driver = spawn('WebKitWebDriver', [`--port=${this.port}`], {
-      env: { ...process.env, TENVRA_CONFIG_DIR: this.configDir, ...env },
-      stdio: ['ignore', 'ignore', 'inherit'],
-    });
-    await waitForDriver(this.port, this.driver);
+    ({ port: this.port, driver: this.driver } = await startWebDriver(this.configDir, env, { stderr: 'inherit' }));
   }
 
   /** Starts the app and waits until its page has loaded. */
   async open(): Promise<AppSession> {
-    const browser = await remote({
-      hostname: '127.0.0.1',
-      port: this.port,
-      logLevel: 'error',
-      connectionRetryCount: 0,
-      capabilities: {
-        'wdio:enforceWebDriverClassic': true,
-        'webkitgtk:browserOptions': { binary: appBinary, args: ['--automation'] },
-      } as WebdriverIO.Capabilities,
-    });
+    const browser = await openAppSession(this.port, { connectionRetryCount: 0 });
     await browser.waitUntil(async () => (await browser.execute(() => document.readyState)) === 'complete', {
       timeout: 20_000,
     });

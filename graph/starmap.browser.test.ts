@@ -1,5 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { chromium, type Browser, type Page } from 'playwright-core';
+import type { Browser, Page } from 'playwright-core';
+import { launchChromium } from '../test/kit/chromium.mjs';
 import { mkdir } from 'node:fs/promises';
 import { resolve } from 'node:path';
 import { buildAndServe, type ServedPage } from './harness/serveBuilt';
@@ -14,17 +15,7 @@ let browser: Browser;
 
 beforeAll(async () => {
   served = await buildAndServe(resolve(__dirname, 'harness'));
-  browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: [
-      '--headless',
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--no-first-run',
-    ],
-  });
+  browser = await launchChromium();
   await mkdir(shots, { recursive: true });
 });
 

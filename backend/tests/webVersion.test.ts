@@ -2,7 +2,8 @@
 // Sign up, add a contact, see a change made elsewhere arrive by realtime, sign out, sign in.
 import { existsSync, mkdirSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import { chromium, type Browser, type Page } from 'playwright-core';
+import type { Browser, Page } from 'playwright-core';
+import { launchChromium } from '../../test/kit/chromium.mjs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { goodPassword, newEmail, startServer, type TestServer } from './serverHarness';
 
@@ -14,16 +15,7 @@ let browser: Browser;
 beforeAll(async () => {
   if (!existsSync(dist)) throw new Error('the interface is not built: run `npm run build` first');
   server = await startServer();
-  browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--no-first-run',
-    ],
-  });
+  browser = await launchChromium();
 });
 afterAll(async () => {
   await browser?.close();

@@ -7,6 +7,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createClient } from '@supabase/supabase-js';
 import WebSocket from 'ws';
+import { median } from '../../test/kit/stats.mjs';
 import { startServer } from './server.mjs';
 
 const full = process.env.TENVRA_BENCH_FULL === '1';
@@ -18,7 +19,6 @@ const runs = full ? 5 : 1;
 const clientBatch = full ? rowCount : Math.min(rowCount, 1000);
 const columns = ['id', 'user_id', 'name', 'company', 'city', 'email', 'notes', 'strength', 'created_at', 'updated_at'];
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const fmt = (ms) => `${ms.toFixed(0)} ms`;
 
 function contacts(userId, prefix, run) {

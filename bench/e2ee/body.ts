@@ -1,7 +1,8 @@
 // The measured work, bundled once and run unchanged in Node, headless Chromium and the app's WebKit.
-import { blankContact } from '../../data/records';
 import { decodeBase64 } from '../../data/base64';
 import { deriveE2EEKey, newSalt, openRow, openRows, sealRow, sealRows } from '../../data/e2ee';
+import { sampleContact } from '../../test/kit/sampleContact.mjs';
+import { median } from '../../test/kit/stats.mjs';
 
 export interface E2EEFigures {
   runtime: string;
@@ -14,33 +15,6 @@ export interface E2EEFigures {
   rawDecryptAllMs: number;
   opened: number;
 }
-
-function contactRow(i: number) {
-  const stamp = '2026-11-02T08:15:30.123Z';
-  return {
-    ...blankContact(`00000000-0000-4000-8000-${String(i).padStart(12, '0')}`, 'bench-user'),
-    name: `联系人 ${i}`,
-    role: 'Product Manager',
-    company: `Company ${i % 300}`,
-    industry: 'Internet',
-    city: 'Shanghai',
-    phone: '+86 138 0000 0000',
-    email: `person${i}@example.com`,
-    notes: 'Met at a conference; likes "tea" and hiking.\nFollow up.',
-    resource_tags: 'AI、投资',
-    met_at: 'Conference',
-    birthday: '1990-05-17',
-    preferences: 'Coffee',
-    strength: i % 100,
-    last_contact_at: stamp,
-    interaction_count: i % 17,
-    category_id: `cat-${i % 8}`,
-    created_at: stamp,
-    updated_at: stamp,
-  };
-}
-
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[values.length >> 1];
 
 async function timed(runs: number, work: () => Promise<unknown>): Promise<number> {
   const times: number[] = [];
@@ -57,7 +31,7 @@ export async function runE2EEBench(runtime: string, rows: number, runs: number):
   const salt = newSalt();
   const deriveMs = await timed(runs, () => deriveE2EEKey('correct horse battery staple', salt));
   const key = await deriveE2EEKey('correct horse battery staple', salt);
-  const plain = Array.from({ length: rows }, (_, i) => contactRow(i));
+  const plain = Array.from({ length: rows }, (_, i) => sampleContact(i, 'bench-user'));
   const sealed = await sealRows(key, 'contacts', plain);
   let opened = 0;
   const sealAllMs = await timed(runs, () => sealRows(key, 'contacts', plain));

@@ -8,8 +8,9 @@ import { cpus, loadavg, tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { build } from 'vite';
-import { chromium } from 'playwright-core';
-import { appBinary, openApp, startDriver } from '../host/common.mjs';
+import { launchChromium } from '../../test/kit/chromium.mjs';
+import { openAppSession, startWebDriver } from '../../test/kit/appDriver.mjs';
+import { appBinary } from '../../test/kit/paths.mjs';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 const rows = Number(process.env.E2EE_BENCH_ROWS ?? 10_000);
@@ -39,17 +40,7 @@ async function inChromium(iife) {
     res.writeHead(200, { 'content-type': 'text/html' }).end('<!doctype html><title>e2ee</title>'),
   );
   await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
-  const browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: [
-      '--headless',
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--no-first-run',
-    ],
-  });
+  const browser = await launchChromium();
   try {
     const page = await browser.newPage();
     await page.goto(`http://127.0.0.1:${server.address().port}/`);
@@ -63,8 +54,8 @@ async function inChromium(iife) {
 
 async function inAppWebKit(iife) {
   const configDir = mkdtempSync(join(tmpdir(), 'tenvra-e2ee-bench-'));
-  const { port, driver } = await startDriver(configDir);
-  const app = await openApp(port);
+  const { port, driver } = await startWebDriver(configDir);
+  const app = await openAppSession(port);
   try {
     await app.setTimeout({ script: 600_000 });
     const figures = await app.executeAsync(

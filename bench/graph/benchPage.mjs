@@ -5,7 +5,7 @@ import { extname, join, resolve } from 'node:path';
 import { tmpdir } from 'node:os';
 import { fileURLToPath } from 'node:url';
 import { build } from 'vite';
-import { chromium } from 'playwright-core';
+import { launchChromium } from '../../test/kit/chromium.mjs';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 
@@ -44,17 +44,7 @@ export async function serveBenchPage({ minify = true } = {}) {
 /** Runs `use(page, url)` with the page built, served and open in headless Chromium; cleans up afterwards. */
 export async function withBenchPage(use, options = {}) {
   const served = await serveBenchPage(options);
-  const browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: [
-      '--headless',
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--no-first-run',
-    ],
-  });
+  const browser = await launchChromium();
   try {
     const page = await browser.newPage({ viewport: { width: 1280, height: 820 } });
     return await use(page, served.url);

@@ -1,30 +1,13 @@
 // Compares two screenshots: mean and largest channel difference, and a side-by-side crop.
 // Usage: node bench/graph/compareShots.mjs a.png b.png crop.png x y w h
-import { chromium } from 'playwright-core';
-import { readFile, writeFile } from 'node:fs/promises';
+import { withShotPair, writeDataUrl } from './shotPair.mjs';
+
 const [a, b, out, cx, cy, cw, ch] = process.argv.slice(2);
-const br = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  args: [
-    '--headless',
-    '--no-sandbox',
-    '--disable-gpu',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--no-first-run',
-  ],
-});
-const p = await br.newPage();
-const url = async (f) => 'data:image/png;base64,' + (await readFile(f)).toString('base64');
-const res = await p.evaluate(
-  async ([ua, ub, x, y, w, h]) => {
-    const load = (u) =>
-      new Promise((ok) => {
-        const i = new Image();
-        i.onload = () => ok(i);
-        i.src = u;
-      });
-    const [ia, ib] = await Promise.all([load(ua), load(ub)]);
+const res = await withShotPair(
+  a,
+  b,
+  ([x, y, w, h]) => {
+    const [ia, ib] = window.shots;
     const c = document.createElement('canvas');
     c.width = ia.width;
     c.height = ia.height;
@@ -52,10 +35,9 @@ const res = await p.evaluate(
     og.drawImage(ib, x, y, w, h, w + 10, 0, w, h);
     return { mean: sum / (da.length / 4), max, over8Share: over8 / (da.length / 4), crop: o.toDataURL() };
   },
-  [await url(a), await url(b), +cx, +cy, +cw, +ch],
+  [+cx, +cy, +cw, +ch],
 );
-await writeFile(out, Buffer.from(res.crop.split(',')[1], 'base64'));
+await writeDataUrl(out, res.crop);
 console.log(
   `mean |Δ| ${res.mean.toFixed(3)}, max ${res.max}, pixels off by > 8: ${(res.over8Share * 100).toFixed(3)} %`,
 );
-await br.close();

@@ -1,23 +1,13 @@
 // Where two screenshots differ: the largest channel difference per pixel, times four, as grey.
 // Usage: node bench/graph/diffShots.mjs a.png b.png out.png x y w h
-import { chromium } from 'playwright-core';
-import { readFile, writeFile } from 'node:fs/promises';
+import { withShotPair, writeDataUrl } from './shotPair.mjs';
+
 const [a, b, out, cx, cy, cw, ch] = process.argv.slice(2);
-const br = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  args: ['--headless', '--no-sandbox', '--disable-gpu'],
-});
-const p = await br.newPage();
-const url = async (f) => 'data:image/png;base64,' + (await readFile(f)).toString('base64');
-const res = await p.evaluate(
-  async ([ua, ub, x, y, w, h]) => {
-    const load = (u) =>
-      new Promise((ok) => {
-        const i = new Image();
-        i.onload = () => ok(i);
-        i.src = u;
-      });
-    const [ia, ib] = await Promise.all([load(ua), load(ub)]);
+const res = await withShotPair(
+  a,
+  b,
+  ([x, y, w, h]) => {
+    const [ia, ib] = window.shots;
     const c = document.createElement('canvas');
     c.width = w;
     c.height = h;
@@ -38,7 +28,6 @@ const res = await p.evaluate(
     g.putImageData(da, 0, 0);
     return c.toDataURL();
   },
-  [await url(a), await url(b), +cx, +cy, +cw, +ch],
+  [+cx, +cy, +cw, +ch],
 );
-await writeFile(out, Buffer.from(res.split(',')[1], 'base64'));
-await br.close();
+await writeDataUrl(out, res);

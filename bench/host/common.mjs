@@ -1,31 +1,9 @@
-// Shared pieces of the host benchmarks: the app under WebKitWebDriver, process-tree memory, statistics.
-import { spawn, execFileSync } from 'node:child_process';
+// Shared pieces of the host benchmarks: process-tree memory and CPU, number format. The app under
+// WebKitWebDriver comes from the test kit (test/kit/appDriver.mjs).
+import { execFileSync } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
-import { createServer } from 'node:net';
-import { resolve, dirname } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { remote } from 'webdriverio';
-
-export const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-export const appBinary = process.env.TENVRA_BINARY ?? resolve(root, 'build/tenvra');
-
-export function median(values) {
-  const s = [...values].sort((a, b) => a - b);
-  const m = s.length >> 1;
-  return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
-}
 
 export const fmt = (n, digits = 1) => n.toFixed(digits);
-
-export async function freePort() {
-  return new Promise((done) => {
-    const server = createServer();
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => done(port));
-    });
-  });
-}
 
 function childrenOf(pid) {
   const kids = [];
@@ -69,35 +47,6 @@ export function pidOfChild(parentPid, name) {
     } catch {
       return false;
     }
-  });
-}
-
-/** WebKitWebDriver with the app's configuration directory. */
-export async function startDriver(configDir, extraEnv = {}) {
-  const port = await freePort();
-  const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
-    env: { ...process.env, TENVRA_CONFIG_DIR: configDir, ...extraEnv },
-    stdio: 'ignore',
-  });
-  for (let i = 0; i < 200; i++) {
-    try {
-      if ((await fetch(`http://127.0.0.1:${port}/status`)).ok) break;
-    } catch {
-      await new Promise((r) => setTimeout(r, 100));
-    }
-  }
-  return { port, driver };
-}
-
-export async function openApp(port) {
-  return remote({
-    hostname: '127.0.0.1',
-    port,
-    logLevel: 'error',
-    capabilities: {
-      'wdio:enforceWebDriverClassic': true,
-      'webkitgtk:browserOptions': { binary: appBinary, args: ['--automation'] },
-    },
   });
 }
 

@@ -13,7 +13,10 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 import Database from 'better-sqlite3';
-import { appBinary, fmt, median, openApp, pidOfChild, startDriver, treeCpuSeconds } from './common.mjs';
+import { openAppSession, startWebDriver } from '../../test/kit/appDriver.mjs';
+import { appBinary } from '../../test/kit/paths.mjs';
+import { median } from '../../test/kit/stats.mjs';
+import { fmt, pidOfChild, treeCpuSeconds } from './common.mjs';
 
 const FULL = process.argv.includes('--full') || process.env.TENVRA_BENCH_FULL === '1';
 const sizes = process.env.TENVRA_BENCH_SIZES
@@ -136,15 +139,15 @@ async function measure(app, appPid, label, results) {
 
 async function runSize() {
   const configDir = mkdtempSync(join(tmpdir(), 'tenvra-mapcpu-'));
-  const { port, driver } = await startDriver(configDir);
-  let app = await openApp(port);
+  const { port, driver } = await startWebDriver(configDir);
+  let app = await openAppSession(port);
   try {
     await waitForShell(app);
     const owner = await app.execute(() => localStorage.getItem('tenvra_device_id'));
     await app.deleteSession();
     await sleep(800);
     seed(join(configDir, 'tenvra.db'), owner);
-    app = await openApp(port);
+    app = await openAppSession(port);
     await waitForShell(app);
     // The kernel keeps the first 15 characters of a process's name.
     const appPid = pidOfChild(driver.pid, basename(appBinary).slice(0, 15));

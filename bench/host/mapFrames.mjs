@@ -15,7 +15,9 @@
 import { mkdtempSync, rmSync } from 'node:fs';
 import { cpus, loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { appBinary, fmt, openApp, pidOfChild, startDriver, threadCpuSeconds, treeCpuSeconds } from './common.mjs';
+import { openAppSession, startWebDriver } from '../../test/kit/appDriver.mjs';
+import { appBinary } from '../../test/kit/paths.mjs';
+import { fmt, pidOfChild, threadCpuSeconds, treeCpuSeconds } from './common.mjs';
 import { basename } from 'node:path';
 import { seedAfterFirstStart } from './seededApp.mjs';
 import * as page from './networkPage.mjs';
@@ -66,9 +68,9 @@ function printThreads(before, after) {
 
 async function pageInWebKit(url, query = pageQuery()) {
   const configDir = mkdtempSync(join(tmpdir(), 'tenvra-mapframes-'));
-  const { driver, port } = await startDriver(configDir);
+  const { driver, port } = await startWebDriver(configDir);
   try {
-    const app = await openApp(port);
+    const app = await openAppSession(port);
     await app.setTimeout({ script: 120_000 });
     await app.setWindowSize(1280, 820).catch(() => undefined);
     const appPid = pidOfChild(driver.pid, basename(appBinary).slice(0, 15));
@@ -175,10 +177,10 @@ async function clickText(app, xpath) {
 
 async function realApp(count) {
   const configDir = mkdtempSync(join(tmpdir(), 'tenvra-mapframes-'));
-  const { port, driver } = await startDriver(configDir);
+  const { port, driver } = await startWebDriver(configDir);
   try {
     await seedAfterFirstStart(port, configDir, count);
-    const app = await openApp(port);
+    const app = await openAppSession(port);
     await app.setTimeout({ script: 120_000 });
     await app.setWindowSize(1280, 820).catch(() => undefined);
     await app.executeAsync(page.waitForShell);

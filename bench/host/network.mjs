@@ -6,7 +6,8 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { cpus, loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { fmt, openApp, startDriver, treePssMiB } from './common.mjs';
+import { openAppSession, startWebDriver } from '../../test/kit/appDriver.mjs';
+import { fmt, treePssMiB } from './common.mjs';
 import { categoryNames } from './seedNetwork.mjs';
 import { seedAfterFirstStart } from './seededApp.mjs';
 import * as page from './networkPage.mjs';
@@ -42,7 +43,7 @@ function shellReadMs(file, owner) {
 
 async function benchSize(count) {
   const configDir = mkdtempSync(join(tmpdir(), 'tenvra-net-'));
-  const { port, driver } = await startDriver(configDir);
+  const { port, driver } = await startWebDriver(configDir);
   try {
     // The empty app's memory, settled like the figures below, is what the map's is read against.
     const { file, owner, empty } = await seedAfterFirstStart(port, configDir, count, async () => {
@@ -52,7 +53,7 @@ async function benchSize(count) {
     const shellMs = shellReadMs(file, owner);
 
     const t0 = Date.now();
-    const app = await openApp(port);
+    const app = await openAppSession(port);
     await app.setTimeout({ script: 600_000 });
     const shown = await app.executeAsync(page.waitForShell);
     const startWall = Date.now() - t0;

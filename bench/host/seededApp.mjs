@@ -1,7 +1,7 @@
 // The seeded start both real-app network benchmarks begin with: a first start makes the
 // database and the device id, then the rows are seeded while the app is closed.
 import { join } from 'node:path';
-import { openApp } from './common.mjs';
+import { openAppSession } from '../../test/kit/appDriver.mjs';
 import { seedNetwork } from './seedNetwork.mjs';
 import * as page from './networkPage.mjs';
 
@@ -10,7 +10,7 @@ import * as page from './networkPage.mjs';
  * what `whileEmpty` (if given) returned while the first start showed the empty app.
  */
 export async function seedAfterFirstStart(port, configDir, count, whileEmpty = null) {
-  const app = await openApp(port);
+  const app = await openAppSession(port);
   await app.setTimeout({ script: 60_000 });
   await app.executeAsync(page.waitForShell);
   const empty = whileEmpty ? await whileEmpty(app) : undefined;

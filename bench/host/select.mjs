@@ -5,16 +5,19 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import Database from 'better-sqlite3';
-import { fmt, median, openApp, startDriver } from './common.mjs';
+import { openAppSession, startWebDriver } from '../../test/kit/appDriver.mjs';
+import { sampleContact, sampleStamp } from '../../test/kit/sampleContact.mjs';
+import { median } from '../../test/kit/stats.mjs';
+import { fmt } from './common.mjs';
 
 const ROWS = 10_000;
 const RUNS = 7;
 const owner = 'dev-bench';
-const contactColumns =
-  'id, user_id, name, role, company, industry, city, phone, email, notes, resource_tags, met_at, birthday, preferences, strength, last_contact_at, interaction_count, category_id, is_demo, created_at, updated_at, deleted_at';
+// The 22 synced columns, in the order the app selects them.
+const contactColumns = Object.keys(sampleContact(0, owner));
 
 const queries = {
-  contacts: `SELECT ${contactColumns} FROM contacts WHERE user_id = '${owner}' AND deleted_at IS NULL ORDER BY strength DESC`,
+  contacts: `SELECT ${contactColumns.join(', ')} FROM contacts WHERE user_id = '${owner}' AND deleted_at IS NULL ORDER BY strength DESC`,
   categories: `SELECT id, user_id, name, color, sort, preset_key, created_at, updated_at, deleted_at FROM rel_categories WHERE user_id = '${owner}' AND deleted_at IS NULL ORDER BY sort ASC`,
   reminders: `SELECT contact_id, frequency_days, enabled FROM reminders WHERE user_id = '${owner}' AND deleted_at IS NULL AND enabled = 1`,
 };
@@ -26,38 +29,16 @@ function makeDatabase(file) {
     CREATE TABLE reminders (contact_id TEXT PRIMARY KEY, user_id TEXT, frequency_days INTEGER DEFAULT 30, enabled INTEGER DEFAULT 1, updated_at TEXT, deleted_at TEXT, synced INTEGER DEFAULT 0);
     CREATE TABLE sync_meta (key TEXT PRIMARY KEY, value TEXT);`);
   const insert = db.prepare(
-    `INSERT INTO contacts VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, NULL, 0)`,
+    `INSERT INTO contacts (${contactColumns.join(', ')}, synced) VALUES (${contactColumns.map((c) => `@${c}`).join(', ')}, 0)`,
   );
   const cat = db.prepare(`INSERT INTO rel_categories VALUES (?, ?, ?, ?, ?, '', ?, ?, NULL, 0)`);
   const rem = db.prepare(`INSERT INTO reminders VALUES (?, ?, ?, 1, ?, NULL, 0)`);
-  const stamp = '2026-11-02T08:15:30.123Z';
   db.transaction(() => {
-    for (let c = 0; c < 8; c++) cat.run(`cat-${c}`, owner, `分类 ${c}`, '#5856d6', c + 1, stamp, stamp);
+    for (let c = 0; c < 8; c++) cat.run(`cat-${c}`, owner, `分类 ${c}`, '#5856d6', c + 1, sampleStamp, sampleStamp);
     for (let i = 0; i < ROWS; i++) {
-      const id = `00000000-0000-4000-8000-${String(i).padStart(12, '0')}`;
-      insert.run(
-        id,
-        owner,
-        `联系人 ${i}`,
-        'Product Manager',
-        `Company ${i % 300}`,
-        'Internet',
-        'Shanghai',
-        '+86 138 0000 0000',
-        `person${i}@example.com`,
-        'Met at a conference; likes "tea" and hiking.\nFollow up.',
-        'AI、投资',
-        'Conference',
-        '1990-05-17',
-        'Coffee',
-        i % 100,
-        stamp,
-        i % 17,
-        `cat-${i % 8}`,
-        stamp,
-        stamp,
-      );
-      if (i % 3 === 0) rem.run(id, owner, 30, stamp);
+      const contact = sampleContact(i, owner);
+      insert.run(contact);
+      if (i % 3 === 0) rem.run(contact.id, owner, 30, sampleStamp);
     }
   })();
   db.close();
@@ -73,8 +54,8 @@ const configDir = mkdtempSync(join(tmpdir(), 'tenvra-bench-'));
 const file = join(configDir, 'bench.db');
 makeDatabase(file);
 
-const { port, driver } = await startDriver(configDir);
-const app = await openApp(port);
+const { port, driver } = await startWebDriver(configDir);
+const app = await openAppSession(port);
 try {
   const inPage = await app.executeAsync(
     async (q, runs, done) => {

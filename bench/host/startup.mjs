@@ -6,7 +6,10 @@ import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize } from 'node:path';
-import { fmt, median, root, appBinary, treePssMiB } from './common.mjs';
+import { chromiumArgs, chromiumPath } from '../../test/kit/chromium.mjs';
+import { appBinary, repoRoot } from '../../test/kit/paths.mjs';
+import { median } from '../../test/kit/stats.mjs';
+import { fmt, treePssMiB } from './common.mjs';
 
 const RUNS = 3;
 const SETTLE_MS = 3000;
@@ -91,7 +94,7 @@ const mime = {
 };
 
 function serveDist(onReady) {
-  const dist = join(root, 'dist');
+  const dist = join(repoRoot, 'dist');
   const server = createServer((req, res) => {
     const path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     if (path === '/__ready') {
@@ -115,14 +118,9 @@ async function runChromium() {
   const url = `http://127.0.0.1:${server.address().port}/index.html`;
   const t0 = Date.now();
   const child = spawn(
-    '/usr/bin/chromium',
+    chromiumPath,
     [
-      '--headless',
-      '--no-sandbox',
-      '--disable-gpu',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-component-update',
+      ...chromiumArgs,
       '--disable-sync',
       '--disable-extensions',
       `--user-data-dir=${profile}`,

@@ -8,6 +8,7 @@ import { join } from 'node:path';
 import { contactColumns } from '../../data/records';
 import { deriveE2EEKey, e2eePassKey } from '../../data/e2ee';
 import { newEmail, startServer, type TestServer } from '../../backend/tests/serverHarness';
+import { sampleContact } from '../../test/kit/sampleContact.mjs';
 import { openBenchDevice, type BenchDevice, type Timing } from './devices';
 
 export interface Phase {
@@ -28,33 +29,9 @@ export interface SyncFigures {
   phases: Phase[];
 }
 
-const stamp = '2026-11-02T08:15:30.123Z';
-function contactRow(i: number, owner: string): Record<string, unknown> {
-  return {
-    id: crypto.randomUUID(),
-    user_id: owner,
-    name: `联系人 ${i}`,
-    role: 'Product Manager',
-    company: `Company ${i % 300}`,
-    industry: 'Internet',
-    city: 'Shanghai',
-    phone: '+86 138 0000 0000',
-    email: `person${i}@example.com`,
-    notes: 'Met at a conference; likes "tea" and hiking.\nFollow up.',
-    resource_tags: 'AI、投资',
-    met_at: 'Conference',
-    birthday: '1990-05-17',
-    preferences: 'Coffee',
-    strength: i % 100,
-    last_contact_at: stamp,
-    interaction_count: i % 17,
-    category_id: null,
-    is_demo: 0,
-    created_at: stamp,
-    updated_at: stamp,
-    deleted_at: null,
-  };
-}
+// Random ids: the peer's rows go into the same table beside the pushed ones.
+const contactRow = (i: number, owner: string): Record<string, unknown> =>
+  sampleContact(i, owner, { id: crypto.randomUUID(), categoryId: null });
 
 /** Writes N pending contacts straight into the device's SQLite file, as a long offline session would leave them. */
 function seedPending(d: BenchDevice, rows: number): void {

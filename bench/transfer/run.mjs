@@ -7,7 +7,8 @@ import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import Database from 'better-sqlite3';
-import { fmt, openApp, startDriver } from '../host/common.mjs';
+import { openAppSession, startWebDriver } from '../../test/kit/appDriver.mjs';
+import { fmt } from '../host/common.mjs';
 
 const ROWS = Number(process.env.TRANSFER_BENCH_ROWS ?? (process.env.TENVRA_BENCH_FULL ? 10_000 : 1_000));
 const dir = mkdtempSync(join(tmpdir(), 'tenvra-transfer-bench-'));
@@ -108,8 +109,8 @@ async function waitInPage(app, selector, text = '', timeout = 120_000) {
   if (!ok) throw new Error(`timed out waiting for ${selector} ${text}`);
 }
 
-const { driver, port } = await startDriver(dir, { TENVRA_SAVE_PATH: savePath });
-const app = await openApp(port);
+const { driver, port } = await startWebDriver(dir, { TENVRA_SAVE_PATH: savePath });
+const app = await openAppSession(port);
 try {
   await waitInPage(app, '[data-testid="import-file"]', '', 30_000);
   await app.execute(() => document.querySelector('[data-testid="import-file"]')?.removeAttribute('hidden'));
