@@ -15,6 +15,8 @@ const rows = Number(process.env.SYNC_BENCH_ROWS ?? 2_000);
 const goalMs = 1000;
 const goalRows = 10_000;
 
+const isKitModule = (id) => id.startsWith(join(root, 'test/kit/')) && id.endsWith('.mjs');
+
 async function bundle(outDir) {
   await build({
     configFile: false,
@@ -24,8 +26,10 @@ async function bundle(outDir) {
       emptyOutDir: true,
       ssr: resolve(here, 'body.ts'),
       rollupOptions: {
-        // The kit's plain modules stay outside the bundle: they find the repository from their own place.
-        external: (id) => /[\\/]test[\\/]kit[\\/][^\\/]+\.mjs$/.test(id),
+        // The kit's plain modules stay outside the bundle, imported from where they are: they find
+        // the repository from their own place.
+        external: (id) => isKitModule(id),
+        makeAbsoluteExternalsRelative: false,
         output: { entryFileNames: 'body.mjs' },
       },
     },
