@@ -5,7 +5,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { createClient, type SupabaseClient } from '@supabase/supabase-js';
 import WebSocket from 'ws';
-import { spawnPeer, spawnServer } from '../../test/kit/tenvraServer.mjs';
+import { ownerPsql, spawnPeer, spawnServer } from '../../test/kit/tenvraServer.mjs';
 
 export { goodPassword, newEmail } from '../../test/kit/tenvraServer.mjs';
 
@@ -39,14 +39,13 @@ export interface PeerServer {
 export async function startServer(options: ServerOptions = {}): Promise<TestServer> {
   const started = await spawnServer({ env: options.env });
   const { url, anonKey, dataDir } = started;
-  const socket = join(dataDir, 'pg-socket');
   return {
     url,
     anonKey,
     serviceKey: readFileSync(join(dataDir, 'service-key'), 'utf8').trim(),
     dataDir,
     sql(statement) {
-      return execFileSync('psql', ['-h', socket, '-U', 'postgres', '-d', 'tenvra', '-tAqX', '-c', statement], {
+      return execFileSync('psql', [...ownerPsql(dataDir), '-tAqX', '-c', statement], {
         encoding: 'utf8',
       }).trim();
     },

@@ -3,7 +3,7 @@
 import { spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { spawnPeer, spawnServer } from '../../test/kit/tenvraServer.mjs';
+import { ownerPsql, spawnPeer, spawnServer } from '../../test/kit/tenvraServer.mjs';
 
 // The server writes a line per request on stderr; of that, keep only what explains a failed start.
 const logLimit = 20_000;
@@ -72,7 +72,6 @@ export async function startServer() {
     },
   });
   const { url, dataDir, anonKey } = server;
-  const socket = join(dataDir, 'pg-socket');
   return {
     url,
     dataDir,
@@ -89,23 +88,7 @@ export async function startServer() {
       const started = performance.now();
       const run = spawnSync(
         'psql',
-        [
-          '-h',
-          socket,
-          '-U',
-          'postgres',
-          '-d',
-          'tenvra',
-          '-X',
-          '-q',
-          '-tA',
-          '-v',
-          'ON_ERROR_STOP=1',
-          '-o',
-          '/dev/null',
-          '-f',
-          file,
-        ],
+        [...ownerPsql(dataDir), '-X', '-q', '-tA', '-v', 'ON_ERROR_STOP=1', '-o', '/dev/null', '-f', file],
         {
           encoding: 'utf8',
         },
@@ -115,7 +98,7 @@ export async function startServer() {
       return ms;
     },
     psql(statement) {
-      const run = spawnSync('psql', ['-h', socket, '-U', 'postgres', '-d', 'tenvra', '-tAqX', '-c', statement], {
+      const run = spawnSync('psql', [...ownerPsql(dataDir), '-tAqX', '-c', statement], {
         encoding: 'utf8',
       });
       if (run.status !== 0) throw new Error(`psql failed: ${run.stderr}`);

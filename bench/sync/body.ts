@@ -9,6 +9,7 @@ import { contactColumns } from '../../data/records';
 import { deriveE2EEKey, e2eePassKey } from '../../data/e2ee';
 import { newEmail, startServer, type TestServer } from '../../backend/tests/serverHarness';
 import { sampleContact } from '../../test/kit/sampleContact.mjs';
+import { ownerPsql } from '../../test/kit/tenvraServer.mjs';
 import { openBenchDevice, type BenchDevice, type Timing } from './devices';
 
 export interface Phase {
@@ -80,23 +81,9 @@ async function measure(server: TestServer, d: BenchDevice, name: string, work: (
 /** Times psql on the cluster's socket, as the peer. */
 function psql(server: TestServer, command: string): number {
   const t0 = performance.now();
-  execFileSync(
-    'psql',
-    [
-      '-h',
-      join(server.dataDir, 'pg-socket'),
-      '-U',
-      'postgres',
-      '-d',
-      'tenvra',
-      '-qX',
-      '-v',
-      'ON_ERROR_STOP=1',
-      '-c',
-      command,
-    ],
-    { stdio: 'pipe' },
-  );
+  execFileSync('psql', [...ownerPsql(server.dataDir), '-qX', '-v', 'ON_ERROR_STOP=1', '-c', command], {
+    stdio: 'pipe',
+  });
   return performance.now() - t0;
 }
 

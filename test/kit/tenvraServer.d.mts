@@ -2,6 +2,7 @@ import type { ChildProcess } from 'node:child_process';
 
 export const goodPassword: string;
 export function newEmail(): string;
+export function ownerPsql(dataDir: string): string[];
 
 export interface OutputOptions {
   /** The request lines on stderr are kept only while the log is shorter than this. */

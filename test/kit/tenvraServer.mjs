@@ -18,6 +18,9 @@ export function newEmail() {
   return `user${Date.now()}${counter}@example.test`;
 }
 
+/** psql's arguments that reach the cluster in `dataDir` as its owner, over the private socket. */
+export const ownerPsql = (dataDir) => ['-h', join(dataDir, 'pg-socket'), '-U', 'postgres', '-d', 'tenvra'];
+
 /**
  * Follows a starting server's output; resolves with the public key it prints once it listens. The
  * server writes a line per request on stderr: that is kept only while the log is under `logLimit`,
