@@ -4,7 +4,7 @@ import type { BridgeHandle } from './bridge';
 import type { E2EEController } from './e2eeState';
 import type { SyncMode } from './records';
 import { dropDeletedCategories, pullReminders, pullTable } from './syncPull';
-import { guardedResendLimit, pushReminders, pushTable, resendGuarded, type SyncedTable } from './syncPush';
+import { pushReminders, pushTable, resendGuarded, type SyncedTable } from './syncPush';
 import type { Remote } from './syncRemote';
 
 /** How often a subscribed shell asks for a synchronisation. */
@@ -108,8 +108,7 @@ export class SyncEngine {
     // the smaller the chance that another device's newer edit lands in between.
     const sendBack = async (table: SyncedTable, stamps: Map<string, string>) => {
       await e2ee.ensure(remote, owner);
-      if (stamps.size <= guardedResendLimit) await resendGuarded(db, remote, owner, table, stamps, e2ee.seal);
-      else await pushTable(db, remote, owner, table, e2ee.seal);
+      await resendGuarded(db, remote, owner, table, stamps, e2ee.seal);
     };
     const pull = () => this.pullAll(remote, owner, sendBack);
     let received = false;

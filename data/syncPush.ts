@@ -4,7 +4,10 @@
 // not only updated_at: two writes within one millisecond share a stamp.
 import type { BindValue, BridgeHandle } from './bridge';
 import { categoryColumns, contactColumns } from './records';
-import { changeStamp as changeStampColumn, type Remote } from './syncRemote';
+import type { Remote } from './syncRemote';
+
+/** The change stamp a copy sent back was pulled with; the server writes the copy only while it still holds it. */
+const expectedStamp = 'expected_changed_at';
 
 export type SyncedTable = 'contacts' | 'rel_categories';
 
@@ -82,13 +85,11 @@ export async function pushReminders(db: BridgeHandle, remote: Remote, owner: str
   await markInStep(db, 'reminders', 'contact_id', owner, rows);
 }
 
-/** Up to this many rows are sent back one by one, each only while the server still holds what was pulled. */
-export const guardedResendLimit = 20;
-
 /**
- * Sends rows back in the account's form, each as an update that applies only while the server's
- * row still carries the stamp it was pulled with: a newer edit from another device that landed
- * meanwhile is never overwritten. A row that moved on is left for the next pull.
+ * Sends rows back in the account's form, in one upsert whose rows each apply only while the
+ * server's row still carries the stamp it was pulled with (`expected_changed_at`, checked by the
+ * server): a newer edit from another device that landed meanwhile is never overwritten. A row
+ * that moved on is left for the next pull.
  */
 export async function resendGuarded(
   db: BridgeHandle,
@@ -99,18 +100,18 @@ export async function resendGuarded(
   seal: Sealer,
 ): Promise<void> {
   const columns = tableColumns[table];
-  for (const [id, stamp] of stamps) {
-    const rows = await db.select<Row>(
-      `SELECT ${columns.join(', ')} FROM ${table} WHERE user_id = ? AND id = ? AND synced = 0`,
-      [owner, id],
-    );
-    if (rows.length === 0) continue;
-    const outgoing = await seal(table, rows);
-    if (!outgoing) return;
-    const { error } = await remote.from(table).update(outgoing[0]).eq('id', id).eq(changeStampColumn, stamp);
-    if (error) throw new Error(`push ${table}: ${error.message}`);
-    // Sent, or the server's row moved on: then this copy is older than the server's, which the
-    // next pull brings (its stamp is past the cursor). Either way the copy is no longer pending.
-    await markInStep(db, table, 'id', owner, rows);
-  }
+  const rows = await db.select<Row>(
+    `SELECT ${columns.join(', ')} FROM ${table}
+     WHERE user_id = ? AND synced = 0 AND id IN (SELECT value FROM json_each(?))`,
+    [owner, JSON.stringify([...stamps.keys()])],
+  );
+  if (rows.length === 0) return;
+  const outgoing = await seal(table, rows);
+  if (!outgoing) return;
+  const guarded = outgoing.map((r) => ({ ...r, [expectedStamp]: stamps.get(String(r.id)) ?? null }));
+  const { error } = await remote.from(table).upsert(asOneBody(guarded), { onConflict: 'id' });
+  if (error) throw new Error(`push ${table}: ${error.message}`);
+  // Sent, or the server's row moved on: then this copy is older than the server's, which the
+  // next pull brings (its stamp is past the cursor). Either way the copy is no longer pending.
+  await markInStep(db, table, 'id', owner, rows);
 }

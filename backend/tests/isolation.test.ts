@@ -131,6 +131,8 @@ describe('realtime', () => {
             if (status === 'CHANNEL_ERROR') fail(err);
           });
       });
+    // The changes below are plain: the server takes them only from an account without encryption.
+    await alice.client.from('e2ee_config').delete().eq('user_id', alice.id);
     const leaveAlice = await subscribe(alice, 'alice');
     const leaveMallory = await subscribe(mallory, 'mallory');
     await alice.client.from('contacts').upsert([contactRow('rt-1', alice.id, { strength: 77 })]);

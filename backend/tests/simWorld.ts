@@ -124,7 +124,8 @@ export async function serverRows(server: TestServer, table: SimTable, account: S
         row = await openRow(await keyFor(account.passphrase, salt), table, raw);
         expect(row, `${table} ${String(raw.id)} does not open with its account's key`).not.toBeNull();
       }
-      const { enc: _enc, changed_at: _c, ...rest } = row!;
+      expect(raw.expected_changed_at ?? null, `${table} ${String(raw.id)} stored a resend guard`).toBeNull();
+      const { enc: _enc, changed_at: _c, expected_changed_at: _guard, ...rest } = row!;
       row = rest;
     }
     out.set(String(raw[simTables[table]]), row!);

@@ -1,8 +1,8 @@
 // Several devices and accounts on tenvra-server, each case a situation that once leaked plain
 // text into an encrypted account or lost an edit: a device that never unlocked, two accounts
 // taking turns on one store, a second device enabling, encryption actions racing a running
-// synchronisation, encryption switched off elsewhere, two devices enabling at once, and a
-// category deleted while another device assigns it.
+// synchronisation, encryption switched off elsewhere, a whole account converted while another
+// device edits, two devices enabling at once, and a category deleted while another device assigns it.
 import { afterAll, afterEach, beforeAll, expect, it } from 'vitest';
 import { idle, openDevice, switchAccount, sync, type Device } from './devices';
 import { newEmail, startServer, type TestServer } from './serverHarness';
@@ -171,6 +171,31 @@ const cases: { name: string; run(p: Pair): Promise<void> }[] = [
       expect(b.secrets.size).toBe(0);
       expect(row('contacts', id)).toMatchObject({ name: '关了之后', enc: null });
       expect(await b.store.pendingCount(b.owner)).toBe(0);
+    },
+  },
+  {
+    name: 'a whole account going plain never overwrites another device’s edit made during the conversion',
+    async run({ a, b }) {
+      const ids = Array.from({ length: 30 }, () => crypto.randomUUID());
+      for (const [i, id] of ids.entries()) await a.store.createContact(a.owner, { id, name: `批量${i}` });
+      await idle(a);
+      await a.store.enableE2EE(a.owner, 'passphrase nine');
+      await idle(b);
+      await b.store.unlockE2EE(b.owner, 'passphrase nine');
+      await sync(b);
+      // Between A's pull of the sealed rows and its sending them back plain, B edits one.
+      a.before('POST /rest/v1/contacts', async () => {
+        await b.store.updateContact(b.owner, ids[7], { city: 'B 改的城市' });
+        await sync(b);
+      });
+      await idle(a);
+      await a.store.disableE2EE(a.owner);
+      await sync(b);
+      await sync(a);
+      expect(row('contacts', ids[7])).toMatchObject({ name: '批量7', city: 'B 改的城市', enc: null });
+      expect(local(a, ids[7]).city).toBe('B 改的城市');
+      expect(plainNames(a.owner)).toBe(30);
+      expect(row('contacts', ids[0]).expected_changed_at).toBeNull();
     },
   },
   {

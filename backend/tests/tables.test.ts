@@ -1,6 +1,9 @@
 // The table operations the sync engine, the encryption layer and the cloud data source use,
 // through supabase-js against tenvra-server.
+import { execSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { e2eeFields } from '../../data/e2ee';
 import { contactRow, signedUp, type Account } from './accounts';
 import { startServer, type TestServer } from './serverHarness';
 
@@ -201,5 +204,47 @@ describe('table API', () => {
   });
 });
 
-import { execSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+describe('the form of personal fields follows the account', () => {
+  it('refuses a personal field in the clear while the account is encrypted, and an envelope while it is not', async () => {
+    const owner = await signedUp(server);
+    const sealed = (id: string) =>
+      contactRow(id, owner.id, { name: null, role: null, company: null, phone: null, enc: 'env' });
+    const push = async (table: 'contacts' | 'rel_categories', row: Record<string, unknown>) =>
+      (await owner.client.from(table).upsert([row], { onConflict: 'id' })).error?.message ?? null;
+    const category = (id: string, extra: Record<string, unknown>) => ({
+      id,
+      user_id: owner.id,
+      name: null,
+      color: '#5856d6',
+      sort: 1,
+      enc: 'env',
+      ...extra,
+    });
+
+    // No configuration yet: plain rows go, a new envelope does not.
+    expect(await push('contacts', contactRow('form-plain', owner.id))).toBeNull();
+    expect(await push('contacts', sealed('form-early'))).toMatch(/no end-to-end encryption/);
+    expect(await push('rel_categories', category('form-cat-early', {}))).toMatch(/no end-to-end encryption/);
+
+    await owner.client.from('e2ee_config').insert({ user_id: owner.id, salt: 's', verifier: 'v' });
+    expect(await push('contacts', sealed('form-sealed'))).toBeNull();
+    expect(await push('rel_categories', category('form-cat', {}))).toBeNull();
+    // Every sealed field on its own, new row or update of a sealed one: nothing lands in the clear.
+    for (const field of e2eeFields.contacts) {
+      expect(await push('contacts', { ...sealed(`form-${field}`), [field]: '明文' }), field).toMatch(/must be sealed/);
+      expect(await push('contacts', { ...sealed('form-sealed'), [field]: '明文' }), field).toMatch(/must be sealed/);
+    }
+    for (const field of e2eeFields.rel_categories)
+      expect(await push('rel_categories', category('form-cat', { [field]: '明文' })), field).toMatch(/must be sealed/);
+    // A sealed row may still be edited in what is not personal.
+    expect((await owner.client.from('contacts').update({ strength: 7 }).eq('id', 'form-sealed')).error).toBeNull();
+    const { data } = await owner.client.from('contacts').select('id, name, enc').in('id', ['form-sealed', 'form-name']);
+    expect(data).toEqual([{ id: 'form-sealed', name: null, enc: 'env' }]);
+
+    // Switched off: the sealed rows may still be edited, but no new envelope is taken.
+    await owner.client.from('e2ee_config').delete().eq('user_id', owner.id);
+    expect((await owner.client.from('contacts').update({ strength: 8 }).eq('id', 'form-sealed')).error).toBeNull();
+    expect(await push('contacts', { ...sealed('form-sealed'), enc: 'env2' })).toMatch(/no end-to-end encryption/);
+    expect(await push('contacts', contactRow('form-sealed', owner.id))).toBeNull();
+  });
+});
