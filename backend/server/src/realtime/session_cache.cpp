@@ -24,12 +24,7 @@ void SessionCache::check(const std::string& session_id, std::function<void(bool)
     bool alive = false;
     try {
       auto conn = pool_.acquire();
-      try {
-        alive = conn->exec("select 1 from auth.sessions where id::text = $1", {session_id}).rows() == 1;
-      } catch (const db::PgError&) {
-        if (!conn->healthy()) conn.discard();
-        throw;
-      }
+      alive = conn->exec("select 1 from auth.sessions where id::text = $1", {session_id}).rows() == 1;
     } catch (const std::exception& e) {
       std::cerr << "[realtime] session check: " << e.what() << "\n";
     }
