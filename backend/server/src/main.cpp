@@ -31,7 +31,6 @@
 #include "realtime/change_listener.hpp"
 #include "realtime/hub.hpp"
 #include "realtime/phoenix_session.hpp"
-#include "realtime/session_cache.hpp"
 #include "realtime/watched_tables.hpp"
 #include "reminders/digest_scheduler.hpp"
 #include "rest/schema.hpp"
@@ -124,9 +123,8 @@ int serve(const app::Settings& settings) {
   boost::asio::thread_pool slow_workers(4);
 
   realtime::Hub hub;
-  realtime::SessionCache sessions(pool, workers);
-  realtime::ChangeListener listener(settings.db_url, hub, sessions, columns);
-  realtime::Services realtime_services{hub, gate, sessions};
+  realtime::ChangeListener listener(settings.db_url, hub, live_sessions, columns);
+  realtime::Services realtime_services{hub, gate, live_sessions, workers};
 
   auto upgrade = [&](boost::asio::ip::tcp::socket socket, http::BeastRequest req, http::Slot slot) {
     std::string target(req.target());

@@ -59,18 +59,18 @@ void publish_notice(db::Connection& conn, Hub& hub, const json& columns, const j
   }
 }
 
-void end_sessions(Hub& hub, SessionCache& sessions, const json& note) {
+void end_sessions(Hub& hub, auth::LiveSessions& sessions, const json& note) {
   if (!note.contains("ids") || !note["ids"].is_array() || !note["user_id"].is_string()) return;
   std::vector<std::string> ids;
   for (const auto& id : note["ids"])
     if (id.is_string()) ids.push_back(id.get<std::string>());
-  sessions.forget(ids);
+  sessions.ended(ids);
   hub.end_sessions(note["user_id"].get<std::string>(), ids);
 }
 
 }  // namespace
 
-ChangeListener::ChangeListener(std::string conninfo, Hub& hub, SessionCache& sessions, json columns_by_table)
+ChangeListener::ChangeListener(std::string conninfo, Hub& hub, auth::LiveSessions& sessions, json columns_by_table)
     : conninfo_(std::move(conninfo)),
       hub_(hub),
       sessions_(sessions),

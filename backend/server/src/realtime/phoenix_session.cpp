@@ -175,7 +175,10 @@ class PhoenixSession : public Subscriber, public std::enable_shared_from_this<Ph
       then(*cached);
       return true;
     }
-    services_.sessions.check(session_id, [self = shared_from_this(), then = std::move(then)](bool alive) {
+    auto on_workers = [&workers = services_.workers](std::function<void()> task) {
+      asio::post(workers, std::move(task));
+    };
+    services_.sessions.check(session_id, on_workers, [self = shared_from_this(), then = std::move(then)](bool alive) {
       asio::post(self->ws_.get_executor(), [self, then, alive] {
         then(alive);
         self->read();
