@@ -15,15 +15,19 @@ std::string qualified(const TableSchema& table) {
   return "public." + quote_ident(table.name);
 }
 
-std::string projection(const TableSchema& table, const std::vector<std::string>& select) {
-  if (select.empty()) return "*";
+// The named columns, each checked against the table, quoted and comma-separated.
+std::string column_list(const TableSchema& table, const std::vector<std::string>& columns) {
   std::string out;
-  for (const auto& c : select) {
+  for (const auto& c : columns) {
     require_column(table, c);
     if (!out.empty()) out += ", ";
     out += quote_ident(c);
   }
   return out;
+}
+
+std::string projection(const TableSchema& table, const std::vector<std::string>& select) {
+  return select.empty() ? "*" : column_list(table, select);
 }
 
 std::string where_clause(const TableSchema& table, const std::vector<Filter>& filters, Statement& s,
@@ -86,24 +90,14 @@ Statement insert_statement(const TableSchema& table, const TableQuery& q, const 
                            const std::string& body, const std::vector<std::string>& keys) {
   if (keys.empty()) throw QueryError("nothing to insert: the body has no columns");
   Statement s;
-  std::string cols;
-  for (const auto& k : keys) {
-    require_column(table, k);
-    if (!cols.empty()) cols += ", ";
-    cols += quote_ident(k);
-  }
+  const std::string cols = column_list(table, keys);
   const std::string rows = s.bind(body) + "::json";
   std::string sql = "insert into " + qualified(table) + " (" + cols + ") select " + cols +
                     " from json_populate_recordset(null::" + qualified(table) + ", case when json_typeof(" + rows +
                     ") = 'array' then " + rows + " else json_build_array(" + rows + ") end)";
   if (prefer.resolution != Preferences::Resolution::none) {
     auto target = q.on_conflict.empty() ? table.primary_key : q.on_conflict;
-    std::string conflict;
-    for (const auto& c : target) {
-      require_column(table, c);
-      if (!conflict.empty()) conflict += ", ";
-      conflict += quote_ident(c);
-    }
+    const std::string conflict = column_list(table, target);
     std::string updates;
     for (const auto& k : keys) {
       if (std::find(target.begin(), target.end(), k) != target.end()) continue;
