@@ -103,6 +103,29 @@ describe('two server processes on one database', () => {
     expect(statuses.filter((s) => s === 429)).toHaveLength(4 - aiLimit);
     expect(statuses.slice(aiLimit).every((s) => s === 429)).toBe(true);
   });
+
+  it('refuses to start a process whose watched tables differ from the database, naming each difference', async () => {
+    server.sql('alter publication supabase_realtime add table public.reminders');
+    server.sql('drop trigger notify_deleted on public.rel_categories');
+    try {
+      // A process that started anyway is stopped again, so a failing run leaves nothing behind.
+      const outcome = await startPeer(server).then(
+        async (started) => {
+          await started.stop();
+          return 'started';
+        },
+        (error: Error) => error.message,
+      );
+      expect(outcome).toMatch(/reminders is published but this server does not watch it/);
+      expect(outcome).toMatch(/rel_categories has no notify_deleted trigger/);
+    } finally {
+      server.sql('alter publication supabase_realtime drop table public.reminders');
+      server.sql(
+        'create trigger notify_deleted after delete on public.rel_categories referencing old table as changed_rows ' +
+          'for each statement execute function public.tenvra_notify_deleted()',
+      );
+    }
+  });
 });
 
 describe('realtime connections', () => {

@@ -31,7 +31,7 @@
 #include "realtime/change_listener.hpp"
 #include "realtime/hub.hpp"
 #include "realtime/phoenix_session.hpp"
-#include "realtime/session_cache.hpp"
+#include "realtime/watched_tables.hpp"
 #include "reminders/digest_scheduler.hpp"
 #include "rest/schema.hpp"
 #include "rest/table_api.hpp"
@@ -65,20 +65,6 @@ std::size_t connection_capacity(std::size_t wanted, std::size_t reserved) {
   return capacity;
 }
 
-nlohmann::json column_types(db::Connection& conn) {
-  nlohmann::json out = nlohmann::json::object();
-  for (const char* table : {"contacts", "rel_categories"}) {
-    auto res = conn.exec(
-        "select a.attname, t.typname from pg_attribute a join pg_type t on t.oid = a.atttypid "
-        "where a.attrelid = ('public.' || $1)::regclass and a.attnum > 0 and not a.attisdropped "
-        "order by a.attnum",
-        {std::string(table)});
-    out[table] = nlohmann::json::array();
-    for (int r = 0; r < res.rows(); ++r) out[table].push_back({{"name", res.text(r, 0)}, {"type", res.text(r, 1)}});
-  }
-  return out;
-}
-
 int serve(const app::Settings& settings) {
   // The folder may be shared with the database cluster's own user; the secrets in it are 0600.
   fs::create_directories(settings.data_dir);
@@ -101,7 +87,8 @@ int serve(const app::Settings& settings) {
   {
     auto conn = pool.acquire();
     catalog = rest::Catalog::load(*conn, {"contacts", "rel_categories", "reminders", "e2ee_config", "reminder_mail"});
-    columns = column_types(*conn);
+    realtime::check_feed(*conn);
+    columns = realtime::watched_columns(*conn);
   }
 
   // Access tokens last only while their session does: signed out, recovered or password changed ends them.
@@ -136,9 +123,8 @@ int serve(const app::Settings& settings) {
   boost::asio::thread_pool slow_workers(4);
 
   realtime::Hub hub;
-  realtime::SessionCache sessions(pool, workers);
-  realtime::ChangeListener listener(settings.db_url, hub, sessions, columns);
-  realtime::Services realtime_services{hub, gate, sessions};
+  realtime::ChangeListener listener(settings.db_url, hub, live_sessions, columns);
+  realtime::Services realtime_services{hub, gate, live_sessions, workers};
 
   auto upgrade = [&](boost::asio::ip::tcp::socket socket, http::BeastRequest req, http::Slot slot) {
     std::string target(req.target());

@@ -88,3 +88,39 @@ TEST(ChannelRules, MatchesTableEventAndEqualsFilter) {
     EXPECT_EQ(matches(c.binding, c.change), c.expected);
   }
 }
+
+TEST(ChannelRules, DeliverRowsOnlyToTheirOwnersChannel) {
+  long next = 7;
+  auto bindings = read_bindings(join_payload(json::parse(R"([
+      {"event":"*","schema":"public","table":"contacts"},
+      {"event":"*","schema":"public","table":"contacts","filter":"user_id=eq.u2"},
+      {"event":"DELETE","schema":"public","table":"contacts"}])")),
+                                next);
+  auto signed_in = [](std::string role, std::string user_id) {
+    return std::optional<tenvra::auth::Identity>({std::move(role), json::object(), std::move(user_id)});
+  };
+  Change own = change("contacts", "UPDATE", {{"user_id", "u1"}});
+  Change foreign = own;
+  foreign.user_id = "u2";
+  foreign.record = {{"user_id", "u2"}};
+  struct Case {
+    const char* what;
+    std::optional<tenvra::auth::Identity> who;
+    const Change& change;
+    json ids;
+  };
+  const Case cases[] = {
+      {"the owner", signed_in("authenticated", "u1"), own, {7}},
+      // A filter naming another owner's id reaches nothing of theirs.
+      {"another user", signed_in("authenticated", "u1"), foreign, json::array()},
+      {"the other owner", signed_in("authenticated", "u2"), foreign, {7, 8}},
+      {"no sign-in", std::nullopt, own, json::array()},
+      {"the anon key", signed_in("anon", "u1"), own, json::array()},
+      {"the service key", signed_in("service_role", "u1"), own, json::array()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(delivered_ids(c.who, bindings, c.change), c.ids);
+    EXPECT_EQ(receives_rows(c.who), c.who && c.who->role == "authenticated");
+  }
+}

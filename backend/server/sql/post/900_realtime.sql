@@ -4,10 +4,8 @@
 -- deleted rows by their ids. A notification is limited to 8000 bytes and a contact's notes or
 -- envelope can be longer, so rows themselves never travel in a notice.
 -- Statement-level triggers with transition tables: one trigger per event, as PostgreSQL requires.
-
-drop trigger if exists notify_change on public.contacts;
-drop trigger if exists notify_change on public.rel_categories;
-drop function if exists public.tenvra_notify_change();
+-- The watched tables are those of the supabase_realtime publication, as on the hosted backend; the
+-- server checks at start that they are the ones it delivers (realtime/watched_tables.hpp).
 
 create or replace function public.tenvra_notify_rows() returns trigger
 language plpgsql as $$
@@ -54,7 +52,10 @@ end $$;
 do $$
 declare t text;
 begin
-  foreach t in array array['contacts', 'rel_categories'] loop
+  for t in select tablename from pg_publication_tables where pubname = 'supabase_realtime' and schemaname = 'public'
+  loop
+    -- The single trigger of earlier versions.
+    execute format('drop trigger if exists notify_change on public.%I', t);
     execute format('drop trigger if exists notify_inserted on public.%I', t);
     execute format('create trigger notify_inserted after insert on public.%I referencing new table as changed_rows
                     for each statement execute function public.tenvra_notify_rows()', t);
@@ -64,8 +65,11 @@ begin
     execute format('drop trigger if exists notify_deleted on public.%I', t);
     execute format('create trigger notify_deleted after delete on public.%I referencing old table as changed_rows
                     for each statement execute function public.tenvra_notify_deleted()', t);
+    -- The change listener reads the changed rows as the service role.
+    execute format('grant select on public.%I to service_role', t);
   end loop;
 end $$;
+drop function if exists public.tenvra_notify_change();
 
 -- Ended sign-in sessions (sign-out, reuse of a spent refresh token, a deleted user): every server
 -- process stops the realtime channels signed in with them.
@@ -89,6 +93,5 @@ drop trigger if exists notify_sessions_ended on auth.sessions;
 create trigger notify_sessions_ended after delete on auth.sessions referencing old table as ended
   for each statement execute function auth.tenvra_notify_sessions_ended();
 
-grant select on public.contacts, public.rel_categories to service_role;
 grant execute on function public.tenvra_take_ai_call(text, integer) to service_role;
 grant select, insert, update on public.ai_usage to service_role;

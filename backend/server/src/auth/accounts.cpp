@@ -110,7 +110,7 @@ void Accounts::set_password(const std::string& user_id, const std::string& passw
   std::vector<std::string> ended;
   {
     auto conn = pool_.acquire();
-    db::in_transaction(*conn, [&](db::Connection& c) {
+    db::in_transaction(conn, [&](db::Connection& c) {
       c.exec("update auth.users set encrypted_password = $2, updated_at = now() where id::text = $1",
              {user_id, password_hash});
       ended = first_column(
@@ -157,7 +157,7 @@ json Accounts::start_session(const std::string& user_id, const std::string& meth
   std::string session_id;
   {
     auto conn = pool_.acquire();
-    db::in_transaction(*conn, [&](db::Connection& c) {
+    db::in_transaction(conn, [&](db::Connection& c) {
       session_id =
           c.exec("insert into auth.sessions (user_id) values ($1::uuid) returning id::text", {user_id}).text(0, 0);
       c.exec("insert into auth.refresh_tokens (token_hash, session_id, user_id) values ($1, $2::uuid, $3::uuid)",
@@ -174,7 +174,7 @@ std::variant<json, RefreshFailure> Accounts::refresh(const std::string& refresh_
   std::optional<RefreshFailure> failure;
   {
     auto conn = pool_.acquire();
-    db::in_transaction(*conn, [&](db::Connection& c) {
+    db::in_transaction(conn, [&](db::Connection& c) {
       auto row =
           c.exec(std::string("select session_id::text, user_id::text, revoked, revoked_at > now() - interval '") +
                      kReuseGrace + "' from auth.refresh_tokens where token_hash = $1 for update",
@@ -266,7 +266,7 @@ std::string Accounts::new_code(const std::string& user_id, const std::string& pu
 
 bool Accounts::take_code(const std::string& user_id, const std::string& purpose, const std::string& code) {
   auto conn = pool_.acquire();
-  return db::in_transaction(*conn, [&](db::Connection& c) {
+  return db::in_transaction(conn, [&](db::Connection& c) {
     auto row = c.exec(
         "select code_hash, expires_at > now(), attempts from auth.one_time_codes "
         "where user_id = $1::uuid and purpose = $2 for update",

@@ -2,6 +2,7 @@
 
 #include <openssl/crypto.h>
 
+#include "http/api_error.hpp"
 #include "util/text.hpp"
 
 namespace tenvra::auth {
@@ -17,7 +18,7 @@ std::string session_of(const nlohmann::json& claims) {
 }
 
 http::Response refuse(const std::string& code, const std::string& message) {
-  auto res = http::json_response(401, {{"code", code}, {"message", message}, {"details", nullptr}, {"hint", nullptr}});
+  auto res = http::ApiError(401, code, message).response();
   res.set("WWW-Authenticate", "Bearer");
   return res;
 }

@@ -92,7 +92,9 @@ Pool::Lease Pool::acquire() {
 void Pool::give_back(std::unique_ptr<Connection> conn, bool broken) {
   std::lock_guard lock(mutex_);
   --out_;
-  if (conn && !broken && conn->healthy()) idle_.push_back(std::move(conn));
+  // Whatever went wrong with it, a connection that lost its server or was left inside a
+  // transaction never reaches the next request.
+  if (conn && !broken && conn->reusable()) idle_.push_back(std::move(conn));
   available_.notify_one();
 }
 

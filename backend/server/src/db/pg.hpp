@@ -55,6 +55,8 @@ class Connection {
   void exec_script(const std::string& sql);
   PGconn* raw() { return conn_.get(); }
   bool healthy() const { return PQstatus(conn_.get()) == CONNECTION_OK; }
+  // Healthy and outside any transaction: safe to hand to the next request.
+  bool reusable() const { return healthy() && PQtransactionStatus(conn_.get()) == PQTRANS_IDLE; }
 
  private:
   std::unique_ptr<PGconn, decltype(&PQfinish)> conn_;
@@ -94,9 +96,12 @@ class Pool {
   std::size_t size_;
 };
 
-// Runs `body` inside BEGIN … COMMIT, rolling back when it throws.
+// Runs `body` inside BEGIN … COMMIT on a leased connection, rolling back when it throws. When
+// even the rollback fails, the connection's state is unknown: the lease drops it rather than hand
+// it to the next request. (A connection that lost its server is dropped by the pool anyway.)
 template <typename Body>
-auto in_transaction(Connection& conn, Body&& body) {
+auto in_transaction(Pool::Lease& lease, Body&& body) {
+  Connection& conn = *lease;
   conn.exec("begin");
   try {
     if constexpr (std::is_void_v<decltype(body(conn))>) {
@@ -111,6 +116,7 @@ auto in_transaction(Connection& conn, Body&& body) {
     try {
       conn.exec("rollback");
     } catch (...) {
+      lease.discard();
     }
     throw;
   }

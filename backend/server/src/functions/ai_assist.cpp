@@ -82,17 +82,12 @@ http::Response AiAssist::answer(const std::string& user_id, const std::string& b
 
 bool AiAssist::take_call(const std::string& user_id) {
   auto conn = pool_.acquire();
-  try {
-    return db::in_transaction(*conn, [&](db::Connection& c) {
-      // The allowance table is closed to users; the service role keeps it.
-      c.exec("select set_config('role', 'service_role', true)");
-      auto res = c.exec("select public.tenvra_take_ai_call($1, $2)", {user_id, std::to_string(settings_.daily_limit)});
-      return res.text(0, 0) == "t";
-    });
-  } catch (const db::PgError&) {
-    if (!conn->healthy()) conn.discard();
-    throw;
-  }
+  return db::in_transaction(conn, [&](db::Connection& c) {
+    // The allowance table is closed to users; the service role keeps it.
+    c.exec("select set_config('role', 'service_role', true)");
+    auto res = c.exec("select public.tenvra_take_ai_call($1, $2)", {user_id, std::to_string(settings_.daily_limit)});
+    return res.text(0, 0) == "t";
+  });
 }
 
 }  // namespace tenvra::functions

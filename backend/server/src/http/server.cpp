@@ -8,6 +8,7 @@
 #include <chrono>
 #include <iostream>
 
+#include "http/api_error.hpp"
 #include "http/body_limits.hpp"
 #include "util/text.hpp"
 
@@ -84,9 +85,7 @@ class Session : public std::enable_shared_from_this<Session> {
       std::string reason = "malformed request";
       if (ec == bhttp::error::body_limit) status = 413, reason = "request body too large";
       if (ec == bhttp::error::header_limit) status = 431, reason = "request headers too large";
-      Response res =
-          json_response(status, {{"code", "PGRST100"}, {"message", reason}, {"details", nullptr}, {"hint", nullptr}});
-      return write(std::move(res), false);
+      return write(ApiError(status, "PGRST100", reason).response(), false);
     }
     BeastRequest req = parser_->release();
     if (beast::websocket::is_upgrade(req)) {
@@ -104,17 +103,15 @@ class Session : public std::enable_shared_from_this<Session> {
       Response res;
       try {
         if (util::json_nesting_depth(request.body) > self->limits_.max_json_depth) {
-          res = json_response(
-              400, {{"code", "PGRST102"},
-                    {"message", "JSON nested deeper than " + std::to_string(self->limits_.max_json_depth) + " levels"},
-                    {"details", nullptr},
-                    {"hint", nullptr}});
+          res = ApiError(400, "PGRST102",
+                         "JSON nested deeper than " + std::to_string(self->limits_.max_json_depth) + " levels")
+                    .response();
         } else {
           res = (*self->handler_)(request);
         }
       } catch (const std::exception& e) {
         std::cerr << "[server] handler failed: " << e.what() << "\n";
-        res = json_response(500, {{"code", "500"}, {"message", "internal server error"}});
+        res = ApiError(500, "500", "internal server error").response();
       }
       auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
       // One line per request; the query string is left out on purpose (it can carry addresses).

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "db/pg.hpp"
+#include "realtime/watched_tables.hpp"
 
 namespace tenvra::realtime {
 
@@ -28,9 +29,10 @@ std::shared_ptr<Change> new_change(const json& columns, const std::string& table
 // One notice stands for one statement's rows of one owner: inserted or updated ones carry the
 // range of change stamps the statement handed out, deleted ones their ids.
 void publish_notice(db::Connection& conn, Hub& hub, const json& columns, const json& note) {
-  std::string table = note.value("table", ""), type = note.value("type", ""), user_id = note.value("user_id", "");
+  auto watched = watched_table(note.value("table", ""));
+  if (!watched) return;
+  std::string table(*watched), type = note.value("type", ""), user_id = note.value("user_id", "");
   std::string at = note.value("at", "");
-  if (table != "contacts" && table != "rel_categories") return;
   // Nobody here may receive them: the rows are not read at all.
   if (!hub.watched(user_id)) return;
   if (type == "DELETE") {
@@ -43,7 +45,7 @@ void publish_notice(db::Connection& conn, Hub& hub, const json& columns, const j
     return;
   }
   if (!note["from"].is_string() || !note["to"].is_string()) return;
-  // Only the two watched tables ever reach here; their names are fixed, not taken from outside.
+  // The table's name is our own spelling of a watched table, never the notice's text.
   // Rows changed again since have a later stamp and arrive with that later notice instead.
   std::string sql = std::string("select row_to_json(t)::text from public.") + table +
                     " t where user_id = $1 and changed_at between $2::timestamptz and $3::timestamptz"
@@ -57,18 +59,18 @@ void publish_notice(db::Connection& conn, Hub& hub, const json& columns, const j
   }
 }
 
-void end_sessions(Hub& hub, SessionCache& sessions, const json& note) {
+void end_sessions(Hub& hub, auth::LiveSessions& sessions, const json& note) {
   if (!note.contains("ids") || !note["ids"].is_array() || !note["user_id"].is_string()) return;
   std::vector<std::string> ids;
   for (const auto& id : note["ids"])
     if (id.is_string()) ids.push_back(id.get<std::string>());
-  sessions.forget(ids);
+  sessions.ended(ids);
   hub.end_sessions(note["user_id"].get<std::string>(), ids);
 }
 
 }  // namespace
 
-ChangeListener::ChangeListener(std::string conninfo, Hub& hub, SessionCache& sessions, json columns_by_table)
+ChangeListener::ChangeListener(std::string conninfo, Hub& hub, auth::LiveSessions& sessions, json columns_by_table)
     : conninfo_(std::move(conninfo)),
       hub_(hub),
       sessions_(sessions),

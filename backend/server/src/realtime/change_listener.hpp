@@ -8,14 +8,14 @@
 #include <string>
 #include <thread>
 
+#include "auth/live_sessions.hpp"
 #include "realtime/hub.hpp"
-#include "realtime/session_cache.hpp"
 
 namespace tenvra::realtime {
 
 class ChangeListener {
  public:
-  ChangeListener(std::string conninfo, Hub& hub, SessionCache& sessions, nlohmann::json columns_by_table);
+  ChangeListener(std::string conninfo, Hub& hub, auth::LiveSessions& sessions, nlohmann::json columns_by_table);
   ~ChangeListener();
   void stop();
 
@@ -23,7 +23,7 @@ class ChangeListener {
   void run();
   std::string conninfo_;
   Hub& hub_;
-  SessionCache& sessions_;
+  auth::LiveSessions& sessions_;
   nlohmann::json columns_;
   std::atomic<bool> stopping_{false};
   std::thread thread_;

@@ -69,4 +69,17 @@ bool matches(const Binding& b, const Change& change) {
   return true;
 }
 
+bool receives_rows(const std::optional<auth::Identity>& who) {
+  return who && who->role == "authenticated";
+}
+
+json delivered_ids(const std::optional<auth::Identity>& who, const std::vector<Binding>& bindings,
+                   const Change& change) {
+  json ids = json::array();
+  if (!receives_rows(who) || who->user_id != change.user_id) return ids;
+  for (const auto& b : bindings)
+    if (matches(b, change)) ids.push_back(b.id);
+  return ids;
+}
+
 }  // namespace tenvra::realtime

@@ -1,11 +1,12 @@
 #pragma once
-// The pure part of the realtime protocol: reading a join's bindings and deciding whether a change
-// matches one. Kept apart from the socket so it can be tested with plain values.
+// The pure part of the realtime protocol: reading a join's bindings and deciding which changes a
+// channel receives. Kept apart from the socket so it can be tested with plain values.
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "auth/identity.hpp"
 #include "realtime/hub.hpp"
 
 namespace tenvra::realtime {
@@ -26,5 +27,13 @@ std::vector<Binding> read_bindings(const nlohmann::json& join_payload, long& nex
 nlohmann::json bindings_reply(const std::vector<Binding>& bindings);
 
 bool matches(const Binding& b, const Change& change);
+
+// Whether a channel signed in as `who` receives rows at all: only a signed-in user's channel does.
+bool receives_rows(const std::optional<auth::Identity>& who);
+
+// The ids of a channel's bindings that a change reaches: none unless the row is the channel's
+// signed-in user's own, whatever the bindings' filters ask for.
+nlohmann::json delivered_ids(const std::optional<auth::Identity>& who, const std::vector<Binding>& bindings,
+                             const Change& change);
 
 }  // namespace tenvra::realtime

@@ -6,6 +6,8 @@ namespace tenvra::realtime {
 
 using nlohmann::json;
 
+namespace {
+// The `data` object every recipient of a change receives, as JSON text.
 std::string serialise_data(const Change& change) {
   json data = {{"schema", "public"},  {"table", change.table},     {"commit_timestamp", change.commit_timestamp},
                {"type", change.type}, {"columns", change.columns}, {"errors", nullptr}};
@@ -13,6 +15,7 @@ std::string serialise_data(const Change& change) {
   if (change.type != "INSERT") data["old_record"] = change.old_record;
   return data.dump(-1, ' ', false, json::error_handler_t::replace);
 }
+}  // namespace
 
 void Hub::watch(const std::string& user_id, const std::shared_ptr<Subscriber>& s) {
   std::lock_guard lock(mutex_);

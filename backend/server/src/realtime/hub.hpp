@@ -23,9 +23,6 @@ struct Change {
   std::shared_ptr<const std::string> data;
 };
 
-// The `data` object every recipient of a change receives, as JSON text.
-std::string serialise_data(const Change& change);
-
 class Subscriber {
  public:
   virtual ~Subscriber() = default;

@@ -81,14 +81,12 @@ class PhoenixSession : public Subscriber, public std::enable_shared_from_this<Ph
   };
   using Channels = std::map<std::string, Channel>;
 
-  static bool receives_rows(const Channel& c) { return c.who && c.who->role == "authenticated"; }
-
   void attach(const Channel& c) {
-    if (!closed_ && receives_rows(c)) services_.hub.watch(c.who->user_id, shared_from_this());
+    if (!closed_ && receives_rows(c.who)) services_.hub.watch(c.who->user_id, shared_from_this());
   }
   void detach(const Channel& c) {
     // A closed connection left the hub with all its channels at once.
-    if (!closed_ && receives_rows(c)) services_.hub.unwatch(c.who->user_id, this);
+    if (!closed_ && receives_rows(c.who)) services_.hub.unwatch(c.who->user_id, this);
   }
 
   Channels::iterator close_channel(Channels::iterator it) {
@@ -177,7 +175,10 @@ class PhoenixSession : public Subscriber, public std::enable_shared_from_this<Ph
       then(*cached);
       return true;
     }
-    services_.sessions.check(session_id, [self = shared_from_this(), then = std::move(then)](bool alive) {
+    auto on_workers = [&workers = services_.workers](std::function<void()> task) {
+      asio::post(workers, std::move(task));
+    };
+    services_.sessions.check(session_id, on_workers, [self = shared_from_this(), then = std::move(then)](bool alive) {
       asio::post(self->ws_.get_executor(), [self, then, alive] {
         then(alive);
         self->read();
@@ -288,11 +289,7 @@ class PhoenixSession : public Subscriber, public std::enable_shared_from_this<Ph
     if (closed_ || !change.data) return;
     drop_expired();
     for (const auto& [topic, channel] : channels_) {
-      // Rows reach only their owner, whatever the channel's filter asks for.
-      if (!receives_rows(channel) || channel.who->user_id != change.user_id) continue;
-      json ids = json::array();
-      for (const auto& b : channel.bindings)
-        if (matches(b, change)) ids.push_back(b.id);
+      json ids = delivered_ids(channel.who, channel.bindings, change);
       if (ids.empty()) continue;
       // [join_ref, null, topic, "postgres_changes", {"ids": [...], "data": <shared>}]
       std::string head = json::array({ref_or_null(channel.join_ref), nullptr, topic, "postgres_changes"})

@@ -3,19 +3,22 @@
 // joins with postgres_changes bindings, heartbeats, token updates and leaves. An idle connection
 // holds its socket and a few small buffers: no thread, no database session.
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <memory>
 
 #include "auth/identity.hpp"
+#include "auth/live_sessions.hpp"
 #include "http/server.hpp"
 #include "realtime/hub.hpp"
-#include "realtime/session_cache.hpp"
 
 namespace tenvra::realtime {
 
 struct Services {
   Hub& hub;
   const auth::Gate& gate;
-  SessionCache& sessions;
+  auth::LiveSessions& sessions;
+  // Where a join waits for the database, off the network threads.
+  boost::asio::thread_pool& workers;
 };
 
 // Takes over an upgraded connection whose path, origin and project key the caller has checked;

@@ -9,7 +9,7 @@ namespace tenvra::reminders {
 
 namespace {
 
-std::vector<DueDigest> claim(db::Connection& conn, int hour) {
+std::vector<DueDigest> claim(db::Pool::Lease& conn, int hour) {
   return db::in_transaction(conn, [&](db::Connection& c) {
     // Who is due across accounts is the service role's to read, never a user's.
     c.exec("select set_config('role', 'service_role', true)");
@@ -34,7 +34,7 @@ std::vector<DueDigest> claim(db::Connection& conn, int hour) {
   });
 }
 
-void release(db::Connection& conn, const DueDigest& digest) {
+void release(db::Pool::Lease& conn, const DueDigest& digest) {
   db::in_transaction(conn, [&](db::Connection& c) {
     c.exec("select set_config('role', 'service_role', true)");
     c.exec("select public.tenvra_release_reminder_digest($1, $2::date)", {digest.user_id, digest.day});
@@ -65,13 +65,7 @@ DigestScheduler::~DigestScheduler() {
 
 int DigestScheduler::run_once() {
   auto conn = pool_.acquire();
-  std::vector<DueDigest> digests;
-  try {
-    digests = claim(*conn, settings_.hour);
-  } catch (const db::PgError&) {
-    if (!conn->healthy()) conn.discard();
-    throw;
-  }
+  std::vector<DueDigest> digests = claim(conn, settings_.hour);
   int sent = 0;
   for (const auto& digest : digests) {
     try {
@@ -81,9 +75,9 @@ int DigestScheduler::run_once() {
       // The account's address is not logged: the user id is enough to find it.
       std::clog << "[reminders] digest for " << digest.user_id << " not sent: " << e.what() << "\n";
       try {
-        release(*conn, digest);
+        release(conn, digest);
       } catch (const std::exception&) {
-        if (!conn->healthy()) conn.discard();
+        // The release failed too: that day's digest stays claimed and is not sent.
       }
     }
   }

@@ -15,10 +15,10 @@ std::string qualified(const TableSchema& table) {
   return "public." + quote_ident(table.name);
 }
 
-std::string projection(const TableSchema& table, const std::vector<std::string>& select) {
-  if (select.empty()) return "*";
+// The named columns, each checked against the table, quoted and comma-separated.
+std::string column_list(const TableSchema& table, const std::vector<std::string>& columns) {
   std::string out;
-  for (const auto& c : select) {
+  for (const auto& c : columns) {
     require_column(table, c);
     if (!out.empty()) out += ", ";
     out += quote_ident(c);
@@ -26,7 +26,11 @@ std::string projection(const TableSchema& table, const std::vector<std::string>&
   return out;
 }
 
-std::string where_clause(const TableSchema& table, const std::vector<Filter>& filters, std::vector<db::Param>& params,
+std::string projection(const TableSchema& table, const std::vector<std::string>& select) {
+  return select.empty() ? "*" : column_list(table, select);
+}
+
+std::string where_clause(const TableSchema& table, const std::vector<Filter>& filters, Statement& s,
                          const std::string& qualifier = "") {
   std::string out;
   for (const auto& f : filters) {
@@ -40,15 +44,13 @@ std::string where_clause(const TableSchema& table, const std::vector<Filter>& fi
               : f.values[0] == "false" ? "false"
                                        : "unknown");
     } else if (f.op == "in") {
-      params.emplace_back(db::text_array_literal(f.values));
-      cond = col + " = any($" + std::to_string(params.size()) + ")";
+      cond = col + " = any(" + s.bind(db::text_array_literal(f.values)) + ")";
     } else {
       static const std::pair<const char*, const char*> ops[] = {{"eq", "="},   {"neq", "<>"}, {"gt", ">"},
                                                                 {"gte", ">="}, {"lt", "<"},   {"lte", "<="}};
       for (auto [name, sql] : ops)
         if (f.op == name) cond = col + " " + sql;
-      params.emplace_back(f.values[0]);
-      cond += " $" + std::to_string(params.size());
+      cond += " " + s.bind(f.values[0]);
     }
     out += out.empty() ? " where " : " and ";
     out += f.negated ? "not (" + cond + ")" : cond;
@@ -77,7 +79,7 @@ std::string wrap(const std::string& cte, const std::string& cols) {
 Statement select_statement(const TableSchema& table, const TableQuery& q) {
   Statement s;
   std::string sql = "select " + projection(table, q.select) + " from " + qualified(table) +
-                    where_clause(table, q.filters, s.params) + order_clause(table, q.order);
+                    where_clause(table, q.filters, s) + order_clause(table, q.order);
   if (q.limit) sql += " limit " + std::to_string(*q.limit);
   if (q.offset) sql += " offset " + std::to_string(*q.offset);
   s.sql = "select coalesce(json_agg(_r), '[]')::text, count(*) from (" + sql + ") _r";
@@ -88,24 +90,14 @@ Statement insert_statement(const TableSchema& table, const TableQuery& q, const 
                            const std::string& body, const std::vector<std::string>& keys) {
   if (keys.empty()) throw QueryError("nothing to insert: the body has no columns");
   Statement s;
-  std::string cols;
-  for (const auto& k : keys) {
-    require_column(table, k);
-    if (!cols.empty()) cols += ", ";
-    cols += quote_ident(k);
-  }
-  s.params.emplace_back(body);
+  const std::string cols = column_list(table, keys);
+  const std::string rows = s.bind(body) + "::json";
   std::string sql = "insert into " + qualified(table) + " (" + cols + ") select " + cols +
-                    " from json_populate_recordset(null::" + qualified(table) +
-                    ", case when json_typeof($1::json) = 'array' then $1::json else json_build_array($1::json) end)";
+                    " from json_populate_recordset(null::" + qualified(table) + ", case when json_typeof(" + rows +
+                    ") = 'array' then " + rows + " else json_build_array(" + rows + ") end)";
   if (prefer.resolution != Preferences::Resolution::none) {
     auto target = q.on_conflict.empty() ? table.primary_key : q.on_conflict;
-    std::string conflict;
-    for (const auto& c : target) {
-      require_column(table, c);
-      if (!conflict.empty()) conflict += ", ";
-      conflict += quote_ident(c);
-    }
+    const std::string conflict = column_list(table, target);
     std::string updates;
     for (const auto& k : keys) {
       if (std::find(target.begin(), target.end(), k) != target.end()) continue;
@@ -130,7 +122,7 @@ Statement update_statement(const TableSchema& table, const TableQuery& q, const 
                            const std::vector<std::string>& keys) {
   if (keys.empty()) throw QueryError("nothing to update: the body has no columns");
   Statement s;
-  s.params.emplace_back(body);
+  const std::string patch = s.bind(body) + "::json";
   std::string sets;
   for (const auto& k : keys) {
     require_column(table, k);
@@ -138,8 +130,8 @@ Statement update_statement(const TableSchema& table, const TableQuery& q, const 
     sets += quote_ident(k) + " = _p." + quote_ident(k);
   }
   std::string sql = "update " + qualified(table) + " set " + sets +
-                    " from json_populate_record(null::" + qualified(table) + ", $1::json) _p" +
-                    where_clause(table, q.filters, s.params, qualified(table) + ".");
+                    " from json_populate_record(null::" + qualified(table) + ", " + patch + ") _p" +
+                    where_clause(table, q.filters, s, qualified(table) + ".");
   // Filters name the table's own columns; qualify them so they never bind to the patch row.
   s.sql = wrap(sql + " returning " + qualified(table) + ".*", projection(table, q.select));
   return s;
@@ -147,7 +139,7 @@ Statement update_statement(const TableSchema& table, const TableQuery& q, const 
 
 Statement delete_statement(const TableSchema& table, const TableQuery& q) {
   Statement s;
-  std::string sql = "delete from " + qualified(table) + where_clause(table, q.filters, s.params) + " returning *";
+  std::string sql = "delete from " + qualified(table) + where_clause(table, q.filters, s) + " returning *";
   s.sql = wrap(sql, projection(table, q.select));
   return s;
 }

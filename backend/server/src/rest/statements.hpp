@@ -4,16 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "db/pg.hpp"
+#include "db/statement.hpp"
 #include "rest/query.hpp"
 #include "rest/schema.hpp"
 
 namespace tenvra::rest {
 
-struct Statement {
-  std::string sql;
-  std::vector<db::Param> params;
-};
+using Statement = db::Statement;
 
 Statement select_statement(const TableSchema& table, const TableQuery& q);
 // `body` is the request's JSON text (an object or an array of objects); `keys` the column list.

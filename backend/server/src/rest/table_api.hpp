@@ -17,15 +17,10 @@ class TableApi {
   http::Response handle(const http::Request& req, const std::string& table);
 
  private:
+  http::Response serve(const http::Request& req, const std::string& table);
   db::Pool& pool_;
   Catalog catalog_;
   const auth::Gate& gate_;
 };
-
-// Sets the transaction's role and claims the way the hosted table API does.
-void become(db::Connection& conn, const auth::Identity& who);
-
-// A PostgreSQL error as the table API reports it.
-http::Response pg_error_response(const db::PgError& e, const std::string& role);
 
 }  // namespace tenvra::rest
