@@ -3,19 +3,15 @@
 // way keeps its pending mark and goes out with a later synchronisation. Every column is compared,
 // not only updated_at: two writes within one millisecond share a stamp.
 import type { BindValue, BridgeHandle } from './bridge';
-import { categoryColumns, contactColumns } from './records';
 import { changeStamp as changeStampColumn, type Remote } from './syncRemote';
-
-export type SyncedTable = 'contacts' | 'rel_categories';
-
-export const tableColumns: Record<SyncedTable, readonly string[]> = {
-  contacts: contactColumns,
-  rel_categories: categoryColumns,
-};
+import { syncedTables, tableColumns, type SyncedTable } from './tables';
 
 type Row = Record<string, unknown>;
 
-/** Seals a table's rows for the push; null when this device may not push the table now. */
+/**
+ * Seals a table's rows for the push; null when this device may not push the table now. A table
+ * with nothing sealed goes out as it is.
+ */
 export type Sealer = (table: SyncedTable, rows: Row[]) => Promise<Row[] | null>;
 
 /**
@@ -65,21 +61,10 @@ export async function pushTable(
   if (rows.length === 0) return;
   const outgoing = await seal(table, rows);
   if (!outgoing) return;
-  const { error } = await remote.from(table).upsert(asOneBody(outgoing), { onConflict: 'id' });
+  const { key, serverKey } = syncedTables[table];
+  const { error } = await remote.from(table).upsert(asOneBody(outgoing), { onConflict: serverKey });
   if (error) throw new Error(`push ${table}: ${error.message}`);
-  await markInStep(db, table, 'id', owner, rows);
-}
-
-export async function pushReminders(db: BridgeHandle, remote: Remote, owner: string): Promise<void> {
-  const rows = await db.select<Row>(
-    'SELECT contact_id, frequency_days, enabled, updated_at, deleted_at FROM reminders WHERE user_id = ? AND synced = 0',
-    [owner],
-  );
-  if (rows.length === 0) return;
-  const outgoing = rows.map((r) => ({ user_id: owner, ...r }));
-  const { error } = await remote.from('reminders').upsert(asOneBody(outgoing), { onConflict: 'user_id,contact_id' });
-  if (error) throw new Error(`push reminders: ${error.message}`);
-  await markInStep(db, 'reminders', 'contact_id', owner, rows);
+  await markInStep(db, table, key, owner, rows);
 }
 
 /** Up to this many rows are sent back one by one, each only while the server still holds what was pulled. */
