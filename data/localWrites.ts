@@ -14,7 +14,7 @@ import {
 
 // Identity, owner and time stamps belong to the store, never to a patch.
 const storeOwned = new Set(['id', 'user_id', 'created_at', 'updated_at', 'deleted_at']);
-const contactPatchFields = new Set<string>(contactColumns.filter((c) => !storeOwned.has(c)));
+export const contactPatchFields = new Set<string>(contactColumns.filter((c) => !storeOwned.has(c)));
 const categoryPatchFields = new Set<string>(categoryColumns.filter((c) => !storeOwned.has(c)));
 
 interface Assignments {

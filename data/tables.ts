@@ -157,6 +157,9 @@ export function labelsOf<C extends object>(columns: C): Record<ColumnsWith<C, 'l
   return Object.fromEntries(entries.map(([k, c]) => [k, c.label])) as Record<ColumnsWith<C, 'label'>, string>;
 }
 
+/** What people read for a contact's fields (merge view, CSV header, column mapping). */
+export const contactLabels = labelsOf(contactsTable.columns);
+
 /** A record with every column at its blank value. */
 export function blankRecord<R>(table: TableSpec<R>): R {
   return Object.fromEntries(columnsOf(table).map((k) => [k, table.columns[k].blank])) as R;
