@@ -9,7 +9,7 @@ import type { Remote } from './syncRemote';
 import { syncOrder, type SyncedTable } from './tables';
 
 /** How often a subscribed shell asks for a synchronisation. */
-export const syncIntervalMs = 45_000;
+const syncIntervalMs = 45_000;
 
 export interface SyncTarget {
   getSyncMode(): SyncMode;

@@ -20,17 +20,11 @@ export type Sealer = (table: SyncedTable, rows: Row[]) => Promise<Row[] | null>;
  * contacts, most of a minute at 10 000). Every row of a push has the same columns, so the server
  * can take them from the body itself; the JSON sent is the same array.
  */
-export function asOneBody(rows: Row[]): Row {
+function asOneBody(rows: Row[]): Row {
   return { toJSON: () => rows };
 }
 
-export async function markInStep(
-  db: BridgeHandle,
-  table: string,
-  key: string,
-  owner: string,
-  sent: Row[],
-): Promise<void> {
+async function markInStep(db: BridgeHandle, table: string, key: string, owner: string, sent: Row[]): Promise<void> {
   const columns = Object.keys(sent[0]);
   const same = columns
     .filter((c) => c !== key)

@@ -150,7 +150,7 @@ export function columnsWith<C extends object, P extends 'sealed' | 'merge' | 'im
 }
 
 /** The labels of the columns that have one. */
-export function labelsOf<C extends object>(columns: C): Record<ColumnsWith<C, 'label'>, string> {
+function labelsOf<C extends object>(columns: C): Record<ColumnsWith<C, 'label'>, string> {
   const entries = Object.entries(columns as Record<string, { label?: string }>).filter(
     ([, c]) => c.label !== undefined,
   );
