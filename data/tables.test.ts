@@ -7,7 +7,8 @@ import { syncedTables, syncOrder, tableColumns } from './tables';
 type Spec = { sealed?: number; public?: boolean; merge?: number };
 
 describe('the synchronised tables', () => {
-  it.each(syncOrder)('%s: every column travels sealed or is declared public, never both', (table) => {
+  it.each(syncOrder)('%s: named as listed; every column travels sealed or is declared public, never both', (table) => {
+    expect(syncedTables[table].name).toBe(table);
     const columns = Object.entries(syncedTables[table].columns) as [string, Spec][];
     const undeclared = columns.filter(([, c]) => (c.sealed === undefined) === (c.public === undefined));
     expect(undeclared.map(([name]) => name)).toEqual([]);
