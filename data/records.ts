@@ -1,5 +1,6 @@
 // The three stored records, the data-source interface and the small helpers that
-// many views share. Field names are the column names of the local and backend tables.
+// many views share. Field names are the column names of the local and backend tables; how
+// each column is stored, synchronised and shown is described once, in tables.ts.
 import type { RecordBatch } from './recordBatch';
 import { blankRecord, categoriesTable, columnsOf, contactsTable } from './tables';
 
