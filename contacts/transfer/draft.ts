@@ -4,7 +4,8 @@ import { columnsWith, contactsTable } from '../../data/tables';
 /** The contact fields a file can fill, as text, in the table's order. */
 export const importedFields = columnsWith(contactsTable.columns, 'imported');
 
-export type ContactDraftFields = Record<(typeof importedFields)[number], string>;
+export type ImportedField = (typeof importedFields)[number];
+export type ContactDraftFields = Record<ImportedField, string>;
 
 export interface ImportedContact extends ContactDraftFields {
   /** Category names, created when missing. */
