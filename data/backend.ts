@@ -81,7 +81,7 @@ export function backendConfigured(): boolean {
   return url !== '' && key !== '';
 }
 
-export const noBackendMessage = '未配置云端服务';
+const noBackendMessage = '未配置云端服务';
 
 /** The client used when no backend is configured: signed out for good, never online. */
 export function createLocalOnlyBackend(): BackendClient {

@@ -46,7 +46,7 @@ const defaultInvoke: InvokeFn = (cmd, args) => {
 };
 
 /** Turns whatever the host rejected with into an Error whose message is its one text. */
-export function toBridgeError(reason: unknown): Error {
+function toBridgeError(reason: unknown): Error {
   return reason instanceof Error ? reason : new Error(errorText(reason));
 }
 

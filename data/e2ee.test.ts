@@ -45,24 +45,9 @@ function sampleContact(i = 1): Record<string, unknown> {
 }
 
 describe('constants', () => {
-  it('names the marker, the sealed fields and the credential entry', () => {
+  it('names the marker and the credential entry', () => {
     expect(e2eeMarker).toMatch(/^[\x20-\x7e]{14}$/);
     expect(e2eeMarker).toBe('tenvra-e2ee-v1');
-    expect(e2eeFields.contacts).toEqual([
-      'name',
-      'role',
-      'company',
-      'industry',
-      'city',
-      'phone',
-      'email',
-      'notes',
-      'met_at',
-      'birthday',
-      'preferences',
-      'resource_tags',
-    ]);
-    expect(e2eeFields.rel_categories).toEqual(['name']);
     expect(e2eePassKey('3f1c-user')).toBe('tenvra_e2ee_pass_3f1c-user');
   });
 });

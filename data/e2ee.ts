@@ -1,32 +1,15 @@
 // End-to-end encryption of synchronised rows: which fields leave the machine only inside the
 // envelope, sealing a row for the push, opening a pulled row, and the account's verifier.
 import { openEnvelope, sealEnvelope } from './e2eeCrypto';
+import { perTable, sealedColumns, type SyncedTable } from './tables';
 
 export { deriveE2EEKey, newSalt, openEnvelope, sealEnvelope, EnvelopeError } from './e2eeCrypto';
 
 /** Sealed into every account's verifier; every client of an account must use this exact text. */
 export const e2eeMarker = 'tenvra-e2ee-v1';
 
-/** The fields each table seals, in the order they are placed in the sealed object. */
-export const e2eeFields = {
-  contacts: [
-    'name',
-    'role',
-    'company',
-    'industry',
-    'city',
-    'phone',
-    'email',
-    'notes',
-    'met_at',
-    'birthday',
-    'preferences',
-    'resource_tags',
-  ],
-  rel_categories: ['name'],
-} as const;
-
-export type E2EETable = keyof typeof e2eeFields;
+/** The fields each table seals, in the order they are placed in the sealed object (see tables.ts). */
+export const e2eeFields = perTable(sealedColumns);
 
 type Row = Record<string, unknown>;
 
@@ -36,7 +19,7 @@ export function e2eePassKey(userId: string): string {
 }
 
 /** The row as pushed: the table's sealed fields null, their values in `enc`. */
-export async function sealRow<R extends Row>(key: CryptoKey, table: E2EETable, row: R): Promise<R & { enc: string }> {
+export async function sealRow<R extends Row>(key: CryptoKey, table: SyncedTable, row: R): Promise<R & { enc: string }> {
   const sealed: Row = {};
   const out: Row = { ...row };
   for (const field of e2eeFields[table]) {
@@ -50,7 +33,7 @@ export async function sealRow<R extends Row>(key: CryptoKey, table: E2EETable, r
 /** Seals many rows, all started at once. */
 export function sealRows<R extends Row>(
   key: CryptoKey,
-  table: E2EETable,
+  table: SyncedTable,
   rows: readonly R[],
 ): Promise<(R & { enc: string })[]> {
   return Promise.all(rows.map((row) => sealRow(key, table, row)));
@@ -61,7 +44,7 @@ export function sealRows<R extends Row>(
  * becomes null), or null when the envelope does not open under this key. A row without `enc`
  * was pushed in plain text and comes back as it is.
  */
-export async function openRow<R extends Row>(key: CryptoKey, table: E2EETable, row: R): Promise<R | null> {
+export async function openRow<R extends Row>(key: CryptoKey, table: SyncedTable, row: R): Promise<R | null> {
   const enc = row.enc;
   if (enc === null || enc === undefined || enc === '') return row;
   if (typeof enc !== 'string') return null;
@@ -82,7 +65,7 @@ export async function openRow<R extends Row>(key: CryptoKey, table: E2EETable, r
  * Opens many rows, all decryptions started at once: awaiting them one by one is about twenty
  * times slower for a full pull. Each result is the opened row or null, in the input's order.
  */
-export function openRows<R extends Row>(key: CryptoKey, table: E2EETable, rows: readonly R[]): Promise<(R | null)[]> {
+export function openRows<R extends Row>(key: CryptoKey, table: SyncedTable, rows: readonly R[]): Promise<(R | null)[]> {
   return Promise.all(rows.map((row) => openRow(key, table, row)));
 }
 

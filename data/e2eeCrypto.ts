@@ -3,9 +3,9 @@
 // and in Node, which both expose `crypto.subtle`.
 import { decodeBase64, encodeBase64 } from './base64';
 
-export const pbkdf2Iterations = 200_000;
-export const saltBytes = 16;
-export const nonceBytes = 12;
+const pbkdf2Iterations = 200_000;
+const saltBytes = 16;
+const nonceBytes = 12;
 const tagBytes = 16;
 
 const utf8 = new TextEncoder();

@@ -4,13 +4,23 @@
 // lacks the key of an encrypted account is locked and sends nothing personal, whatever this
 // device did before; an account whose configuration is gone is plain again everywhere.
 import type { BridgeHandle } from './bridge';
-import { deriveE2EEKey, e2eePassKey, makeVerifier, newSalt, openRow, sealRow, verifierMatches } from './e2ee';
+import {
+  deriveE2EEKey,
+  e2eeFields,
+  e2eePassKey,
+  makeVerifier,
+  newSalt,
+  openRow,
+  sealRow,
+  verifierMatches,
+} from './e2ee';
 import { now, type E2EEState } from './records';
 import type { SecretStore } from './secretStore';
 import { ownerMeta, setOwnerMeta } from './syncMeta';
 import { forgetSealedCursors, type Opener } from './syncPull';
-import type { Sealer, SyncedTable } from './syncPush';
+import type { Sealer } from './syncPush';
 import type { Remote } from './syncRemote';
+import type { SyncedTable } from './tables';
 
 type Row = Record<string, unknown>;
 
@@ -110,6 +120,8 @@ export class E2EEController {
   }
 
   readonly seal: Sealer = async (table: SyncedTable, rows: Row[]) => {
+    // Nothing personal in the table (reminders): it travels as it is, locked or not.
+    if (e2eeFields[table].length === 0) return rows;
     if (!this.on) return rows.map((r) => ({ ...r, enc: null }));
     const key = this.key;
     // Locked: the table's rows stay pending until the passphrase is entered.
@@ -118,6 +130,7 @@ export class E2EEController {
   };
 
   readonly open: Opener = async (table: SyncedTable, rows: Row[]) => {
+    if (e2eeFields[table].length === 0) return rows;
     const key = this.key;
     // A locked device could not send a row back, so it leaves rows of an old key alone.
     const retired = this.on && !key ? [] : (this.retiredKeys.get(this.owner ?? '') ?? []);

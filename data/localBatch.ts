@@ -2,12 +2,9 @@
 // (the rows travel as one JSON list, read with json_each), and the whole list runs in one
 // transaction through the bridge. Every row written is the owner's and pending.
 import type { BatchStatement, BindValue } from './bridge';
-import { patchAssignments } from './localWrites';
+import { contactPatchFields, patchAssignments } from './localWrites';
 import type { RecordBatch } from './recordBatch';
 import { contactColumns } from './records';
-
-const storeOwned = new Set(['id', 'user_id', 'created_at', 'updated_at', 'deleted_at']);
-const contactPatchFields = new Set<string>(contactColumns.filter((c) => !storeOwned.has(c)));
 
 // Columns of a new contact taken from the JSON row; owner and stamps are bound.
 const contactValueColumns = contactColumns.filter(

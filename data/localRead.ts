@@ -1,6 +1,5 @@
 // Reads of the local store: three selects per load, whatever the number of rows.
 import type { BridgeHandle } from './bridge';
-import { ownedTables } from './localWrites';
 import {
   categoryColumns,
   contactColumns,
@@ -9,6 +8,7 @@ import {
   type LoadResult,
   type ReminderSetting,
 } from './records';
+import { syncOrder } from './tables';
 
 const contactList = contactColumns.join(', ');
 const categoryList = categoryColumns.join(', ');
@@ -50,7 +50,7 @@ export async function readLocal(db: BridgeHandle, owner: string): Promise<LoadRe
 /** Rows of the owner that wait to be pushed, deleted ones included. */
 export async function countPending(db: BridgeHandle, owner: string): Promise<number> {
   let total = 0;
-  for (const table of ownedTables) {
+  for (const table of syncOrder) {
     const rows = await db.select<{ n: unknown }>(
       `SELECT COUNT(*) AS n FROM ${table} WHERE user_id = ? AND synced = 0`,
       [owner],

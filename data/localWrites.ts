@@ -11,10 +11,11 @@ import {
   type NewContact,
   type ReminderSetting,
 } from './records';
+import { syncOrder } from './tables';
 
 // Identity, owner and time stamps belong to the store, never to a patch.
 const storeOwned = new Set(['id', 'user_id', 'created_at', 'updated_at', 'deleted_at']);
-const contactPatchFields = new Set<string>(contactColumns.filter((c) => !storeOwned.has(c)));
+export const contactPatchFields = new Set<string>(contactColumns.filter((c) => !storeOwned.has(c)));
 const categoryPatchFields = new Set<string>(categoryColumns.filter((c) => !storeOwned.has(c)));
 
 interface Assignments {
@@ -137,13 +138,10 @@ export async function upsertReminder(
   );
 }
 
-/** The tables whose rows carry an owner and a pending mark. */
-export const ownedTables = ['contacts', 'rel_categories', 'reminders'] as const;
-
-/** Moves every row of one owner (deleted ones too) to another, pending; stamps stay. */
+/** Moves every row of one owner (deleted ones too) in every synced table to another, pending; stamps stay. */
 export async function moveOwner(db: BridgeHandle, fromOwner: string, toOwner: string): Promise<void> {
   if (fromOwner === toOwner) return;
-  for (const table of ownedTables) {
+  for (const table of syncOrder) {
     await db.execute(`UPDATE ${table} SET user_id = ?, synced = 0 WHERE user_id = ?`, [toOwner, fromOwner]);
   }
 }

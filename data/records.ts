@@ -1,6 +1,8 @@
 // The three stored records, the data-source interface and the small helpers that
-// many views share. Field names are the column names of the local and backend tables.
+// many views share. Field names are the column names of the local and backend tables; how
+// each column is stored, synchronised and shown is described once, in tables.ts.
 import type { RecordBatch } from './recordBatch';
+import { blankRecord, categoriesTable, columnsOf, contactsTable } from './tables';
 
 export interface Contact {
   id: string;
@@ -48,76 +50,31 @@ export interface ReminderSetting {
 
 export type ReminderMap = Record<string, ReminderSetting>;
 
+/** A reminder as stored and synchronised: at most one per contact. */
+export interface Reminder {
+  user_id: string;
+  contact_id: string;
+  frequency_days: number;
+  enabled: number;
+  updated_at: string | null;
+  deleted_at: string | null;
+}
+
 export interface LoadResult {
   contacts: Contact[];
   categories: Category[];
   reminders: ReminderMap;
 }
 
-export const contactColumns = [
-  'id',
-  'user_id',
-  'name',
-  'role',
-  'company',
-  'industry',
-  'city',
-  'phone',
-  'email',
-  'notes',
-  'resource_tags',
-  'met_at',
-  'birthday',
-  'preferences',
-  'strength',
-  'last_contact_at',
-  'interaction_count',
-  'category_id',
-  'is_demo',
-  'created_at',
-  'updated_at',
-  'deleted_at',
-] as const satisfies readonly (keyof Contact)[];
+/** The order of a contact's fields for reading, pushing and pulling. */
+export const contactColumns = columnsOf(contactsTable);
 
 /** A contact with every field at its stored default: empty texts as null, strength 50, no stamps. */
 export function blankContact(id: string, userId: string): Contact {
-  return {
-    id,
-    user_id: userId,
-    name: '',
-    role: null,
-    company: null,
-    industry: null,
-    city: null,
-    phone: null,
-    email: null,
-    notes: null,
-    resource_tags: null,
-    met_at: null,
-    birthday: null,
-    preferences: null,
-    strength: 50,
-    last_contact_at: null,
-    interaction_count: 0,
-    category_id: null,
-    is_demo: 0,
-    created_at: null,
-    updated_at: null,
-    deleted_at: null,
-  };
+  return { ...blankRecord(contactsTable), id, user_id: userId };
 }
 
-export const categoryColumns = [
-  'id',
-  'user_id',
-  'name',
-  'color',
-  'sort',
-  'preset_key',
-  'created_at',
-  'updated_at',
-  'deleted_at',
-] as const satisfies readonly (keyof Category)[];
+export const categoryColumns = columnsOf(categoriesTable);
 
 /** Fields the interface may change on a contact; `user_id`, `id` and stamps are the store's. */
 export type ContactPatch = Partial<Omit<Contact, 'id' | 'user_id' | 'created_at' | 'updated_at' | 'deleted_at'>>;

@@ -8,7 +8,7 @@ import { createSessionStorage, type SessionStorage } from './sessionStorage';
  * The storage key of the session, one per server: a session is only ever sent to the server
  * that issued it, also after the user points the app at another one.
  */
-export function sessionStorageKey(url: string): string {
+function sessionStorageKey(url: string): string {
   let origin = url;
   try {
     origin = new URL(url).origin;

@@ -3,12 +3,13 @@
 import type { BridgeHandle } from './bridge';
 import type { E2EEController } from './e2eeState';
 import type { SyncMode } from './records';
-import { dropDeletedCategories, pullReminders, pullTable } from './syncPull';
-import { pushReminders, pushTable, resendGuarded, type SyncedTable } from './syncPush';
+import { dropDeletedCategories, pullTable } from './syncPull';
+import { pushTable, resendGuarded } from './syncPush';
 import type { Remote } from './syncRemote';
+import { syncOrder, type SyncedTable } from './tables';
 
 /** How often a subscribed shell asks for a synchronisation. */
-export const syncIntervalMs = 45_000;
+const syncIntervalMs = 45_000;
 
 export interface SyncTarget {
   getSyncMode(): SyncMode;
@@ -100,9 +101,7 @@ export class SyncEngine {
     const e2ee = this.target.e2ee;
     await e2ee.ensure(remote, owner);
     const push = async () => {
-      await pushTable(db, remote, owner, 'contacts', e2ee.seal);
-      await pushTable(db, remote, owner, 'rel_categories', e2ee.seal);
-      await pushReminders(db, remote, owner);
+      for (const table of syncOrder) await pushTable(db, remote, owner, table, e2ee.seal);
     };
     // Rows pulled in the form the account no longer has go straight back: the sooner they do,
     // the smaller the chance that another device's newer edit lands in between.
@@ -133,17 +132,14 @@ export class SyncEngine {
   ): Promise<boolean> {
     const db = this.target.db();
     const open = this.target.e2ee.open;
-    const pullSealed = async (table: SyncedTable) => {
+    let received = false;
+    for (const table of syncOrder) {
       const resent = { rows: 0, stamps: new Map<string, string>() };
-      const received = await pullTable(db, remote, owner, table, open, resent);
+      received = (await pullTable(db, remote, owner, table, open, resent)) || received;
       // The account may have been switched on or off meanwhile (that is often why rows came in
       // the other form): `sendBack` follows it before sending them.
       if (resent.rows > 0) await sendBack(table, resent.stamps);
-      return received;
-    };
-    const contacts = await pullSealed('contacts');
-    const categories = await pullSealed('rel_categories');
-    const reminders = await pullReminders(db, remote, owner);
-    return contacts || categories || reminders;
+    }
+    return received;
   }
 }

@@ -3,25 +3,22 @@
 // while the synchronisation ran must not be replaced by the backend's older version.
 import type { BindValue, BridgeHandle } from './bridge';
 import { now } from './records';
-import { ownerMeta, setOwnerMeta, type OwnerMetaKey } from './syncMeta';
-import { tableColumns, type SyncedTable } from './syncPush';
+import { ownerMeta, setOwnerMeta } from './syncMeta';
 import { changeStamp, type Remote } from './syncRemote';
+import { ownerInServerKey, sealedColumns, syncedTables, syncOrder, tableColumns, type SyncedTable } from './tables';
 
 type Row = Record<string, unknown>;
 
 /**
- * Opens a table's sealed rows; gives each row back plain, or null to skip it. `resend` is set on
+ * Opens a table's sealed rows; gives each row back plain, or null to skip it (a table with
+ * nothing sealed comes back as it is). `resend` is set on
  * a row whose form on the server does not fit the account any more (plain while the account is
  * encrypted): it is applied and then sent again in the account's form.
  */
 export type Opener = (table: SyncedTable, rows: Row[]) => Promise<(OpenedRow | null)[]>;
 export type OpenedRow = Row & { resend?: boolean };
 
-const cursorKeys: Record<SyncedTable | 'reminders', OwnerMetaKey> = {
-  contacts: 'pull_contacts',
-  rel_categories: 'pull_rel_categories',
-  reminders: 'pull_reminders',
-};
+const cursorKey = (table: SyncedTable) => `pull_${table}` as const;
 
 async function fetchSince(
   remote: Remote,
@@ -37,10 +34,11 @@ async function fetchSince(
   return (data ?? []) as unknown as Row[];
 }
 
-function upsertStatement(table: string, columns: readonly string[], key: string, keep: readonly string[]): string {
+function upsertStatement(table: string, columns: readonly string[], key: string, ownerKept: boolean): string {
   // A kept owner is bound first: its placeholder stands before the one of the rows.
-  const picks = columns.map((c) => (c === 'user_id' && keep.includes(c) ? '?' : `value ->> '$.${c}'`));
-  const updates = columns.filter((c) => c !== key && !keep.includes(c)).map((c) => `${c} = excluded.${c}`);
+  const kept = (c: string) => ownerKept && c === 'user_id';
+  const picks = columns.map((c) => (kept(c) ? '?' : `value ->> '$.${c}'`));
+  const updates = columns.filter((c) => c !== key && !kept(c)).map((c) => `${c} = excluded.${c}`);
   return `INSERT INTO ${table} (${columns.join(', ')}, synced)
     SELECT ${picks.join(', ')}, 1 FROM json_each(?) WHERE true
     ON CONFLICT(${key}) DO UPDATE SET ${[...updates, 'synced = 1'].join(', ')}
@@ -49,8 +47,9 @@ function upsertStatement(table: string, columns: readonly string[], key: string,
 
 async function markPending(db: BridgeHandle, table: SyncedTable, owner: string, ids: string[]): Promise<void> {
   if (ids.length === 0) return;
+  const { key } = syncedTables[table];
   await db.execute(
-    `UPDATE ${table} SET synced = 0 WHERE user_id = ? AND synced = 1 AND id IN (SELECT value FROM json_each(?))`,
+    `UPDATE ${table} SET synced = 0 WHERE user_id = ? AND synced = 1 AND ${key} IN (SELECT value FROM json_each(?))`,
     [owner, JSON.stringify(ids)],
   );
 }
@@ -64,14 +63,19 @@ export async function pullTable(
   open: Opener,
   resent: { rows: number; stamps?: Map<string, string> } = { rows: 0 },
 ): Promise<boolean> {
+  const { key } = syncedTables[table];
   const columns = tableColumns[table];
-  const key = cursorKeys[table];
+  // A reminder keeps the owner it has locally: see `serverKey`.
+  const ownerKept = ownerInServerKey(table);
+  const fetched = columns.filter((c) => !(ownerKept && c === 'user_id'));
+  const sealed = sealedColumns(table).length > 0;
+  const cursor = cursorKey(table);
   const rows = await fetchSince(
     remote,
     table,
-    [...columns, 'enc', changeStamp].join(','),
+    [...fetched, ...(sealed ? ['enc'] : []), changeStamp].join(','),
     owner,
-    await ownerMeta(db, owner, key),
+    await ownerMeta(db, owner, cursor),
   );
   if (rows.length === 0) return false;
   const opened = await open(table, rows);
@@ -80,24 +84,29 @@ export async function pullTable(
   let latest = '';
   opened.forEach((row, i) => {
     if (!row) return;
-    plain.push(Object.fromEntries(columns.map((c) => [c, row[c] ?? null])));
-    if (row.resend) resend.set(String(row.id), String(rows[i][changeStamp] ?? ''));
+    plain.push(Object.fromEntries(fetched.map((c) => [c, row[c] ?? null])));
+    if (row.resend) resend.set(String(row[key]), String(rows[i][changeStamp] ?? ''));
     latest = String(rows[i][changeStamp] ?? latest);
   });
   // A row pending here keeps this device's own edit: the pull leaves it, and it is no copy to send back.
   if (resend.size) {
-    const own = await db.select<{ id: string }>(
-      `SELECT id FROM ${table} WHERE user_id = ? AND synced = 0 AND id IN (SELECT value FROM json_each(?))`,
+    const own = await db.select<Record<string, unknown>>(
+      `SELECT ${key} FROM ${table} WHERE user_id = ? AND synced = 0 AND ${key} IN (SELECT value FROM json_each(?))`,
       [owner, JSON.stringify([...resend.keys()])],
     );
-    own.forEach(({ id }) => resend.delete(String(id)));
+    own.forEach((row) => resend.delete(String(row[key])));
   }
-  if (plain.length) await db.execute(upsertStatement(table, columns, 'id', []), [JSON.stringify(plain)] as BindValue[]);
+  if (plain.length) {
+    await db.execute(upsertStatement(table, columns, key, ownerKept), [
+      ...(ownerKept ? [owner] : []),
+      JSON.stringify(plain),
+    ] as BindValue[]);
+  }
   await markPending(db, table, owner, [...resend.keys()]);
   resend.forEach((stamp, id) => resent.stamps?.set(id, stamp));
   resent.rows += resend.size;
   // Rows arrive in stamp order, so the last applied one carries the greatest stamp.
-  if (latest) await setOwnerMeta(db, owner, key, latest);
+  if (latest) await setOwnerMeta(db, owner, cursor, latest);
   return true;
 }
 
@@ -114,27 +123,7 @@ export async function dropDeletedCategories(db: BridgeHandle, owner: string): Pr
   return rowsAffected;
 }
 
-export async function pullReminders(db: BridgeHandle, remote: Remote, owner: string): Promise<boolean> {
-  const columns = ['contact_id', 'user_id', 'frequency_days', 'enabled', 'updated_at', 'deleted_at'];
-  const rows = await fetchSince(
-    remote,
-    'reminders',
-    [...columns.filter((c) => c !== 'user_id'), changeStamp].join(','),
-    owner,
-    await ownerMeta(db, owner, cursorKeys.reminders),
-  );
-  if (rows.length === 0) return false;
-  // A reminder keeps the owner it has locally.
-  await db.execute(upsertStatement('reminders', columns, 'contact_id', ['user_id']), [
-    owner,
-    JSON.stringify(rows),
-  ] as BindValue[]);
-  await setOwnerMeta(db, owner, cursorKeys.reminders, String(rows[rows.length - 1][changeStamp] ?? ''));
-  return true;
-}
-
 /** Makes the owner's next pull of the sealed tables start from the beginning. */
 export async function forgetSealedCursors(db: BridgeHandle, owner: string): Promise<void> {
-  await setOwnerMeta(db, owner, cursorKeys.contacts, '');
-  await setOwnerMeta(db, owner, cursorKeys.rel_categories, '');
+  for (const table of syncOrder) if (sealedColumns(table).length) await setOwnerMeta(db, owner, cursorKey(table), '');
 }

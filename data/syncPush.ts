@@ -3,22 +3,18 @@
 // way keeps its pending mark and goes out with a later synchronisation. Every column is compared,
 // not only updated_at: two writes within one millisecond share a stamp.
 import type { BindValue, BridgeHandle } from './bridge';
-import { categoryColumns, contactColumns } from './records';
 import type { Remote } from './syncRemote';
+import { syncedTables, tableColumns, type SyncedTable } from './tables';
 
 /** The change stamp a copy sent back was pulled with; the server writes the copy only while it still holds it. */
 const expectedStamp = 'expected_changed_at';
 
-export type SyncedTable = 'contacts' | 'rel_categories';
-
-export const tableColumns: Record<SyncedTable, readonly string[]> = {
-  contacts: contactColumns,
-  rel_categories: categoryColumns,
-};
-
 type Row = Record<string, unknown>;
 
-/** Seals a table's rows for the push; null when this device may not push the table now. */
+/**
+ * Seals a table's rows for the push; null when this device may not push the table now. A table
+ * with nothing sealed goes out as it is.
+ */
 export type Sealer = (table: SyncedTable, rows: Row[]) => Promise<Row[] | null>;
 
 /**
@@ -27,17 +23,11 @@ export type Sealer = (table: SyncedTable, rows: Row[]) => Promise<Row[] | null>;
  * contacts, most of a minute at 10 000). Every row of a push has the same columns, so the server
  * can take them from the body itself; the JSON sent is the same array.
  */
-export function asOneBody(rows: Row[]): Row {
+function asOneBody(rows: Row[]): Row {
   return { toJSON: () => rows };
 }
 
-export async function markInStep(
-  db: BridgeHandle,
-  table: string,
-  key: string,
-  owner: string,
-  sent: Row[],
-): Promise<void> {
+async function markInStep(db: BridgeHandle, table: string, key: string, owner: string, sent: Row[]): Promise<void> {
   const columns = Object.keys(sent[0]);
   const same = columns
     .filter((c) => c !== key)
@@ -68,21 +58,10 @@ export async function pushTable(
   if (rows.length === 0) return;
   const outgoing = await seal(table, rows);
   if (!outgoing) return;
-  const { error } = await remote.from(table).upsert(asOneBody(outgoing), { onConflict: 'id' });
+  const { key, serverKey } = syncedTables[table];
+  const { error } = await remote.from(table).upsert(asOneBody(outgoing), { onConflict: serverKey });
   if (error) throw new Error(`push ${table}: ${error.message}`);
-  await markInStep(db, table, 'id', owner, rows);
-}
-
-export async function pushReminders(db: BridgeHandle, remote: Remote, owner: string): Promise<void> {
-  const rows = await db.select<Row>(
-    'SELECT contact_id, frequency_days, enabled, updated_at, deleted_at FROM reminders WHERE user_id = ? AND synced = 0',
-    [owner],
-  );
-  if (rows.length === 0) return;
-  const outgoing = rows.map((r) => ({ user_id: owner, ...r }));
-  const { error } = await remote.from('reminders').upsert(asOneBody(outgoing), { onConflict: 'user_id,contact_id' });
-  if (error) throw new Error(`push reminders: ${error.message}`);
-  await markInStep(db, 'reminders', 'contact_id', owner, rows);
+  await markInStep(db, table, key, owner, rows);
 }
 
 /**

@@ -1,7 +1,7 @@
 // Bounds how long the sign-in screen waits for an auth call. The call itself is not cancelled:
 // a late success still reaches the backend client (and so the shell), only the screen stops waiting.
 
-export const authTimeoutMs = 15_000;
+const authTimeoutMs = 15_000;
 
 /** The error a timed-out call fails with. */
 export interface TimeoutError {

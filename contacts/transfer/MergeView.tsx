@@ -2,7 +2,8 @@
 import { useState, type ReactNode } from 'react';
 import type { Category, Contact, ReminderMap } from '../../data/records';
 import { categoryDisplayName } from '../../data/records';
-import { defaultChoices, differingFields, mergeFieldLabels, mergeFields, type MergeChoices, type Side } from './merge';
+import { contactLabels } from '../../data/tables';
+import { defaultChoices, differingFields, mergeFields, type MergeChoices, type Side } from './merge';
 
 interface MergeViewProps {
   a: Contact;
@@ -59,7 +60,7 @@ export function MergeView({ a, b, categories, reminders, busy, onBack, onMerge }
           {shown.map((f) =>
             differing.has(f) ? (
               <tr key={f}>
-                <th>{mergeFieldLabels[f]}</th>
+                <th>{contactLabels[f]}</th>
                 {(['a', 'b'] as Side[]).map((side) => (
                   <td key={side}>
                     <Pick
@@ -75,7 +76,7 @@ export function MergeView({ a, b, categories, reminders, busy, onBack, onMerge }
               </tr>
             ) : (
               <tr key={f}>
-                <th>{mergeFieldLabels[f]}</th>
+                <th>{contactLabels[f]}</th>
                 <td colSpan={2} className="tr-same">
                   {a[f] || b[f]}
                 </td>

@@ -1,6 +1,7 @@
 // Which column of a CSV file holds which field: the exports of the common address books
 // are recognised by their header, our own export too, and any other header is guessed
 // from names in Chinese and English (the user can then correct the guess).
+import { contactLabels as label } from '../../data/tables';
 import { foldWidth } from './normalise';
 
 export type FieldTarget =
@@ -32,48 +33,50 @@ export type CsvLayout = 'google' | 'outlook' | 'tenvra' | 'other';
 
 /** The choices of the column-mapping step, in the order shown. */
 export const targetLabels: Record<FieldTarget, string> = {
-  name: '姓名',
+  name: label.name,
   given: '名',
   family: '姓',
   middle: '中间名',
-  role: '职位',
-  company: '公司',
-  industry: '行业',
-  city: '城市',
-  phone: '电话',
-  email: '邮箱',
-  notes: '备注',
-  birthday: '生日',
+  role: label.role,
+  company: label.company,
+  industry: label.industry,
+  city: label.city,
+  phone: label.phone,
+  email: label.email,
+  notes: label.notes,
+  birthday: label.birthday,
   categories: '分类',
-  tags: '标签',
-  preferences: '偏好',
-  met_at: '认识于',
+  tags: label.resource_tags,
+  preferences: label.preferences,
+  met_at: label.met_at,
   reminder: '提醒间隔（天）',
-  interactions: '互动次数',
-  last_contact: '最近联系',
-  strength: '强度',
+  interactions: label.interaction_count,
+  last_contact: label.last_contact_at,
+  strength: label.strength,
 };
 
-/** Our own CSV header, in column order (the export writes it, the import recognises it). */
-export const ownHeader: [string, FieldTarget][] = [
-  ['姓名', 'name'],
-  ['职位', 'role'],
-  ['公司', 'company'],
-  ['行业', 'industry'],
-  ['城市', 'city'],
-  ['电话', 'phone'],
-  ['邮箱', 'email'],
-  ['生日', 'birthday'],
-  ['标签', 'tags'],
-  ['偏好', 'preferences'],
-  ['认识于', 'met_at'],
-  ['备注', 'notes'],
-  ['分类', 'categories'],
-  ['提醒间隔（天）', 'reminder'],
-  ['互动次数', 'interactions'],
-  ['最近联系', 'last_contact'],
-  ['强度', 'strength'],
+const ownColumns: FieldTarget[] = [
+  'name',
+  'role',
+  'company',
+  'industry',
+  'city',
+  'phone',
+  'email',
+  'birthday',
+  'tags',
+  'preferences',
+  'met_at',
+  'notes',
+  'categories',
+  'reminder',
+  'interactions',
+  'last_contact',
+  'strength',
 ];
+
+/** Our own CSV header, in column order (the export writes it, the import recognises it). */
+export const ownHeader: [string, FieldTarget][] = ownColumns.map((t) => [targetLabels[t], t]);
 
 const key = (h: string) =>
   foldWidth(h)

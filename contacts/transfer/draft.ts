@@ -1,19 +1,11 @@
 // What a parser reads out of one card or one row, before it becomes a contact.
+import { columnsWith, contactsTable } from '../../data/tables';
 
-export interface ContactDraftFields {
-  name: string;
-  role: string;
-  company: string;
-  industry: string;
-  city: string;
-  phone: string;
-  email: string;
-  notes: string;
-  birthday: string;
-  resource_tags: string;
-  preferences: string;
-  met_at: string;
-}
+/** The contact fields a file can fill, as text, in the table's order. */
+export const importedFields = columnsWith(contactsTable.columns, 'imported');
+
+export type ImportedField = (typeof importedFields)[number];
+export type ContactDraftFields = Record<ImportedField, string>;
 
 export interface ImportedContact extends ContactDraftFields {
   /** Category names, created when missing. */
@@ -47,18 +39,7 @@ export class ImportFormatError extends Error {
 
 export function emptyDraft(where: string): ImportedContact {
   return {
-    name: '',
-    role: '',
-    company: '',
-    industry: '',
-    city: '',
-    phone: '',
-    email: '',
-    notes: '',
-    birthday: '',
-    resource_tags: '',
-    preferences: '',
-    met_at: '',
+    ...(Object.fromEntries(importedFields.map((f) => [f, ''])) as ContactDraftFields),
     categories: [],
     reminderDays: null,
     interactionCount: null,

@@ -2,6 +2,7 @@
 // spreadsheet programs open it as UTF-8.
 import type { Category, Contact, ReminderMap } from '../../data/records';
 import { ownHeader, type FieldTarget } from './csvLayouts';
+import { importedFields, type ImportedField } from './draft';
 import { categoryNames, reminderDays } from './exportVcard';
 
 export const byteOrderMark = '\uFEFF';
@@ -9,6 +10,9 @@ export const byteOrderMark = '\uFEFF';
 export function csvCell(value: string): string {
   return /[",\r\n]/.test(value) || /^\s|\s$/.test(value) ? `"${value.replace(/"/gu, '""')}"` : value;
 }
+
+const isTextField = (target: FieldTarget): target is FieldTarget & ImportedField =>
+  (importedFields as readonly string[]).includes(target);
 
 function cellOf(target: FieldTarget, c: Contact, category: string, reminder: number | null): string {
   switch (target) {
@@ -24,20 +28,9 @@ function cellOf(target: FieldTarget, c: Contact, category: string, reminder: num
       return c.last_contact_at ?? '';
     case 'strength':
       return String(c.strength ?? 50);
-    case 'name':
-    case 'role':
-    case 'company':
-    case 'industry':
-    case 'city':
-    case 'phone':
-    case 'email':
-    case 'notes':
-    case 'birthday':
-    case 'preferences':
-    case 'met_at':
-      return c[target] ?? '';
     default:
-      return '';
+      // The other targets that name a text field of the contact write it as it is.
+      return isTextField(target) ? (c[target] ?? '') : '';
   }
 }
 

@@ -14,6 +14,7 @@ import {
 } from '../../data/records';
 import {
   appendNote,
+  importedFields,
   type ContactDraftFields,
   type ImportedContact,
   type ParseResult,
@@ -88,20 +89,8 @@ export interface ImportOutcome {
 }
 
 type OptionalField = Exclude<keyof ContactDraftFields, 'name'>;
-const optionalFields: OptionalField[] = [
-  'role',
-  'company',
-  'industry',
-  'city',
-  'phone',
-  'email',
-  'notes',
-  'birthday',
-  'resource_tags',
-  'preferences',
-  'met_at',
-];
-const textFields: (keyof ContactDraftFields)[] = ['name', ...optionalFields];
+const textFields = importedFields;
+const optionalFields = importedFields.filter((f): f is OptionalField => f !== 'name');
 
 /** Fills the empty fields of `into` from `from`; different phones, e-mails and notes are kept in the notes. */
 export function mergeDraftInto(into: ContactDraftFields & Partial<ImportedContact>, from: ImportedContact): void {

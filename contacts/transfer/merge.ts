@@ -4,35 +4,11 @@
 // soft-deleted, so every device drops it at its next synchronisation.
 import { emptyBatch, type RecordBatch } from '../../data/recordBatch';
 import type { Contact, ContactPatch, ReminderSetting } from '../../data/records';
+import { columnsWith, contactsTable } from '../../data/tables';
 
-export const mergeFields = [
-  'name',
-  'role',
-  'company',
-  'industry',
-  'city',
-  'phone',
-  'email',
-  'birthday',
-  'preferences',
-  'resource_tags',
-  'met_at',
-] as const;
+/** The fields on which the user picks a side, in the order the merge view shows them. */
+export const mergeFields = columnsWith(contactsTable.columns, 'merge');
 export type MergeField = (typeof mergeFields)[number];
-
-export const mergeFieldLabels: Record<MergeField, string> = {
-  name: '姓名',
-  role: '职位',
-  company: '公司',
-  industry: '行业',
-  city: '城市',
-  phone: '电话',
-  email: '邮箱',
-  birthday: '生日',
-  preferences: '偏好',
-  resource_tags: '标签',
-  met_at: '认识于',
-};
 
 export type Side = 'a' | 'b';
 

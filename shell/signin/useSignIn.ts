@@ -90,5 +90,3 @@ export function useSignIn(auth: SignInAuth) {
     submit,
   };
 }
-
-export type SignInState = ReturnType<typeof useSignIn>;

@@ -3,8 +3,6 @@
 import { vi } from 'vitest';
 import type { DataSource, LoadResult, ReminderMap } from '../../data/records';
 
-export type Operation = keyof DataSource;
-
 export interface FakeSource extends DataSource {
   data: LoadResult;
   calls: { op: string; args: unknown[] }[];
