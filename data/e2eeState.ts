@@ -19,7 +19,7 @@ import type { SecretStore } from './secretStore';
 import { ownerMeta, setOwnerMeta } from './syncMeta';
 import { forgetSealedCursors, type Opener } from './syncPull';
 import type { Sealer } from './syncPush';
-import type { Remote } from './syncRemote';
+import { sealedWith, type Remote } from './syncRemote';
 import type { SyncedTable } from './tables';
 
 type Row = Record<string, unknown>;
@@ -124,9 +124,12 @@ export class E2EEController {
     if (e2eeFields[table].length === 0) return rows;
     if (!this.on) return rows.map((r) => ({ ...r, enc: null }));
     const key = this.key;
+    const salt = this.salt;
     // Locked: the table's rows stay pending until the passphrase is entered.
     if (!key) return null;
-    return Promise.all(rows.map((r) => sealRow(key, table, r)));
+    // Naming the configuration sealed under lets the server refuse an envelope made under one
+    // the account has since replaced.
+    return Promise.all(rows.map(async (r) => ({ ...(await sealRow(key, table, r)), [sealedWith]: salt })));
   };
 
   readonly open: Opener = async (table: SyncedTable, rows: Row[]) => {

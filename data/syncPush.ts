@@ -3,11 +3,8 @@
 // way keeps its pending mark and goes out with a later synchronisation. Every column is compared,
 // not only updated_at: two writes within one millisecond share a stamp.
 import type { BindValue, BridgeHandle } from './bridge';
-import type { Remote } from './syncRemote';
+import { expectedStamp, type Remote } from './syncRemote';
 import { syncedTables, tableColumns, type SyncedTable } from './tables';
-
-/** The change stamp a copy sent back was pulled with; the server writes the copy only while it still holds it. */
-const expectedStamp = 'expected_changed_at';
 
 type Row = Record<string, unknown>;
 

@@ -124,8 +124,11 @@ export async function serverRows(server: TestServer, table: SimTable, account: S
         row = await openRow(await keyFor(account.passphrase, salt), table, raw);
         expect(row, `${table} ${String(raw.id)} does not open with its account's key`).not.toBeNull();
       }
-      expect(raw.expected_changed_at ?? null, `${table} ${String(raw.id)} stored a resend guard`).toBeNull();
-      const { enc: _enc, changed_at: _c, expected_changed_at: _guard, ...rest } = row!;
+      expect(
+        raw.expected_changed_at ?? raw.sealed_with ?? null,
+        `${table} ${String(raw.id)} stored a write check`,
+      ).toBeNull();
+      const { enc: _enc, changed_at: _c, expected_changed_at: _guard, sealed_with: _salt, ...rest } = row!;
       row = rest;
     }
     out.set(String(raw[simTables[table]]), row!);

@@ -199,6 +199,33 @@ const cases: { name: string; run(p: Pair): Promise<void> }[] = [
     },
   },
   {
+    name: 'an edit sealed with the key the account just replaced is refused, kept, and sent again under the new one',
+    async run({ a, b }) {
+      const id = crypto.randomUUID();
+      await a.store.createContact(a.owner, { id, name: '换钥匙前' });
+      await idle(a);
+      await a.store.enableE2EE(a.owner, 'passphrase ten');
+      await idle(b);
+      await b.store.unlockE2EE(b.owner, 'passphrase ten');
+      await sync(a);
+      // B seals under the old key; before its push lands, A switches the account to a new passphrase.
+      b.before('POST /rest/v1/contacts', async () => {
+        await idle(a);
+        await a.store.disableE2EE(a.owner);
+        await a.store.enableE2EE(a.owner, 'passphrase eleven');
+      });
+      await b.store.updateContact(b.owner, id, { city: '旧钥匙城市' });
+      await idle(b);
+      expect(await b.store.pendingCount(b.owner)).toBe(1);
+      await sync(b);
+      expect(b.store.getE2EE()).toEqual({ enabled: true, unlocked: false });
+      await b.store.unlockE2EE(b.owner, 'passphrase eleven');
+      await sync(a);
+      expect(local(a, id)).toMatchObject({ name: '换钥匙前', city: '旧钥匙城市' });
+      expect(plainNames(a.owner)).toBe(0);
+    },
+  },
+  {
     name: 'two devices enabling at once end with one key',
     async run({ a, b }) {
       await Promise.all([idle(a), idle(b)]);

@@ -228,6 +228,10 @@ describe('the form of personal fields follows the account', () => {
 
     await owner.client.from('e2ee_config').insert({ user_id: owner.id, salt: 's', verifier: 'v' });
     expect(await push('contacts', sealed('form-sealed'))).toBeNull();
+    // An envelope that names the configuration it was sealed under must name the account's own.
+    expect(await push('contacts', { ...sealed('form-sealed'), sealed_with: 's' })).toBeNull();
+    expect(await push('contacts', { ...sealed('form-sealed'), sealed_with: 'old' })).toMatch(/no longer uses/);
+    expect(await push('contacts', { ...sealed('form-old'), sealed_with: 'old' })).toMatch(/no longer uses/);
     expect(await push('rel_categories', category('form-cat', {}))).toBeNull();
     // Every sealed field on its own, new row or update of a sealed one: nothing lands in the clear.
     for (const field of e2eeFields.contacts) {
@@ -238,8 +242,11 @@ describe('the form of personal fields follows the account', () => {
       expect(await push('rel_categories', category('form-cat', { [field]: '明文' })), field).toMatch(/must be sealed/);
     // A sealed row may still be edited in what is not personal.
     expect((await owner.client.from('contacts').update({ strength: 7 }).eq('id', 'form-sealed')).error).toBeNull();
-    const { data } = await owner.client.from('contacts').select('id, name, enc').in('id', ['form-sealed', 'form-name']);
-    expect(data).toEqual([{ id: 'form-sealed', name: null, enc: 'env' }]);
+    const { data } = await owner.client
+      .from('contacts')
+      .select('id, name, enc, sealed_with')
+      .in('id', ['form-sealed', 'form-name', 'form-old']);
+    expect(data).toEqual([{ id: 'form-sealed', name: null, enc: 'env', sealed_with: null }]);
 
     // Switched off: the sealed rows may still be edited, but no new envelope is taken.
     await owner.client.from('e2ee_config').delete().eq('user_id', owner.id);
