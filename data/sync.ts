@@ -4,7 +4,7 @@ import type { BridgeHandle } from './bridge';
 import type { E2EEController } from './e2eeState';
 import type { SyncMode } from './records';
 import { dropDeletedCategories, pullTable } from './syncPull';
-import { pushTable, resendGuarded } from './syncPush';
+import { FormRefused, pushTable, resendGuarded } from './syncPush';
 import type { Remote } from './syncRemote';
 import { syncOrder, type SyncedTable } from './tables';
 
@@ -100,8 +100,19 @@ export class SyncEngine {
     const db = this.target.db();
     const e2ee = this.target.e2ee;
     await e2ee.ensure(remote, owner);
-    const push = async () => {
+    const pushAll = async () => {
       for (const table of syncOrder) await pushTable(db, remote, owner, table, e2ee.seal);
+    };
+    const push = async () => {
+      try {
+        await pushAll();
+      } catch (error) {
+        if (!(error instanceof FormRefused)) throw error;
+        // Switched on, off or re-keyed elsewhere since this sync looked: follow the account and
+        // try once more (a locked device then keeps its rows pending).
+        await e2ee.ensure(remote, owner);
+        await pushAll();
+      }
     };
     // Rows pulled in the form the account no longer has go straight back: the sooner they do,
     // the smaller the chance that another device's newer edit lands in between.

@@ -41,6 +41,15 @@ async function markInStep(db: BridgeHandle, table: string, key: string, owner: s
   );
 }
 
+/**
+ * The server refused the rows' form (plain for an encrypted account, sealed for a plain one,
+ * or sealed under a replaced configuration): the account changed since this device looked.
+ */
+export class FormRefused extends Error {}
+
+/** PostgreSQL's check_violation, which the server's form check raises. */
+const formCheckCode = '23514';
+
 export async function pushTable(
   db: BridgeHandle,
   remote: Remote,
@@ -57,6 +66,7 @@ export async function pushTable(
   if (!outgoing) return;
   const { key, serverKey } = syncedTables[table];
   const { error } = await remote.from(table).upsert(asOneBody(outgoing), { onConflict: serverKey });
+  if (error?.code === formCheckCode) throw new FormRefused(`push ${table}: ${error.message}`);
   if (error) throw new Error(`push ${table}: ${error.message}`);
   await markInStep(db, table, key, owner, rows);
 }
