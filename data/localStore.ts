@@ -110,7 +110,7 @@ export class LocalDataSource implements DataSource, SyncTarget {
       e2ee: this.e2ee.state(this.statusOwner),
       syncing: this.engine.running,
       lastError: this._lastErr,
-      lastSyncedAt: this.engine.lastSuccessAt,
+      lastSyncedAt: this.engine.lastSuccessAt(this.statusOwner),
     });
     const emit = (next: SyncStatus) => {
       const prev = this.status;
@@ -186,6 +186,9 @@ export class LocalDataSource implements DataSource, SyncTarget {
 
   async load(owner: string): Promise<LoadResult> {
     this._lastErr = null;
+    await this.engine
+      .restoreLastSuccess(owner)
+      .catch((err: unknown) => console.warn('[sync] 上次同步时间读取失败:', err));
     try {
       await this.engine.sync(owner);
     } catch (err) {

@@ -5,6 +5,7 @@ import type { E2EEController } from './e2eeState';
 import type { SyncMode } from './records';
 import { dropDeletedCategories, pullTable } from './syncPull';
 import { FormRefused, pushTable, resendGuarded } from './syncPush';
+import { accountOnlyMeta, setAccountOnlyMeta } from './syncMeta';
 import type { Remote } from './syncRemote';
 import { syncOrder, type SyncedTable } from './tables';
 
@@ -26,8 +27,8 @@ export type ExclusiveStep = (remote: Remote) => Promise<void>;
 
 export class SyncEngine {
   private syncing = false;
-  /** When a synchronisation last ran to its end (ISO 8601), or null. */
-  lastSuccessAt: string | null = null;
+  /** When each account's last synchronisation ran to its end (ISO 8601); also kept in the store. */
+  private readonly lastSuccess = new Map<string, string>();
   /** Settles when the running synchronisation or encryption action ends. */
   private settled: Promise<unknown> = Promise.resolve();
 
@@ -35,6 +36,23 @@ export class SyncEngine {
 
   get running(): boolean {
     return this.syncing;
+  }
+
+  lastSuccessAt(owner: string | null): string | null {
+    return owner === null ? null : (this.lastSuccess.get(owner) ?? null);
+  }
+
+  /** Reads an account's remembered last success once, so it shows before this run's first sync. */
+  async restoreLastSuccess(owner: string): Promise<void> {
+    if (this.lastSuccess.has(owner)) return;
+    const stored = await accountOnlyMeta(this.target.db(), owner, 'last_synced_at');
+    if (stored && !this.lastSuccess.has(owner)) this.lastSuccess.set(owner, stored);
+  }
+
+  private async recordSuccess(owner: string): Promise<void> {
+    const at = new Date().toISOString();
+    this.lastSuccess.set(owner, at);
+    await setAccountOnlyMeta(this.target.db(), owner, 'last_synced_at', at);
   }
 
   /** One synchronisation; true when rows were received. Fails with the first error met. */
@@ -67,9 +85,7 @@ export class SyncEngine {
     const running = run();
     this.settled = running;
     try {
-      const received = await running;
-      this.lastSuccessAt = new Date().toISOString();
-      return received;
+      return await running;
     } finally {
       this.syncing = false;
       this.target.syncingChanged(false);
@@ -133,6 +149,7 @@ export class SyncEngine {
     // next trigger.
     const dropped = received ? await dropDeletedCategories(db, owner) : 0;
     if (dropped > 0) await pushTable(db, remote, owner, 'contacts', e2ee.seal);
+    await this.recordSuccess(owner);
     return received;
   }
 

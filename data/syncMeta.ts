@@ -8,6 +8,8 @@ import type { BridgeHandle } from './bridge';
 
 export type MetaKey = 'sync_mode' | OwnerMetaKey;
 export type OwnerMetaKey = 'e2ee_on' | 'e2ee_salt' | 'pull_contacts' | 'pull_rel_categories' | 'pull_reminders';
+/** Kept per account from the start: these never had an unscoped copy. */
+export type AccountOnlyKey = 'last_synced_at';
 
 const legacyOwnerKey = 'meta_owner';
 
@@ -53,4 +55,17 @@ export async function ownerMeta(db: BridgeHandle, owner: string, key: OwnerMetaK
 export async function setOwnerMeta(db: BridgeHandle, owner: string, key: OwnerMetaKey, value: string): Promise<void> {
   await write(db, `${key}@${owner}`, value);
   if (await ownsLegacy(db, owner)) await write(db, key, value);
+}
+
+export async function accountOnlyMeta(db: BridgeHandle, owner: string, key: AccountOnlyKey): Promise<string> {
+  return (await read(db, `${key}@${owner}`)) ?? '';
+}
+
+export async function setAccountOnlyMeta(
+  db: BridgeHandle,
+  owner: string,
+  key: AccountOnlyKey,
+  value: string,
+): Promise<void> {
+  await write(db, `${key}@${owner}`, value);
 }

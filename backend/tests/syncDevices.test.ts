@@ -3,8 +3,10 @@
 // taking turns on one store, a second device enabling, encryption actions racing a running
 // synchronisation, encryption switched off elsewhere, a whole account converted while another
 // device edits, two devices enabling at once, and a category deleted while another device assigns it.
-import { afterAll, afterEach, beforeAll, expect, it } from 'vitest';
-import { idle, openDevice, switchAccount, sync, type Device } from './devices';
+import { afterAll, afterEach, beforeAll, expect, it, vi } from 'vitest';
+import { createBridge } from '../../data/bridge';
+import { LocalDataSource } from '../../data/localStore';
+import { idle, memorySecrets, openDevice, switchAccount, sync, type Device } from './devices';
 import { newEmail, startServer, type TestServer } from './serverHarness';
 
 let server: TestServer;
@@ -301,4 +303,18 @@ it('two accounts taking turns on one store each get their own rows, cursors and 
   expect(shared.owner).toBe(firstOwner);
   await sync(shared);
   expect(shared.store.getE2EE()).toEqual({ enabled: true, unlocked: true });
+
+  // The last successful sync is each account's own and outlives a restart, even one offline.
+  const lastSynced = shared.store.syncStatus().lastSyncedAt;
+  expect(lastSynced).not.toBeNull();
+  expect(elsewhere.store.syncStatus().lastSyncedAt).not.toBe(lastSynced);
+  shared.offline.on = true;
+  const restarted = new LocalDataSource(createBridge(shared.host.invoke), {
+    backend: () => shared.backend,
+    secrets: memorySecrets(shared.secrets),
+  });
+  await restarted.init();
+  await restarted.load(shared.owner);
+  await vi.waitFor(() => expect(restarted.syncStatus().lastSyncedAt).toBe(lastSynced));
+  shared.offline.on = false;
 });

@@ -121,7 +121,7 @@ describe('SyncSettingsPanel', () => {
   });
 
   it.each([
-    { mode: 'cloud', lastSyncedAt: null, line: '本次运行尚未同步成功' },
+    { mode: 'cloud', lastSyncedAt: null, line: '尚未同步成功' },
     { mode: 'cloud', lastSyncedAt: new Date(2026, 11, 15, 9, 5).toISOString(), line: '上次同步成功：2026-12-15 09:05' },
     { mode: 'local', lastSyncedAt: new Date(2026, 11, 15, 9, 5).toISOString(), line: null },
   ] as const)('in $mode mode, last success $lastSyncedAt reads $line', ({ mode, lastSyncedAt, line }) => {

@@ -59,7 +59,7 @@ export function pendingView(
     syncButton: mode === 'cloud' ? { label: syncing ? '同步中…' : '立即同步', disabled: syncing } : null,
     showsLocalNote: mode === 'local' && pending > 0,
     lastSyncText:
-      mode !== 'cloud' ? null : lastSyncedAt ? `上次同步成功：${localTimeText(lastSyncedAt)}` : '本次运行尚未同步成功',
+      mode !== 'cloud' ? null : lastSyncedAt ? `上次同步成功：${localTimeText(lastSyncedAt)}` : '尚未同步成功',
   };
 }
 
