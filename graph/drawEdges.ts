@@ -7,6 +7,7 @@ import { hullOnScreen } from './visibility';
 import { dimFactor, edgeBaseOpacity, edgeDash, edgeWidth } from './nodeStyle';
 import type { StarNode } from './types';
 import { detailFromCount, dotBelowPx } from './levelOfDetail';
+import { drawCachesOn } from './drawCaches';
 
 interface Curve {
   x0: number;
@@ -79,10 +80,7 @@ export function drawEdges(ctx: CanvasRenderingContext2D, state: MapState, parts:
       // cost five times as much there and cannot be told apart at that size.
       const plain = large && !hovered && node.r * k < dotBelowPx;
       if (plain) ctx.strokeStyle = withAlpha(color, opacity);
-      else
-        ctx.strokeStyle = state.cacheDrawing
-          ? edgeGradient(ctx, node, curve, fromColor, color, opacity)
-          : buildEdgeGradient(ctx, curve, fromColor, color, opacity);
+      else ctx.strokeStyle = edgeGradient(ctx, node, curve, fromColor, color, opacity);
       ctx.lineWidth = edgeWidth(node, hovered) / s;
       setDash(ctx, plain ? [] : edgeDash(node), s);
       ctx.stroke();
@@ -139,6 +137,7 @@ function edgeGradient(
   to: string,
   opacity: number,
 ): CanvasGradient {
+  if (!drawCachesOn()) return buildEdgeGradient(ctx, c, from, to, opacity);
   let looks = edgeLooks.get(ctx);
   if (!looks) {
     looks = new WeakMap();

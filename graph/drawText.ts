@@ -2,10 +2,12 @@
 import type { MapState } from './mapState';
 import { requestGlyphs } from './glyphLoading';
 import { enterUprightFrame, setMatrix, type Matrix } from './mapFrame';
+import type { SurfaceContext } from './spriteCache';
 
 // The bundled faces first: a machine without a system CJK font would draw names as boxes.
 // The Korean face loads only when a Hangul name is drawn.
 export const fontFamily = 'Inter, "Noto Sans SC", "Noto Sans KR", -apple-system, "PingFang SC", system-ui, sans-serif';
+// Dark rim under names, so they read over edges and other nodes.
 const outlineColor = 'rgba(5,7,13,0.92)';
 
 export interface LabelStyle {
@@ -22,14 +24,14 @@ export function mapFont(size: number, bold = false): string {
 }
 
 // Assigning a font makes the canvas parse it; skip that when it is already the one in use.
-let fontInUse: { ctx: CanvasRenderingContext2D | null; font: string } = { ctx: null, font: '' };
+let fontInUse: { ctx: SurfaceContext | null; font: string } = { ctx: null, font: '' };
 
 /** Forgets the memo; the context's own state may have been reset (resize, restore). */
 export function forgetFont(ctx: CanvasRenderingContext2D): void {
   if (fontInUse.ctx === ctx) fontInUse = { ctx: null, font: '' };
 }
 
-export function setFont(ctx: CanvasRenderingContext2D, font: string): void {
+export function setFont(ctx: SurfaceContext, font: string): void {
   if (fontInUse.ctx === ctx && fontInUse.font === font) return;
   ctx.font = font;
   fontInUse = { ctx, font };
@@ -51,14 +53,14 @@ export function drawLabel(
 }
 
 /** Fills `text` in the font in use, asking for its glyphs the first time it is drawn. */
-export function fillCanvasText(ctx: CanvasRenderingContext2D, text: string, x: number, y: number): void {
+export function fillCanvasText(ctx: SurfaceContext, text: string, x: number, y: number): void {
   // The memo spares reading ctx.font, which builds a new text on every call.
   requestGlyphs(fontInUse.ctx === ctx ? fontInUse.font : ctx.font, text);
   ctx.fillText(text, x, y);
 }
 
-/** Writes `text` at (x, y) of the current frame. */
-export function writeText(ctx: CanvasRenderingContext2D, text: string, x: number, y: number, style: LabelStyle): void {
+/** Writes `text` at (x, y) of the current frame: on the map, and in the pictures of texts. */
+export function writeText(ctx: SurfaceContext, text: string, x: number, y: number, style: LabelStyle): void {
   setFont(ctx, mapFont(style.size, style.bold));
   ctx.textAlign = style.align ?? 'center';
   ctx.textBaseline = style.baseline ?? 'middle';

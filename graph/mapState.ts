@@ -61,8 +61,6 @@ export interface MapState {
   ripple: Ripple | null;
   /** Monotonic milliseconds of the frame being drawn; the ripple is compared with it. */
   clockMs: number;
-  /** Reuse gradients and pre-rendered pictures between frames; off only to measure what that saves. */
-  cacheDrawing: boolean;
   /** A large node list still settling, a slice per frame; fitted again when it is done. */
   settling: ProgressiveWarmUp | null;
 }
@@ -102,7 +100,6 @@ export function createMapState(rand: Rand = Math.random): MapState {
     flyTo: null,
     ripple: null,
     clockMs: 0,
-    cacheDrawing: true,
     settling: null,
   };
 }

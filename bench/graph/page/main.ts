@@ -1,6 +1,7 @@
 // Measures the star map's frame drawing and layout warm-up at the largest batch.
 import { advanceFrame, advancePulses } from '../../../graph/camera';
 import { draw } from '../../../graph/draw';
+import { setDrawCaches } from '../../../graph/drawCaches';
 import { warmUp } from '../../../graph/layout';
 import { createMapState, installNodes, resizeView } from '../../../graph/mapState';
 import { buildStarNodes, computeVisible } from '../../../graph/network';
@@ -49,7 +50,7 @@ function frameRuns(cache: boolean, filter: string | null, flush: boolean, zoom?:
   state.catColor = Object.fromEntries(categories.map((c) => [c.id, c.color]));
   state.categoryFilter = filter;
   state.hoveredId = state.nodes[3]!.id;
-  state.cacheDrawing = cache;
+  setDrawCaches(cache);
   if (zoom) state.camera.s = zoom;
   const times: number[] = [];
   for (let i = 0; i < 240; i++) {
@@ -141,7 +142,7 @@ async function liveRun(query: URLSearchParams) {
   state.catColor = Object.fromEntries(categories.map((c) => [c.id, c.color]));
   state.categoryFilter = query.get('filter') === '1' ? 'cat-2' : null;
   if (query.get('hover') !== '0') state.hoveredId = state.nodes[3]!.id;
-  state.cacheDrawing = query.get('cache') !== '0';
+  setDrawCaches(query.get('cache') !== '0');
   const zoom = Number(query.get('zoom'));
   if (zoom) state.camera.s = zoom;
   // `go=1`: wait for window.benchGo(), so a driver can read the process's CPU time around the run.
