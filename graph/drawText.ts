@@ -1,6 +1,6 @@
 // Text on the turning map: anchored in map space, letters kept level on screen.
 import type { MapState } from './mapState';
-import { requestGlyphs } from './glyphLoading';
+import { textOnHold } from './glyphLoading';
 import { enterUprightFrame, setMatrix, type Matrix } from './mapFrame';
 import type { SurfaceContext } from './spriteCache';
 
@@ -52,16 +52,21 @@ export function drawLabel(
   setMatrix(ctx, m);
 }
 
-/** Fills `text` in the font in use, asking for its glyphs the first time it is drawn. */
+/** Fills `text` in the font in use once its glyphs are in (see textOnHold), asking for them the first time. */
 export function fillCanvasText(ctx: SurfaceContext, text: string, x: number, y: number): void {
-  // The memo spares reading ctx.font, which builds a new text on every call.
-  requestGlyphs(fontInUse.ctx === ctx ? fontInUse.font : ctx.font, text);
-  ctx.fillText(text, x, y);
+  if (!textOnHold(fontOf(ctx), text)) ctx.fillText(text, x, y);
+}
+
+// The memo spares reading ctx.font, which builds a new text on every call.
+function fontOf(ctx: SurfaceContext): string {
+  return fontInUse.ctx === ctx ? fontInUse.font : ctx.font;
 }
 
 /** Writes `text` at (x, y) of the current frame: on the map, and in the pictures of texts. */
 export function writeText(ctx: SurfaceContext, text: string, x: number, y: number, style: LabelStyle): void {
-  setFont(ctx, mapFont(style.size, style.bold));
+  const font = mapFont(style.size, style.bold);
+  setFont(ctx, font);
+  if (textOnHold(font, text)) return;
   ctx.textAlign = style.align ?? 'center';
   ctx.textBaseline = style.baseline ?? 'middle';
   if (style.outline) {
@@ -72,5 +77,5 @@ export function writeText(ctx: SurfaceContext, text: string, x: number, y: numbe
     ctx.strokeText(text, x, y);
   }
   ctx.fillStyle = style.color;
-  fillCanvasText(ctx, text, x, y);
+  ctx.fillText(text, x, y);
 }

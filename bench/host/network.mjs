@@ -92,7 +92,7 @@ async function benchSize(count) {
     );
     const at = (v) => (v === null || v === undefined || !Number.isFinite(v) ? '—' : fmt(v, 0));
     console.log(
-      `  start split, ms after navigation: page fetched ${at(trace.document)}, parsed ${at(trace.parsed)}, script and styles fetched ${at(trace.scriptFetched)} / ${at(trace.styleFetched)}, script evaluated ${at(trace.script)}, backend chosen ${at(trace.backend)}, shell up ${at(trace.shell)}, local store open ${at(trace.source)}, first reads ${at(trace.reads)} → ${at(trace.read)} (${at(trace.read - trace.reads)} ms), ${trace.fontFiles} font files by then (last ${at(trace.fonts)}), map laid out ${at(trace.layout)} → ${at(trace.laidOut)}, first map ${at(trace.mapStart)} → ${at(trace.map)}, data shown ${at(shown)}`,
+      `  start split, ms after navigation: page fetched ${at(trace.document)}, parsed ${at(trace.parsed)}, script and styles fetched ${at(trace.scriptFetched)} / ${at(trace.styleFetched)}, script evaluated ${at(trace.script)}, backend chosen ${at(trace.backend)}, shell up ${at(trace.shell)}, local store open ${at(trace.source)}, first reads ${at(trace.reads)} → ${at(trace.read)} (${at(trace.read - trace.reads)} ms), ${trace.fontFiles} font files by then (last ${at(trace.fonts)}), map laid out ${at(trace.layout)} → ${at(trace.laidOut)}, first map ${at(trace.mapStart)} → ${at(trace.map)}, data shown ${at(shown)}, map texts drawn ${trace.texts.length ? `${at(trace.texts[0])} → ${at(trace.texts.at(-1))}` : '—'}`,
     );
     console.log(
       `  star map, 100 per page: ${fmt(map.fps)} fps, ${fmt(map.scriptMs)} ms of frame script (goal ≥ 55 fps, ≤ 8 ms; before ${before.map[n]})`,
