@@ -5,7 +5,8 @@
 // badges in an upright frame centred on the node. A category aura, whose radius breathes apart
 // from the body's, gets a third frame scaled to it. Few transform changes per node keep the
 // number of canvas calls, which dominate the frame, low.
-import { writeText, type LabelStyle } from './drawText';
+import { mapFont, writeText, type LabelStyle } from './drawText';
+import { requestGlyphs } from './glyphLoading';
 import { mapMatrix, setMatrix, type Matrix } from './mapFrame';
 import type { MapState } from './mapState';
 import { degreeColor, nodeColor, palette, withAlpha } from './palette';
@@ -43,6 +44,18 @@ export function drawNodes(ctx: CanvasRenderingContext2D, state: MapState): void 
     if (discOnScreen(state, m, node.px, node.py, nodeReach(node.r))) drawNode(ctx, state, m, node, stamps);
   }
   setMatrix(ctx, m);
+}
+
+/**
+ * Starts loading the faces of a new node list's names and initials, so that they are in by the
+ * first frames that show them (texts wait for their faces); the face depends on the weight, not
+ * the size.
+ */
+export function askNodeGlyphs(nodes: readonly StarNode[]): void {
+  const plain = mapFont(9.5);
+  for (const node of nodes) requestGlyphs(plain, node.name);
+  const bold = mapFont(9.5, true);
+  for (const node of nodes) if (node.avatar) requestGlyphs(bold, node.avatar);
 }
 
 interface NodeLook {
