@@ -56,8 +56,9 @@ async function benchSize(count) {
     await app.setTimeout({ script: 600_000 });
     const shown = await app.executeAsync(page.waitForShell);
     const startWall = Date.now() - t0;
-    const trace = await app.executeAsync(page.startTrace);
+    // Read once the map's texts have had time to appear.
     await sleep(1500);
+    const trace = await app.executeAsync(page.startTrace);
 
     const map = await app.executeAsync(page.frameRate, 3000);
     // Memory is read once the page has settled: the collector frees the garbage of a load or of

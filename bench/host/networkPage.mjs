@@ -48,7 +48,7 @@ export function startTrace(done) {
     mapStart: mark('tenvra:map-start'),
     map: mark('tenvra:map'),
     // Frames after faces arrived, in the first seconds: when the map's texts appeared.
-    texts: marks('tenvra:map-text').filter((t) => t < readDone + 3000),
+    texts: marks('tenvra:map-text').filter((t) => t < readDone + 1500),
   });
 }
 
