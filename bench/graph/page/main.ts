@@ -137,10 +137,19 @@ async function liveRun(query: URLSearchParams) {
   const state = createMapState(seeded(7));
   state.dpr = DPR;
   resizeView(state, W, H);
-  installNodes(state, buildStarNodes(visible, Number(query.get('depth') ?? 6), [], seeded(3)), seeded(5));
+  // `members=N`: one category of N members, as its filter shows it, drawn while it settles.
+  const members = Number(query.get('members'));
+  const shown = members
+    ? computeVisible(makeContacts(Math.ceil(members * 1.5), 1), {
+        batchSize: members,
+        pageStart: 0,
+        categoryFilter: 'cat-0',
+      }).visible
+    : visible;
+  installNodes(state, buildStarNodes(shown, Number(query.get('depth') ?? (members ? 1 : 6)), [], seeded(3)), seeded(5));
   state.mode = (query.get('mode') ?? 'rotate') as typeof state.mode;
   state.catColor = Object.fromEntries(categories.map((c) => [c.id, c.color]));
-  state.categoryFilter = query.get('filter') === '1' ? 'cat-2' : null;
+  state.categoryFilter = members ? 'cat-0' : query.get('filter') === '1' ? 'cat-2' : null;
   if (query.get('hover') !== '0') state.hoveredId = state.nodes[3]!.id;
   setDrawCaches(query.get('cache') !== '0');
   const zoom = Number(query.get('zoom'));
