@@ -15,7 +15,7 @@ import type { StarNode } from './types';
 import { discOnScreen, nodeReach } from './visibility';
 import { stampBody, stampFigure, stampGlow, stampLabel } from './nodeStamps';
 import { beginSpriteFrame } from './nodeSprites';
-import { nodeDetail } from './levelOfDetail';
+import { detailFromCount, namedRanks, nodeDetail } from './levelOfDetail';
 import { drawCachesOn } from './drawCaches';
 import { paintBody, paintGlow, paintTrendBadge } from './nodePainters';
 
@@ -49,13 +49,15 @@ export function drawNodes(ctx: CanvasRenderingContext2D, state: MapState): void 
 /**
  * Starts loading the faces of a new node list's names and initials, so that they are in by the
  * first frames that show them (texts wait for their faces); the face depends on the weight, not
- * the size.
+ * the size. A page's nodes all; of a large category only those named at every zoom, as loading
+ * faces for thousands of names would take longer than the layout.
  */
 export function askNodeGlyphs(nodes: readonly StarNode[]): void {
+  const shown = nodes.length < detailFromCount ? nodes : nodes.filter((node) => node.rank < namedRanks);
   const plain = mapFont(9.5);
-  for (const node of nodes) requestGlyphs(plain, node.name);
+  for (const node of shown) requestGlyphs(plain, node.name);
   const bold = mapFont(9.5, true);
-  for (const node of nodes) if (node.avatar) requestGlyphs(bold, node.avatar);
+  for (const node of shown) if (node.avatar) requestGlyphs(bold, node.avatar);
 }
 
 interface NodeLook {
