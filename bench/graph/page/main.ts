@@ -2,7 +2,7 @@
 import { advanceFrame, advancePulses } from '../../../graph/camera';
 import { draw } from '../../../graph/draw';
 import { setDrawCaches } from '../../../graph/drawCaches';
-import { warmUp } from '../../../graph/layout';
+import { ProgressiveWarmUp, warmUp } from '../../../graph/layout';
 import { createMapState, installNodes, resizeView } from '../../../graph/mapState';
 import { buildStarNodes, computeVisible } from '../../../graph/network';
 import { makeCategories, makeContacts, seededRandom } from '../../../graph/harness/fixture';
@@ -147,6 +147,11 @@ async function liveRun(query: URLSearchParams) {
       }).visible
     : visible;
   installNodes(state, buildStarNodes(shown, Number(query.get('depth') ?? (members ? 1 : 6)), [], seeded(3)), seeded(5));
+  // `worker=0`: settled a slice per frame in the page instead of in a worker.
+  if (query.get('worker') === '0' && state.settling) {
+    state.settling.stop();
+    state.settling = new ProgressiveWarmUp(state.nodes);
+  }
   state.mode = (query.get('mode') ?? 'rotate') as typeof state.mode;
   state.catColor = Object.fromEntries(categories.map((c) => [c.id, c.color]));
   state.categoryFilter = members ? 'cat-0' : query.get('filter') === '1' ? 'cat-2' : null;
