@@ -6,7 +6,7 @@ import { nodeColor, palette, withAlpha } from './palette';
 import { hullOnScreen } from './visibility';
 import { dimFactor, edgeBaseOpacity, edgeDash, edgeWidth } from './nodeStyle';
 import type { StarNode } from './types';
-import { detailFromCount, dotBelowPx } from './levelOfDetail';
+import { detailFromCount, dotBelowPx, settlingSpeck } from './levelOfDetail';
 import { drawCachesOn } from './drawCaches';
 
 interface Curve {
@@ -62,8 +62,10 @@ export function drawEdges(ctx: CanvasRenderingContext2D, state: MapState, parts:
   ctx.lineCap = 'round';
   ctx.setLineDash([]);
   dashInUse = '@';
+  const settling = state.settling !== null;
   for (const node of state.nodes) {
     const hovered = node.id === state.hoveredId;
+    if (settlingSpeck(state.nodes.length, node.rank, hovered, settling)) continue;
     const parent = node.degree === 1 || !node.parentId ? undefined : byId.get(node.parentId);
     const curve = edgeCurve(parent, node);
     // The curve lies inside the triangle of its end and control points; 6 covers width and dots.

@@ -15,9 +15,12 @@ import type { StarNode } from './types';
 import { discOnScreen, nodeReach } from './visibility';
 import { stampBody, stampFigure, stampGlow, stampLabel } from './nodeStamps';
 import { beginSpriteFrame } from './nodeSprites';
-import { detailFromCount, namedRanks, nodeDetail } from './levelOfDetail';
+import { detailFromCount, dotBelowPx, namedRanks, nodeDetail } from './levelOfDetail';
 import { drawCachesOn } from './drawCaches';
 import { paintBody, paintGlow, paintTrendBadge } from './nodePainters';
+
+/** The largest dot: a node of the dot size at most (its radius under dotBelowPx, times 1.6). */
+const dotMostPx = dotBelowPx * 1.6;
 
 function circle(
   ctx: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D,
@@ -82,6 +85,7 @@ function drawNode(ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, nod
     drawnRadius(node, state) * state.dpr * state.camera.s,
     node.rank,
     look.emphasised || rippling,
+    state.settling !== null,
   );
   if (detail.dot) {
     drawDot(ctx, m, node, look);
@@ -99,7 +103,8 @@ function devicePoint(m: Matrix, node: StarNode): [number, number] {
 /** A node too small on screen for its picture: a square of its colour, a device pixel at the least. */
 function drawDot(ctx: CanvasRenderingContext2D, m: Matrix, node: StarNode, look: NodeLook): void {
   const [x, y] = devicePoint(m, node);
-  const side = Math.max(1, Math.hypot(m.a, m.b) * node.r * 1.6);
+  // A speck of a settling map (see levelOfDetail.ts) stays small whatever the zoom.
+  const side = Math.min(dotMostPx, Math.max(1, Math.hypot(m.a, m.b) * node.r * 1.6));
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.fillStyle = withAlpha(look.color, 0.9 * look.op);
   ctx.fillRect(x - side / 2, y - side / 2, side, side);
