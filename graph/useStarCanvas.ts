@@ -157,6 +157,9 @@ export function useStarCanvas(state: MapState, onSelect: (contact: Contact) => v
     return () => {
       loop.stop();
       loopRef.current = null;
+      // A worker still settling a large category would run on, and stay, after the map has gone.
+      state.settling?.stop();
+      state.settling = null;
       stopGlyphs();
       document.removeEventListener('visibilitychange', onVisibility);
       window.removeEventListener('focus', wake);
