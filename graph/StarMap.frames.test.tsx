@@ -117,6 +117,16 @@ function renderStillMap(contacts: Contact[] = makeContacts(60, 3, NOW)) {
 }
 
 describe('star map frame loop', () => {
+  it('stops a layout still settling when the map goes away', () => {
+    const map = renderStillMap();
+    const stop = vi.fn();
+    map.state().settling = { advanceFrameSlice: () => false, stop, steps: 0 };
+    const state = map.state();
+    map.unmount();
+    expect(stop).toHaveBeenCalledTimes(1);
+    expect(state.settling).toBeNull();
+  });
+
   it('asks for no frame in still mode once settled, not even for a refresh with the same data', () => {
     const map = renderStillMap();
     const before = drawn;

@@ -5,6 +5,7 @@ import { MapNodeList } from './MapNodeList';
 import { SearchBox } from './SearchBox';
 import { StarToolbar } from './StarToolbar';
 import { createMapState, fitCamera, installNodes, type MapState } from './mapState';
+import { askNodeGlyphs } from './drawNodes';
 import { buildStarNodes, computeVisible, refreshNodeData, sameVisibleIds } from './network';
 import { locateNode } from './pointer';
 import type { MotionMode } from './types';
@@ -58,7 +59,10 @@ export function StarMap({ contacts, catColor, categories, onSelect, onMapState }
       return;
     }
     performance.mark('tenvra:layout');
-    installNodes(state, buildStarNodes(visible.visible, settings.depth, state.nodes));
+    const nodes = buildStarNodes(visible.visible, settings.depth, state.nodes);
+    // The names' faces load while the layout runs.
+    askNodeGlyphs(nodes);
+    installNodes(state, nodes);
     performance.mark('tenvra:laid-out');
     setBuild((n) => n + 1);
     wake();

@@ -1,5 +1,6 @@
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it } from 'vitest';
 import { draw } from './draw';
+import { setDrawCaches } from './drawCaches';
 import { createMapState, installNodes, type MapState } from './mapState';
 import { buildStarNodes } from './network';
 import { contact } from '../test/fixtures';
@@ -46,6 +47,8 @@ function mapOf(count: number, depth = 2): MapState {
 }
 
 describe('draw', () => {
+  afterEach(() => setDrawCaches(true));
+
   it('draws only sky, rings and centre for an empty map, at 160 %', () => {
     const state = createMapState(seededRandom(1));
     installNodes(state, [], seededRandom(1));
@@ -63,7 +66,7 @@ describe('draw', () => {
     const state = mapOf(30);
     state.camera.s = scale;
     for (const cache of [true, false]) {
-      state.cacheDrawing = cache;
+      setDrawCaches(cache);
       const { ctx, texts } = recordingContext();
       draw(state, ctx);
       expect(texts.filter((t) => /^人\d+$/.test(t))).toHaveLength(names);
@@ -85,7 +88,7 @@ describe('draw', () => {
     draw(state, ctx);
     // The moved node's edge and the hovered node's brighter edge.
     expect(made.linear).toBe(7);
-    state.cacheDrawing = false;
+    setDrawCaches(false);
     draw(state, ctx);
     expect(made.linear).toBe(12);
   });

@@ -17,6 +17,7 @@ import { drawHoverCard } from './hoverCard';
 import { CachedLayer, copyLayer, edgeKey, viewKey } from './mapLayers';
 import type { MapState } from './mapState';
 import { forgetFont } from './drawText';
+import { drawCachesOn } from './drawCaches';
 
 /** The centre glow and the rings' fills: the same at every turn of the map. */
 export const originLayer = new CachedLayer();
@@ -43,19 +44,19 @@ export function draw(state: MapState, ctx: CanvasRenderingContext2D): void {
   drawSky(ctx, state);
   applyMapTransform(ctx, state);
   const [width, height] = layerSize(state);
-  const discs = state.cacheDrawing
+  const discs = drawCachesOn()
     ? originLayer.picture(
         viewKey(state),
         width,
         height,
-        inMapSpace(state, (g) => drawOriginDiscs(g, state)),
+        inMapSpace(state, (g) => drawOriginDiscs(g)),
       )
     : null;
   if (discs) copyLayer(ctx, discs);
-  else drawCentreGlow(ctx, state);
+  else drawCentreGlow(ctx);
   drawConstellation(ctx, state);
   drawStrengthRings(ctx, state, !discs);
-  const edges = state.cacheDrawing
+  const edges = drawCachesOn()
     ? edgeLayer.picture(
         edgeKey(state),
         width,

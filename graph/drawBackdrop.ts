@@ -5,6 +5,7 @@ import { mapMatrix } from './mapFrame';
 import type { MapState } from './mapState';
 import { palette, withAlpha } from './palette';
 import { buildVignette, vignettePicture } from './vignette';
+import { drawCachesOn } from './drawCaches';
 
 export function applyScreenTransform(ctx: CanvasRenderingContext2D, state: MapState): void {
   ctx.setTransform(state.dpr, 0, 0, state.dpr, 0, 0);
@@ -25,22 +26,17 @@ export function drawSky(ctx: CanvasRenderingContext2D, state: MapState): void {
   const { w, h } = state;
   ctx.fillStyle = palette.background;
   ctx.fillRect(0, 0, w, h);
-  // Cached: a fixed colour per kind with the twinkle in globalAlpha, so the canvas does not parse
-  // 160 new colour texts every frame; the pixels are the same.
-  const cached = state.cacheDrawing;
+  // A fixed colour per kind with the twinkle in globalAlpha, so the canvas does not parse 160 new
+  // colour texts every frame.
   let goldInUse: boolean | null = null;
   for (const star of state.stars) {
     const k = 0.55 + 0.45 * Math.sin(state.time * star.sp + star.ph);
     const x = wrap(star.x * w + 0.04 * state.camera.x, w);
     const y = wrap(star.y * h + 0.04 * state.camera.y, h);
     const opacity = star.gold ? star.a * k * 0.9 : star.a * k;
-    if (!cached) {
-      ctx.fillStyle = star.gold ? withAlpha(palette.gold, opacity) : `rgba(200,214,235,${opacity})`;
-    } else {
-      if (star.gold !== goldInUse) ctx.fillStyle = star.gold ? palette.gold : 'rgb(200,214,235)';
-      goldInUse = star.gold;
-      ctx.globalAlpha = opacity;
-    }
+    if (star.gold !== goldInUse) ctx.fillStyle = star.gold ? palette.gold : 'rgb(200,214,235)';
+    goldInUse = star.gold;
+    ctx.globalAlpha = opacity;
     ctx.beginPath();
     ctx.arc(x, y, star.r, 0, Math.PI * 2);
     ctx.fill();
@@ -54,18 +50,8 @@ function fillDisc(ctx: CanvasRenderingContext2D, x: number, y: number, r: number
   ctx.fill();
 }
 
-/** A gradient centred on the map origin, cached when the state allows. */
-function originFade(
-  ctx: CanvasRenderingContext2D,
-  state: MapState,
-  key: string,
-  build: () => CanvasGradient,
-): CanvasGradient {
-  return state.cacheDrawing ? cachedGradient(ctx, key, build) : build();
-}
-
-export function drawCentreGlow(ctx: CanvasRenderingContext2D, state: MapState): void {
-  ctx.fillStyle = originFade(ctx, state, 'centre-glow', () => {
+export function drawCentreGlow(ctx: CanvasRenderingContext2D): void {
+  ctx.fillStyle = cachedGradient(ctx, 'centre-glow', () => {
     const g = ctx.createRadialGradient(0, 0, 0, 0, 0, 460);
     g.addColorStop(0, withAlpha(palette.gold, 0.07));
     g.addColorStop(0.5, withAlpha(palette.gold, 0.025));
@@ -99,8 +85,8 @@ const strengthRings = [
 ] as const;
 
 /** The fill of one strength ring: a disc faded from its middle to the rim. */
-function fillRing(ctx: CanvasRenderingContext2D, state: MapState, ring: (typeof strengthRings)[number]): void {
-  ctx.fillStyle = originFade(ctx, state, `ring-${ring.radius}`, () =>
+function fillRing(ctx: CanvasRenderingContext2D, ring: (typeof strengthRings)[number]): void {
+  ctx.fillStyle = cachedGradient(ctx, `ring-${ring.radius}`, () =>
     buildFadeGradient(ctx, ring.color, ring.radius, ring.fill, 0.02),
   );
   fillDisc(ctx, 0, 0, ring.radius);
@@ -110,9 +96,9 @@ function fillRing(ctx: CanvasRenderingContext2D, state: MapState, ring: (typeof 
  * The centre glow and the rings' fills: large discs centred on the map's origin, which look the
  * same at every turn, so a picture of them holds until the view is resized, panned or zoomed.
  */
-export function drawOriginDiscs(ctx: CanvasRenderingContext2D, state: MapState): void {
-  drawCentreGlow(ctx, state);
-  for (const ring of strengthRings) fillRing(ctx, state, ring);
+export function drawOriginDiscs(ctx: CanvasRenderingContext2D): void {
+  drawCentreGlow(ctx);
+  for (const ring of strengthRings) fillRing(ctx, ring);
 }
 
 /** The rings, with their fills unless those came from a kept picture of them. */
@@ -120,7 +106,7 @@ export function drawStrengthRings(ctx: CanvasRenderingContext2D, state: MapState
   const s = state.camera.s;
   const m = mapMatrix(state);
   for (const ring of strengthRings) {
-    if (withFills) fillRing(ctx, state, ring);
+    if (withFills) fillRing(ctx, ring);
     ctx.strokeStyle = withAlpha(ring.color, 0.42);
     ctx.lineWidth = 1.2 / s;
     ctx.setLineDash([5 / s, 6 / s]);
@@ -156,7 +142,7 @@ export function drawCentre(ctx: CanvasRenderingContext2D, state: MapState): void
   ctx.fillStyle = halo;
   fillDisc(ctx, 0, 0, 42 + P);
 
-  ctx.fillStyle = originFade(ctx, state, 'centre-disc', () => {
+  ctx.fillStyle = cachedGradient(ctx, 'centre-disc', () => {
     const g = ctx.createRadialGradient(-7, -7, 2, 0, 0, 25);
     g.addColorStop(0, palette.lightGold);
     g.addColorStop(0.6, palette.gold);
@@ -172,7 +158,7 @@ export function drawCentre(ctx: CanvasRenderingContext2D, state: MapState): void
 
 export function drawVignette(ctx: CanvasRenderingContext2D, state: MapState): void {
   const { w, h } = state;
-  const picture = state.cacheDrawing ? vignettePicture(state) : null;
+  const picture = drawCachesOn() ? vignettePicture(state) : null;
   if (picture) {
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.drawImage(picture, 0, 0);

@@ -6,7 +6,8 @@ import { nodeColor, palette, withAlpha } from './palette';
 import { hullOnScreen } from './visibility';
 import { dimFactor, edgeBaseOpacity, edgeDash, edgeWidth } from './nodeStyle';
 import type { StarNode } from './types';
-import { detailFromCount, dotBelowPx } from './levelOfDetail';
+import { detailFromCount, dotBelowPx, settlingSpeck } from './levelOfDetail';
+import { drawCachesOn } from './drawCaches';
 
 interface Curve {
   x0: number;
@@ -61,8 +62,10 @@ export function drawEdges(ctx: CanvasRenderingContext2D, state: MapState, parts:
   ctx.lineCap = 'round';
   ctx.setLineDash([]);
   dashInUse = '@';
+  const settling = state.settling !== null;
   for (const node of state.nodes) {
     const hovered = node.id === state.hoveredId;
+    if (settlingSpeck(state.nodes.length, node.rank, hovered, settling)) continue;
     const parent = node.degree === 1 || !node.parentId ? undefined : byId.get(node.parentId);
     const curve = edgeCurve(parent, node);
     // The curve lies inside the triangle of its end and control points; 6 covers width and dots.
@@ -79,10 +82,7 @@ export function drawEdges(ctx: CanvasRenderingContext2D, state: MapState, parts:
       // cost five times as much there and cannot be told apart at that size.
       const plain = large && !hovered && node.r * k < dotBelowPx;
       if (plain) ctx.strokeStyle = withAlpha(color, opacity);
-      else
-        ctx.strokeStyle = state.cacheDrawing
-          ? edgeGradient(ctx, node, curve, fromColor, color, opacity)
-          : buildEdgeGradient(ctx, curve, fromColor, color, opacity);
+      else ctx.strokeStyle = edgeGradient(ctx, node, curve, fromColor, color, opacity);
       ctx.lineWidth = edgeWidth(node, hovered) / s;
       setDash(ctx, plain ? [] : edgeDash(node), s);
       ctx.stroke();
@@ -139,6 +139,7 @@ function edgeGradient(
   to: string,
   opacity: number,
 ): CanvasGradient {
+  if (!drawCachesOn()) return buildEdgeGradient(ctx, c, from, to, opacity);
   let looks = edgeLooks.get(ctx);
   if (!looks) {
     looks = new WeakMap();

@@ -5,17 +5,22 @@
 // badges in an upright frame centred on the node. A category aura, whose radius breathes apart
 // from the body's, gets a third frame scaled to it. Few transform changes per node keep the
 // number of canvas calls, which dominate the frame, low.
-import { buildBodyGradient, buildFadeGradient, cachedGradient } from './gradientCache';
-import { writeText, type LabelStyle } from './drawText';
+import { mapFont, writeText, type LabelStyle } from './drawText';
+import { requestGlyphs } from './glyphLoading';
 import { mapMatrix, setMatrix, type Matrix } from './mapFrame';
 import type { MapState } from './mapState';
-import { degreeColor, nodeColor, palette, trendColor, withAlpha } from './palette';
+import { degreeColor, nodeColor, palette, withAlpha } from './palette';
 import { dimFactor, drawnRadius, isEmphasised, nodeBaseOpacity, showsName } from './nodeStyle';
 import type { StarNode } from './types';
 import { discOnScreen, nodeReach } from './visibility';
 import { stampBody, stampFigure, stampGlow, stampLabel } from './nodeStamps';
 import { beginSpriteFrame } from './nodeSprites';
-import { nodeDetail } from './levelOfDetail';
+import { detailFromCount, dotBelowPx, namedRanks, nodeDetail } from './levelOfDetail';
+import { drawCachesOn } from './drawCaches';
+import { paintBody, paintGlow, paintTrendBadge } from './nodePainters';
+
+/** The largest dot: a node of the dot size at most (its radius under dotBelowPx, times 1.6). */
+const dotMostPx = dotBelowPx * 1.6;
 
 function circle(
   ctx: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D,
@@ -35,13 +40,27 @@ let previousScale = 0;
 export function drawNodes(ctx: CanvasRenderingContext2D, state: MapState): void {
   const m = mapMatrix(state);
   const scale = state.dpr * state.camera.s;
-  const stamps = state.cacheDrawing && scale === previousScale;
+  const stamps = drawCachesOn() && scale === previousScale;
   previousScale = scale;
   beginSpriteFrame();
   for (const node of state.nodes) {
     if (discOnScreen(state, m, node.px, node.py, nodeReach(node.r))) drawNode(ctx, state, m, node, stamps);
   }
   setMatrix(ctx, m);
+}
+
+/**
+ * Starts loading the faces of a new node list's names and initials, so that they are in by the
+ * first frames that show them (texts wait for their faces); the face depends on the weight, not
+ * the size. A page's nodes all; of a large category only those named at every zoom, as loading
+ * faces for thousands of names would take longer than the layout.
+ */
+export function askNodeGlyphs(nodes: readonly StarNode[]): void {
+  const shown = nodes.length < detailFromCount ? nodes : nodes.filter((node) => node.rank < namedRanks);
+  const plain = mapFont(9.5);
+  for (const node of shown) requestGlyphs(plain, node.name);
+  const bold = mapFont(9.5, true);
+  for (const node of shown) if (node.avatar) requestGlyphs(bold, node.avatar);
 }
 
 interface NodeLook {
@@ -66,6 +85,7 @@ function drawNode(ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, nod
     drawnRadius(node, state) * state.dpr * state.camera.s,
     node.rank,
     look.emphasised || rippling,
+    state.settling !== null,
   );
   if (detail.dot) {
     drawDot(ctx, m, node, look);
@@ -75,11 +95,16 @@ function drawNode(ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, nod
   if (detail.texts) drawTexts(ctx, state, m, node, look, stamps);
 }
 
+/** Where the node's centre lands on the canvas, in device pixels. */
+function devicePoint(m: Matrix, node: StarNode): [number, number] {
+  return [m.a * node.px + m.c * node.py + m.e, m.b * node.px + m.d * node.py + m.f];
+}
+
 /** A node too small on screen for its picture: a square of its colour, a device pixel at the least. */
 function drawDot(ctx: CanvasRenderingContext2D, m: Matrix, node: StarNode, look: NodeLook): void {
-  const x = m.a * node.px + m.c * node.py + m.e;
-  const y = m.b * node.px + m.d * node.py + m.f;
-  const side = Math.max(1, Math.hypot(m.a, m.b) * node.r * 1.6);
+  const [x, y] = devicePoint(m, node);
+  // A speck of a settling map (see levelOfDetail.ts) stays small whatever the zoom.
+  const side = Math.min(dotMostPx, Math.max(1, Math.hypot(m.a, m.b) * node.r * 1.6));
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.fillStyle = withAlpha(look.color, 0.9 * look.op);
   ctx.fillRect(x - side / 2, y - side / 2, side, side);
@@ -102,13 +127,11 @@ function drawShapes(
   const rho = Math.max(1e-6, drawnRadius(node, state));
   const u = 1 / rho;
   const D = Math.hypot(node.px, node.py);
-  const x = m.a * node.px + m.c * node.py + m.e;
-  const y = m.b * node.px + m.d * node.py + m.f;
+  const [x, y] = devicePoint(m, node);
   const aura = glow && node.contact?.category_id && !emphasised;
   const R = r * (2.2 + 0.18 * Math.sin(2 * t + 0.01 * D));
   const k = state.dpr * s;
-  if (aura && state.cacheDrawing && !(stamps && stampAura(ctx, color, r, R, k, x, y)))
-    drawCachedAura(ctx, m, x, y, color, r, R);
+  if (aura && !(stamps && stampAura(ctx, color, r, R, k, x, y))) drawAura(ctx, m, x, y, color, r, R);
   const rippling = state.ripple && state.ripple.id === node.id && state.clockMs < state.ripple.until;
   // A plain node is one picture; the rare hovered or located one is painted in place.
   if (
@@ -131,15 +154,6 @@ function drawShapes(
     }
   }
 
-  if (aura && !state.cacheDrawing) {
-    const g = ctx.createRadialGradient(0, 0, 0.6 * r * u, 0, 0, R * u);
-    g.addColorStop(0, withAlpha(color, 0.28));
-    g.addColorStop(1, withAlpha(color, 0));
-    ctx.fillStyle = g;
-    circle(ctx, 0, 0, R * u);
-    ctx.fill();
-  }
-
   if (emphasised) {
     for (let k = 0; k < 4; k++) {
       ctx.strokeStyle = withAlpha(color, (0.18 - 0.04 * k) * op);
@@ -155,32 +169,18 @@ function drawShapes(
     ctx.fill();
   }
 
-  // Body: the cached gradient holds the full-opacity stops; globalAlpha scales them all alike.
-  if (state.cacheDrawing) {
-    ctx.fillStyle = cachedGradient(ctx, `body-${color}`, () => buildBodyGradient(ctx, color, 1));
-    ctx.globalAlpha = op;
-  } else {
-    ctx.fillStyle = buildBodyGradient(ctx, color, op);
-  }
-  circle(ctx, 0, 0, 1);
-  ctx.fill();
-  ctx.globalAlpha = 1;
-
-  ctx.fillStyle = `rgba(255,255,255,${0.24 * op})`;
-  circle(ctx, -0.28, -0.3, 0.25);
-  ctx.fill();
-
-  ctx.strokeStyle = emphasised ? withAlpha(color, 0.9) : withAlpha(color, 0.5 * op);
-  ctx.lineWidth = ((emphasised ? 2.2 : 1.2) / s) * u;
-  circle(ctx, 0, 0, 1);
-  ctx.stroke();
+  paintBody(ctx, color, op, {
+    color: emphasised ? withAlpha(color, 0.9) : withAlpha(color, 0.5 * op),
+    width: ((emphasised ? 2.2 : 1.2) / s) * u,
+  });
 }
 
 // The aura's outer radius swings between 2.02 and 2.38 node radii; its inner one stays at 0.6.
 // Gradients for nine steps of that swing are kept, each drawn in a frame scaled to the aura.
 const auraSteps = 8;
 
-function drawCachedAura(
+/** The aura in place, in a frame scaled to its outer radius: the same glow its picture holds. */
+function drawAura(
   ctx: CanvasRenderingContext2D,
   m: Matrix,
   x: number,
@@ -189,13 +189,13 @@ function drawCachedAura(
   r: number,
   R: number,
 ): void {
-  const step = auraStep(r, R);
-  const inner = 0.6 / (2.02 + (0.36 * step) / auraSteps);
-  ctx.beginPath();
   ctx.setTransform(m.a * R, m.b * R, m.c * R, m.d * R, x, y);
-  ctx.fillStyle = cachedGradient(ctx, `aura-${color}-${step}`, () => buildFadeGradient(ctx, color, 1, 0.28, 0, inner));
-  circle(ctx, 0, 0, 1);
-  ctx.fill();
+  paintGlow(ctx, color, 0.28, auraInner(r, R));
+}
+
+/** Where the aura's fade starts, as a share of its outer radius, at the step nearest to R. */
+function auraInner(r: number, R: number): number {
+  return 0.6 / (2.02 + (0.36 * auraStep(r, R)) / auraSteps);
 }
 
 function auraStep(r: number, R: number): number {
@@ -211,8 +211,7 @@ function stampAura(
   x: number,
   y: number,
 ): boolean {
-  const step = auraStep(r, R);
-  return stampGlow(ctx, color, 0.28, 0.6 / (2.02 + (0.36 * step) / auraSteps), R * k, x, y);
+  return stampGlow(ctx, color, 0.28, auraInner(r, R), R * k, x, y);
 }
 
 interface NodeLabels {
@@ -282,8 +281,7 @@ function drawTexts(
   stamps: boolean,
 ): void {
   const k = state.dpr * state.camera.s;
-  const x = m.a * node.px + m.c * node.py + m.e;
-  const y = m.b * node.px + m.d * node.py + m.f;
+  const [x, y] = devicePoint(m, node);
   ctx.beginPath();
   ctx.setTransform(k, 0, 0, k, x, y);
   // Anchors below or beside the node turn with the map; the letters stay level.
@@ -304,7 +302,7 @@ function drawTexts(
         const [bx, by] = at(dx, dy);
         if (stampFigure(ctx, `trend-${node.trend}`, 8, k, bx, by, (g) => paintTrendBadge(g, node.trend, 0, 0))) return;
         ctx.setTransform(k, 0, 0, k, x, y);
-        drawTrendBadge(ctx, node, cos * dx - sin * dy, sin * dx + cos * dy);
+        paintTrendBadge(ctx, node.trend, cos * dx - sin * dy, sin * dx + cos * dy);
         ctx.setTransform(1, 0, 0, 1, 0, 0);
       },
     });
@@ -312,33 +310,6 @@ function drawTexts(
   }
   visitLabels(state, node, look, {
     label: (text, dx, dy, style) => writeText(ctx, text, cos * dx - sin * dy, sin * dx + cos * dy, style),
-    trend: (dx, dy) => drawTrendBadge(ctx, node, cos * dx - sin * dy, sin * dx + cos * dy),
+    trend: (dx, dy) => paintTrendBadge(ctx, node.trend, cos * dx - sin * dy, sin * dx + cos * dy),
   });
-}
-
-function drawTrendBadge(ctx: CanvasRenderingContext2D, node: StarNode, x: number, y: number): void {
-  paintTrendBadge(ctx, node.trend, x, y);
-}
-
-function paintTrendBadge(
-  ctx: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D,
-  trend: StarNode['trend'],
-  x: number,
-  y: number,
-): void {
-  const color = trendColor(trend);
-  ctx.fillStyle = `${palette.panel}f2`;
-  circle(ctx, x, y, 7);
-  ctx.fill();
-  ctx.strokeStyle = color;
-  ctx.lineWidth = 1.5;
-  ctx.stroke();
-  const sign = trend === 'up' ? 1 : -1;
-  ctx.fillStyle = color;
-  ctx.beginPath();
-  ctx.moveTo(x, y - 3.4 * sign);
-  ctx.lineTo(x - 3.4, y + 2.38 * sign);
-  ctx.lineTo(x + 3.4, y + 2.38 * sign);
-  ctx.closePath();
-  ctx.fill();
 }

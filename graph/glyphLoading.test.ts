@@ -88,4 +88,32 @@ describe('glyphs for canvas text', () => {
     expect(glyphsReady('bold 9.5px Inter, "Noto Sans SC"', '曾阳')).toBe(false); // another face
     expect(arrived).toHaveBeenCalledTimes(1);
   });
+
+  it.each([
+    ['faces arrive', [{}]],
+    ['no bundled face covers the text', []],
+    ['the wait runs out', null],
+  ])('leaves a text out while its faces load, then draws it once %s', async (_case, faces) => {
+    vi.useFakeTimers();
+    try {
+      const loads: ((faces: unknown[]) => void)[] = [];
+      const fonts = { status: 'loaded', check: () => false, load: () => new Promise((done) => loads.push(done)) };
+      const { textOnHold, onGlyphsArrived, textHoldMs } = await freshModule(fonts as never);
+      const arrived = vi.fn();
+      onGlyphsArrived(arrived);
+      const font = 'bold 12px Inter, "Noto Sans SC"';
+      expect(textOnHold(font, '韩梅')).toBe(true);
+      await vi.advanceTimersByTimeAsync(textHoldMs / 2);
+      expect(textOnHold(font, '韩梅')).toBe(true); // drawn again next frame: still out
+      expect(arrived).not.toHaveBeenCalled();
+      if (faces) loads.forEach((done) => done(faces));
+      else await vi.advanceTimersByTimeAsync(textHoldMs);
+      await vi.advanceTimersByTimeAsync(0);
+      expect(arrived).toHaveBeenCalledTimes(1); // the map is told to draw again
+      expect(textOnHold(font, '韩梅')).toBe(false);
+      expect(textOnHold(font, 'abc')).toBe(true); // new characters wait their own turn
+    } finally {
+      vi.useRealTimers();
+    }
+  });
 });

@@ -1,13 +1,16 @@
 // Gradients that do not change between frames, built once per context and colour.
 // They are defined in unit space and placed with a transform, which paints the same pixels
 // as a gradient built at the final position.
+import { drawCachesOn } from './drawCaches';
 import { withAlpha } from './palette';
+import type { SurfaceContext } from './spriteCache';
 
-type Build = (ctx: CanvasRenderingContext2D) => CanvasGradient;
+type Build<C extends SurfaceContext> = (ctx: C) => CanvasGradient;
 
-const caches = new WeakMap<CanvasRenderingContext2D, Map<string, CanvasGradient>>();
+const caches = new WeakMap<SurfaceContext, Map<string, CanvasGradient>>();
 
-export function cachedGradient(ctx: CanvasRenderingContext2D, key: string, build: Build): CanvasGradient {
+export function cachedGradient<C extends SurfaceContext>(ctx: C, key: string, build: Build<C>): CanvasGradient {
+  if (!drawCachesOn()) return build(ctx);
   let cache = caches.get(ctx);
   if (!cache) {
     cache = new Map();
@@ -22,7 +25,7 @@ export function cachedGradient(ctx: CanvasRenderingContext2D, key: string, build
 }
 
 /** Radial fill of a node body in the unit disc: lit from the upper left. */
-export function buildBodyGradient(ctx: CanvasRenderingContext2D, color: string, opacity: number): CanvasGradient {
+export function buildBodyGradient(ctx: SurfaceContext, color: string, opacity: number): CanvasGradient {
   const g = ctx.createRadialGradient(-0.32, -0.32, 0.1, 0, 0, 1);
   g.addColorStop(0, withAlpha(color, 0.98 * opacity));
   g.addColorStop(0.5, withAlpha(color, 0.85 * opacity));
@@ -32,7 +35,7 @@ export function buildBodyGradient(ctx: CanvasRenderingContext2D, color: string, 
 
 /** Fade of one colour from `inner` opacity at `from` (the centre by default) to `outer` at the rim. */
 export function buildFadeGradient(
-  ctx: CanvasRenderingContext2D,
+  ctx: SurfaceContext,
   color: string,
   radius: number,
   inner: number,

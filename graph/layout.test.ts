@@ -322,10 +322,10 @@ describe('progressive warm-up of a large category', () => {
     installNodes(state, membersOf(progressiveWarmUpFrom, 3)(), seededRandom(2));
     expect(state.settling).not.toBeNull();
     state.camera.s = 7;
-    state.settling!.advance(0);
+    (state.settling as ProgressiveWarmUp).advance(0);
     continueSettling(state);
     expect(state.camera.s).toBe(7);
-    state.settling!.advance(Number.POSITIVE_INFINITY);
+    (state.settling as ProgressiveWarmUp).advance(Number.POSITIVE_INFINITY);
     continueSettling(state);
     expect(state.settling).toBeNull();
     expect(state.nodes.every((n) => n.vx === 0 && n.vy === 0)).toBe(true);

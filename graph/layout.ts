@@ -129,6 +129,9 @@ export class ProgressiveWarmUp {
     return done;
   }
 
+  /** Nothing runs between frames: dropping the object ends it. */
+  stop(): void {}
+
   /** Steps run so far, of `warmUpSteps`. */
   get steps(): number {
     return this.stepsDone;

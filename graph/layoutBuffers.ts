@@ -7,6 +7,23 @@ import type { StarNode } from './types';
 const makeGroup = (degree: number, count: number, options: RepulsionOptions) =>
   degree >= 2 ? new RepulsionGroup(count, 6, 4000, options) : new RepulsionGroup(count, 3, 7000, options);
 
+/** What the layout reads of a node: enough to settle a list away from the window (a worker). */
+export type LayoutNode = Pick<StarNode, 'id' | 'px' | 'py' | 'vx' | 'vy' | 'r' | 'targetDist' | 'degree' | 'parentId'>;
+
+export function layoutNodesOf(nodes: readonly StarNode[]): LayoutNode[] {
+  return nodes.map(({ id, px, py, vx, vy, r, targetDist, degree, parentId }) => ({
+    id,
+    px,
+    py,
+    vx,
+    vy,
+    r,
+    targetDist,
+    degree,
+    parentId,
+  }));
+}
+
 export class LayoutBuffers {
   private readonly px: Float64Array;
   private readonly py: Float64Array;
@@ -18,9 +35,9 @@ export class LayoutBuffers {
   private readonly parent: Int32Array;
   private readonly slot: Int32Array;
   private readonly groupOf: RepulsionGroup[];
-  private readonly source: readonly StarNode[];
+  private readonly source: readonly LayoutNode[];
 
-  constructor(nodes: readonly StarNode[], options: RepulsionOptions = {}) {
+  constructor(nodes: readonly LayoutNode[], options: RepulsionOptions = {}) {
     this.source = nodes.slice();
     const n = nodes.length;
     this.px = new Float64Array(n);
@@ -128,8 +145,13 @@ export class LayoutBuffers {
     }
   }
 
+  /** Copies of the positions, to send to the window. */
+  positions(): { px: Float64Array; py: Float64Array } {
+    return { px: this.px.slice(), py: this.py.slice() };
+  }
+
   /** Copies positions and velocities back into the nodes. */
-  writeBack(nodes: StarNode[]): void {
+  writeBack(nodes: LayoutNode[]): void {
     nodes.forEach((node, i) => {
       node.px = this.px[i]!;
       node.py = this.py[i]!;

@@ -10,7 +10,7 @@ const whole: NodeDetail = { dot: false, glow: true, texts: true };
 const dot: NodeDetail = { dot: true, glow: false, texts: false };
 
 describe('nodeDetail', () => {
-  it.each<[string, number, number, number, boolean, NodeDetail]>([
+  it.each<[string, number, number, number, boolean, NodeDetail, boolean?]>([
     ['a small map draws a tiny node whole', detailFromCount - 1, 1, 900, false, whole],
     ['a large map draws a tiny node as a dot', detailFromCount, 2.9, 0, false, dot],
     ['a large map draws a hovered tiny node whole', 50_000, 1, 900, true, whole],
@@ -25,8 +25,12 @@ describe('nodeDetail', () => {
     ['a weak small node goes unnamed', 5000, 4, namedRanks, false, { dot: false, glow: false, texts: false }],
     ['a weak node of glow size is still unnamed', 5000, 8, 900, false, { dot: false, glow: true, texts: false }],
     ['a node zoomed in close is drawn whole whatever its rank', 5000, 14, 900, false, whole],
-  ])('%s', (_what, count, radiusPx, rank, emphasised, expected) => {
-    expect(nodeDetail(count, radiusPx, rank, emphasised)).toEqual(expected);
+    ['a settling large map draws a weak node as a speck whatever its size', 5000, 20, namedRanks, false, dot, true],
+    ['a settling large map still draws its strongest whole', 5000, 20, namedRanks - 1, false, whole, true],
+    ['a settling large map draws a hovered weak node whole', 5000, 20, 900, true, whole, true],
+    ['a settling small map draws every node whole', detailFromCount - 1, 20, 900, false, whole, true],
+  ])('%s', (_what, count, radiusPx, rank, emphasised, expected, settling = false) => {
+    expect(nodeDetail(count, radiusPx, rank, emphasised, settling)).toEqual(expected);
   });
 });
 
@@ -88,5 +92,16 @@ describe('a large map by level of detail', () => {
 
     const small = mapOf(300);
     expect(frame(0.02, small).texts).toBeGreaterThan(300);
+
+    // While it settles, only the strongest are drawn whole with their edges; the rest are specks.
+    const still = frame(1);
+    large.settling = { advanceFrameSlice: () => false, stop: () => undefined, steps: 0 };
+    const settling = frame(1);
+    large.settling = null;
+    expect(still.edgeGradients).toBeGreaterThan(detailFromCount);
+    expect(settling.edgeGradients).toBeGreaterThan(0);
+    expect(settling.edgeGradients).toBeLessThanOrEqual(namedRanks);
+    expect(settling.squares).toBeGreaterThanOrEqual(detailFromCount + 500 - namedRanks);
+    expect(still.squares).toBe(1 + 1);
   });
 });

@@ -1,6 +1,7 @@
 // Everything one frame of the star map reads: camera, clock, nodes and pointer marks.
 import type { CatColor } from '../data/records';
-import { fitScale, makePulses, progressiveWarmUpFrom, ProgressiveWarmUp, warmUp, type EdgePulse } from './layout';
+import { fitScale, makePulses, progressiveWarmUpFrom, warmUp, type EdgePulse } from './layout';
+import { startSettling, type Settling } from './layoutOffThread';
 import type { MotionMode, Rand, StarNode } from './types';
 
 export interface BackgroundStar {
@@ -61,10 +62,8 @@ export interface MapState {
   ripple: Ripple | null;
   /** Monotonic milliseconds of the frame being drawn; the ripple is compared with it. */
   clockMs: number;
-  /** Reuse gradients and pre-rendered pictures between frames; off only to measure what that saves. */
-  cacheDrawing: boolean;
-  /** A large node list still settling, a slice per frame; fitted again when it is done. */
-  settling: ProgressiveWarmUp | null;
+  /** A large node list still settling (in a worker, or a slice per frame); fitted again when it is done. */
+  settling: Settling | null;
 }
 
 export function makeStars(rand: Rand, count = 160): BackgroundStar[] {
@@ -102,7 +101,6 @@ export function createMapState(rand: Rand = Math.random): MapState {
     flyTo: null,
     ripple: null,
     clockMs: 0,
-    cacheDrawing: true,
     settling: null,
   };
 }
@@ -118,9 +116,10 @@ export function fitCamera(state: MapState): void {
 
 /** Installs a freshly built node list: settle it, fit it, and start new edge pulses. */
 export function installNodes(state: MapState, nodes: StarNode[], rand: Rand = Math.random): void {
+  state.settling?.stop();
   state.settling = null;
   // A large category would freeze the window for its whole warm-up; it settles over frames instead.
-  if (nodes.length >= progressiveWarmUpFrom) state.settling = new ProgressiveWarmUp(nodes);
+  if (nodes.length >= progressiveWarmUpFrom) state.settling = startSettling(nodes);
   else warmUp(nodes);
   state.nodes = nodes;
   fitCamera(state);

@@ -1,10 +1,10 @@
 // Pre-painted pictures of a node's glow, body and texts. The app's web view rasterises every
 // canvas call on the spot, in software: a gradient disc or a line of text costs tens of
 // microseconds there, stamping a picture of it a few. Each picture is painted once, at the
-// device-pixel size it is shown at, by the same calls that would paint it on the map.
-import { buildBodyGradient, buildFadeGradient } from './gradientCache';
+// device-pixel size it is shown at, by the painter that paints the part on the map.
 import { glyphsReady, requestGlyphs } from './glyphLoading';
-import { mapFont, type LabelStyle } from './drawText';
+import { mapFont, writeText, type LabelStyle } from './drawText';
+import { paintBody, paintGlow } from './nodePainters';
 import { withAlpha } from './palette';
 import {
   contextOf,
@@ -15,8 +15,6 @@ import {
   type Sprite,
   type SurfaceContext,
 } from './spriteCache';
-
-const outlineColor = 'rgba(5,7,13,0.92)';
 
 let makeSurface: MakeSurface = makeBrowserSurface;
 // Bounded by count and by pixels (4 bytes each): a few tens of megabytes at most.
@@ -111,10 +109,7 @@ export function glowSprite(color: string, inner: number, from: number, radiusPx:
   return glows.get(`${color}|${inner}|${from}|${size}`, () =>
     paintSprite(2 * half, 2 * half, half, half, (g) => {
       g.setTransform(size, 0, 0, size, half, half);
-      g.fillStyle = buildFadeGradient(g as CanvasRenderingContext2D, color, 1, inner, 0, from);
-      g.beginPath();
-      g.arc(0, 0, 1, 0, Math.PI * 2);
-      g.fill();
+      paintGlow(g, color, inner, from);
     }),
   );
 }
@@ -139,25 +134,10 @@ export function bodySprite(
   return bodies.get(`${color}|${opacity}|${rho}|${rimPx}|${angle}`, () => {
     const half = Math.ceil(rho + rimPx / 2 + 1);
     return paintSprite(2 * half, 2 * half, half, half, (g) => {
-      const c = g as CanvasRenderingContext2D;
       const cos = Math.cos(angle);
       const sin = Math.sin(angle);
       g.setTransform(rho * cos, rho * sin, -rho * sin, rho * cos, half, half);
-      g.fillStyle = buildBodyGradient(c, color, 1);
-      g.globalAlpha = opacity;
-      g.beginPath();
-      g.arc(0, 0, 1, 0, Math.PI * 2);
-      g.fill();
-      g.globalAlpha = 1;
-      g.fillStyle = `rgba(255,255,255,${0.24 * opacity})`;
-      g.beginPath();
-      g.arc(-0.28, -0.3, 0.25, 0, Math.PI * 2);
-      g.fill();
-      g.strokeStyle = withAlpha(color, 0.5 * opacity);
-      g.lineWidth = rimPx / rho;
-      g.beginPath();
-      g.arc(0, 0, 1, 0, Math.PI * 2);
-      g.stroke();
+      paintBody(g, color, opacity, { color: withAlpha(color, 0.5 * opacity), width: rimPx / rho });
     });
   });
 }
@@ -205,18 +185,7 @@ export function labelSprite(text: string, style: LabelStyle, scale: number): Spr
     const generation = fontGeneration;
     const sprite = paintSprite(Math.ceil(width) + 2 * pad + 1, ay + Math.ceil(below) + pad, ax, ay, (g) => {
       g.setTransform(scale, 0, 0, scale, ax, ay);
-      g.font = font;
-      g.textAlign = align;
-      g.textBaseline = baseline;
-      if (style.outline) {
-        g.lineWidth = 3;
-        g.lineJoin = 'round';
-        g.miterLimit = 2;
-        g.strokeStyle = outlineColor;
-        g.strokeText(text, 0, 0);
-      }
-      g.fillStyle = style.color;
-      g.fillText(text, 0, 0);
+      writeText(g, text, 0, 0, style);
     });
     return sprite && { ...sprite, generation };
   });

@@ -59,6 +59,9 @@ export function useStarCanvas(state: MapState, onSelect: (contact: Contact) => v
     if (!container || !canvas || !ctx) return;
 
     let firstFrame = true;
+    // Texts wait for their faces (textOnHold): the start trace marks the frames that show them.
+    let textMarksLeft = 40;
+    let textArrived = false;
     const loop = new FrameLoop(browserFrameHost, state, (refreshes) => {
       // Moving the window to a display of another density resizes the buffer, not the view.
       if (firstFrame) performance.mark('tenvra:map-start');
@@ -69,6 +72,8 @@ export function useStarCanvas(state: MapState, onSelect: (contact: Contact) => v
       draw(state, ctx);
       advancePulses(state);
       if (firstFrame) performance.mark('tenvra:map');
+      if (textArrived && textMarksLeft-- > 0) performance.mark('tenvra:map-text');
+      textArrived = false;
       firstFrame = false;
       // A still map would sleep with texts still showing the faces they were painted with.
       if (labelRepaintsWaiting()) setTimeout(() => loop.wake(), 0);
@@ -93,6 +98,7 @@ export function useStarCanvas(state: MapState, onSelect: (contact: Contact) => v
     // Texts kept as pictures were painted with the faces there were; new faces mean painting them again.
     const fontsArrived = () => {
       clearLabelSprites();
+      textArrived = true;
       loop.wake();
     };
     const onVisibility = () => loop.visibilityChanged();
@@ -151,6 +157,9 @@ export function useStarCanvas(state: MapState, onSelect: (contact: Contact) => v
     return () => {
       loop.stop();
       loopRef.current = null;
+      // A worker still settling a large category would run on, and stay, after the map has gone.
+      state.settling?.stop();
+      state.settling = null;
       stopGlyphs();
       document.removeEventListener('visibilitychange', onVisibility);
       window.removeEventListener('focus', wake);

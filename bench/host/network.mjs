@@ -57,8 +57,9 @@ async function benchSize(count) {
     await app.setTimeout({ script: 600_000 });
     const shown = await app.executeAsync(page.waitForShell);
     const startWall = Date.now() - t0;
-    const trace = await app.executeAsync(page.startTrace);
+    // Read once the map's texts have had time to appear.
     await sleep(1500);
+    const trace = await app.executeAsync(page.startTrace);
 
     const map = await app.executeAsync(page.frameRate, 3000);
     // Memory is read once the page has settled: the collector frees the garbage of a load or of
@@ -93,7 +94,7 @@ async function benchSize(count) {
     );
     const at = (v) => (v === null || v === undefined || !Number.isFinite(v) ? '—' : fmt(v, 0));
     console.log(
-      `  start split, ms after navigation: page fetched ${at(trace.document)}, parsed ${at(trace.parsed)}, script and styles fetched ${at(trace.scriptFetched)} / ${at(trace.styleFetched)}, script evaluated ${at(trace.script)}, backend chosen ${at(trace.backend)}, shell up ${at(trace.shell)}, local store open ${at(trace.source)}, first reads ${at(trace.reads)} → ${at(trace.read)} (${at(trace.read - trace.reads)} ms), ${trace.fontFiles} font files by then (last ${at(trace.fonts)}), map laid out ${at(trace.layout)} → ${at(trace.laidOut)}, first map ${at(trace.mapStart)} → ${at(trace.map)}, data shown ${at(shown)}`,
+      `  start split, ms after navigation: page fetched ${at(trace.document)}, parsed ${at(trace.parsed)}, script and styles fetched ${at(trace.scriptFetched)} / ${at(trace.styleFetched)}, script evaluated ${at(trace.script)}, backend chosen ${at(trace.backend)}, shell up ${at(trace.shell)}, local store open ${at(trace.source)}, first reads ${at(trace.reads)} → ${at(trace.read)} (${at(trace.read - trace.reads)} ms), ${trace.fontFiles} font files by then (last ${at(trace.fonts)}), map laid out ${at(trace.layout)} → ${at(trace.laidOut)}, first map ${at(trace.mapStart)} → ${at(trace.map)}, data shown ${at(shown)}, map texts drawn ${trace.texts.length ? `${at(trace.texts[0])} → ${at(trace.texts.at(-1))}` : '—'}`,
     );
     console.log(
       `  star map, 100 per page: ${fmt(map.fps)} fps, ${fmt(map.scriptMs)} ms of frame script (goal ≥ 55 fps, ≤ 8 ms; before ${before.map[n]})`,

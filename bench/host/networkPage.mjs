@@ -47,6 +47,8 @@ export function startTrace(done) {
     laidOut: lastMark('tenvra:laid-out'),
     mapStart: mark('tenvra:map-start'),
     map: mark('tenvra:map'),
+    // Frames after faces arrived, in the first seconds: when the map's texts appeared.
+    texts: marks('tenvra:map-text').filter((t) => t < readDone + 1500),
   });
 }
 

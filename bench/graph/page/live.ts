@@ -37,7 +37,7 @@ const steps: Step[] = [
     'glow',
     (ctx, s) => {
       applyMapTransform(ctx, s);
-      drawCentreGlow(ctx, s);
+      drawCentreGlow(ctx);
     },
   ],
   [

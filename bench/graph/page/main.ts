@@ -1,7 +1,8 @@
 // Measures the star map's frame drawing and layout warm-up at the largest batch.
 import { advanceFrame, advancePulses } from '../../../graph/camera';
 import { draw } from '../../../graph/draw';
-import { warmUp } from '../../../graph/layout';
+import { setDrawCaches } from '../../../graph/drawCaches';
+import { ProgressiveWarmUp, warmUp } from '../../../graph/layout';
 import { createMapState, installNodes, resizeView } from '../../../graph/mapState';
 import { buildStarNodes, computeVisible } from '../../../graph/network';
 import { makeCategories, makeContacts, seededRandom } from '../../../graph/harness/fixture';
@@ -49,7 +50,7 @@ function frameRuns(cache: boolean, filter: string | null, flush: boolean, zoom?:
   state.catColor = Object.fromEntries(categories.map((c) => [c.id, c.color]));
   state.categoryFilter = filter;
   state.hoveredId = state.nodes[3]!.id;
-  state.cacheDrawing = cache;
+  setDrawCaches(cache);
   if (zoom) state.camera.s = zoom;
   const times: number[] = [];
   for (let i = 0; i < 240; i++) {
@@ -136,12 +137,26 @@ async function liveRun(query: URLSearchParams) {
   const state = createMapState(seeded(7));
   state.dpr = DPR;
   resizeView(state, W, H);
-  installNodes(state, buildStarNodes(visible, Number(query.get('depth') ?? 6), [], seeded(3)), seeded(5));
+  // `members=N`: one category of N members, as its filter shows it, drawn while it settles.
+  const members = Number(query.get('members'));
+  const shown = members
+    ? computeVisible(makeContacts(Math.ceil(members * 1.5), 1), {
+        batchSize: members,
+        pageStart: 0,
+        categoryFilter: 'cat-0',
+      }).visible
+    : visible;
+  installNodes(state, buildStarNodes(shown, Number(query.get('depth') ?? (members ? 1 : 6)), [], seeded(3)), seeded(5));
+  // `worker=0`: settled a slice per frame in the page instead of in a worker.
+  if (query.get('worker') === '0' && state.settling) {
+    state.settling.stop();
+    state.settling = new ProgressiveWarmUp(state.nodes);
+  }
   state.mode = (query.get('mode') ?? 'rotate') as typeof state.mode;
   state.catColor = Object.fromEntries(categories.map((c) => [c.id, c.color]));
-  state.categoryFilter = query.get('filter') === '1' ? 'cat-2' : null;
+  state.categoryFilter = members ? 'cat-0' : query.get('filter') === '1' ? 'cat-2' : null;
   if (query.get('hover') !== '0') state.hoveredId = state.nodes[3]!.id;
-  state.cacheDrawing = query.get('cache') !== '0';
+  setDrawCaches(query.get('cache') !== '0');
   const zoom = Number(query.get('zoom'));
   if (zoom) state.camera.s = zoom;
   // `go=1`: wait for window.benchGo(), so a driver can read the process's CPU time around the run.
