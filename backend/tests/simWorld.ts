@@ -169,7 +169,7 @@ export async function checkSettled(
       for (const [id, row] of onServer) {
         const key = `${table}:${id}`;
         if (heldElsewhere(key)) continue;
-        const candidates = devices.map((d) => lastWrites.get(d)!.get(key)).filter(Boolean);
+        const candidates = devices.map((d) => lastWrites.get(d)!.get(key)).filter((c): c is Row => c !== undefined);
         if (candidates.length === 0) continue; // a preset category made by the server
         // A contact left on a category deleted meanwhile loses it (with a new stamp) on a pull;
         // the category may have come back since, when an older copy of it was pushed later.
