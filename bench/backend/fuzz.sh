@@ -27,7 +27,7 @@ if command -v clang++ >/dev/null && clang++ -fsanitize=fuzzer -x c++ - -o /dev/n
   build fuzz_realtime bench/backend/fuzz_realtime.cpp "$src/realtime/phoenix_frame.cpp" \
     "$src/realtime/channel_rules.cpp" "$src/util/text.cpp" "$src/util/json_input.cpp" "$src/auth/jwt.cpp" \
     "$src/auth/identity.cpp" "$src/auth/live_sessions.cpp" \
-    "$src/http/message.cpp"
+    "$src/http/message.cpp" "$src/http/api_error.cpp"
   status=0
   run() {  # run NAME CORPUS MAX_LEN WHAT
     echo "libFuzzer, ${seconds}s over $4"
