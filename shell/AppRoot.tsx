@@ -13,6 +13,8 @@ export function AppRoot() {
     const follow = sessionFollower();
     return getBackend().onAuthStateChange((event, next) => {
       if (!follow(event)) return;
+      // The start benchmark reads when the first report came (the shell waits for it).
+      if (performance.getEntriesByName('tenvra:auth').length === 0) performance.mark('tenvra:auth');
       setSession(next);
       setReady(true);
     });

@@ -37,6 +37,7 @@ export function startTrace(done) {
     styleFetched: lastEnd(/\.css(\?|$)/),
     script: mark('tenvra:script'),
     backend: mark('tenvra:backend'),
+    auth: mark('tenvra:auth'),
     shell: mark('tenvra:shell'),
     source: mark('tenvra:source'),
     reads: mark('tenvra:reads'),
