@@ -1,8 +1,8 @@
 // The contacts whose reminder has come due, most overdue first, each one click from being logged.
 import { useEffect, useRef, type KeyboardEvent } from 'react';
-import { strengthColor, type Contact } from '../data/records';
+import type { Contact } from '../data/records';
 import { overdueText, type DueEntry } from './due';
-import { initialOf } from './initial';
+import { ContactLine } from './ContactLine';
 
 export interface NoticeControls {
   enabled: boolean;
@@ -83,8 +83,6 @@ interface RowProps {
 }
 
 function DueRow({ contact, overdueDays, onSelect, onLog }: RowProps) {
-  const color = strengthColor(contact.strength);
-  const detail = [contact.role, contact.company].filter(Boolean).join(' · ') || '—';
   const onKey = (e: KeyboardEvent) => {
     if (e.target === e.currentTarget && (e.key === 'Enter' || e.key === ' ')) {
       e.preventDefault();
@@ -93,17 +91,7 @@ function DueRow({ contact, overdueDays, onSelect, onLog }: RowProps) {
   };
   return (
     <li className="maint-row due-row" role="button" tabIndex={0} onClick={() => onSelect(contact)} onKeyDown={onKey}>
-      <span
-        className="maint-avatar"
-        style={{ background: `radial-gradient(circle at 35% 30%, ${color}, ${color}99)` }}
-        aria-hidden="true"
-      >
-        {initialOf(contact.name)}
-      </span>
-      <span className="maint-text">
-        <span className="maint-name">{contact.name || '—'}</span>
-        <span className="maint-detail text-xs">{detail}</span>
-      </span>
+      <ContactLine contact={contact} />
       <span className={overdueDays > 0 ? 'maint-days text-xs' : 'maint-days due-today text-xs'}>
         {overdueText(overdueDays)}
       </span>

@@ -1,7 +1,7 @@
 // Strong relationships that have gone quiet, with quick actions on hover.
 import type { MouseEvent } from 'react';
-import { strengthColor, type Contact } from '../data/records';
-import { initialOf } from './initial';
+import type { Contact } from '../data/records';
+import { ContactLine } from './ContactLine';
 import type { StaleEntry } from './stats';
 
 export interface MaintenanceCardProps {
@@ -47,8 +47,6 @@ interface RowProps {
 }
 
 function MaintenanceRow({ contact, days, onSelect, onLog, onDraft }: RowProps) {
-  const color = strengthColor(contact.strength);
-  const detail = [contact.role, contact.company].filter(Boolean).join(' · ') || '—';
   // The row's own click selects; the action buttons must not also select it.
   const act = (run: () => void) => (e: MouseEvent) => {
     e.stopPropagation();
@@ -60,17 +58,7 @@ function MaintenanceRow({ contact, days, onSelect, onLog, onDraft }: RowProps) {
   return (
     <li className="maint-row" onClick={() => onSelect(contact)}>
       <button type="button" className="maint-open" onClick={act(() => onSelect(contact))}>
-        <span
-          className="maint-avatar"
-          style={{ background: `radial-gradient(circle at 35% 30%, ${color}, ${color}99)` }}
-          aria-hidden="true"
-        >
-          {initialOf(contact.name)}
-        </span>
-        <span className="maint-text">
-          <span className="maint-name">{contact.name || '—'}</span>
-          <span className="maint-detail text-xs">{detail}</span>
-        </span>
+        <ContactLine contact={contact} />
       </button>
       <span className="maint-actions">
         <button type="button" className="maint-action text-xs" onClick={act(() => onDraft(contact))}>
