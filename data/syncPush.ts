@@ -57,18 +57,11 @@ export async function pushTable(
   table: SyncedTable,
   seal: Sealer,
 ): Promise<void> {
-  const columns = tableColumns[table];
-  const rows = await db.select<Row>(`SELECT ${columns.join(', ')} FROM ${table} WHERE user_id = ? AND synced = 0`, [
-    owner,
-  ]);
-  if (rows.length === 0) return;
-  const outgoing = await seal(table, rows);
-  if (!outgoing) return;
-  const { key, serverKey } = syncedTables[table];
-  const { error } = await remote.from(table).upsert(asOneBody(outgoing), { onConflict: serverKey });
-  if (error?.code === formCheckCode) throw new FormRefused(`push ${table}: ${error.message}`);
-  if (error) throw new Error(`push ${table}: ${error.message}`);
-  await markInStep(db, table, key, owner, rows);
+  const rows = await db.select<Row>(
+    `SELECT ${tableColumns[table].join(', ')} FROM ${table} WHERE user_id = ? AND synced = 0`,
+    [owner],
+  );
+  await sendRows(db, remote, owner, table, rows, seal);
 }
 
 /**
@@ -85,19 +78,36 @@ export async function resendGuarded(
   stamps: Map<string, string>,
   seal: Sealer,
 ): Promise<void> {
-  const columns = tableColumns[table];
+  const { key } = syncedTables[table];
   const rows = await db.select<Row>(
-    `SELECT ${columns.join(', ')} FROM ${table}
-     WHERE user_id = ? AND synced = 0 AND id IN (SELECT value FROM json_each(?))`,
+    `SELECT ${tableColumns[table].join(', ')} FROM ${table}
+     WHERE user_id = ? AND synced = 0 AND ${key} IN (SELECT value FROM json_each(?))`,
     [owner, JSON.stringify([...stamps.keys()])],
   );
+  // Sent, or the server's row moved on: then this copy is older than the server's, which the
+  // next pull brings (its stamp is past the cursor). Either way the copy is no longer pending.
+  await sendRows(db, remote, owner, table, rows, seal, (r) => ({
+    ...r,
+    [expectedStamp]: stamps.get(String(r[key])) ?? null,
+  }));
+}
+
+/** Seals the rows, sends them in one upsert and marks in step those still holding what was sent. */
+async function sendRows(
+  db: BridgeHandle,
+  remote: Remote,
+  owner: string,
+  table: SyncedTable,
+  rows: Row[],
+  seal: Sealer,
+  annotate: (row: Row) => Row = (row) => row,
+): Promise<void> {
   if (rows.length === 0) return;
   const outgoing = await seal(table, rows);
   if (!outgoing) return;
-  const guarded = outgoing.map((r) => ({ ...r, [expectedStamp]: stamps.get(String(r.id)) ?? null }));
-  const { error } = await remote.from(table).upsert(asOneBody(guarded), { onConflict: 'id' });
+  const { key, serverKey } = syncedTables[table];
+  const { error } = await remote.from(table).upsert(asOneBody(outgoing.map(annotate)), { onConflict: serverKey });
+  if (error?.code === formCheckCode) throw new FormRefused(`push ${table}: ${error.message}`);
   if (error) throw new Error(`push ${table}: ${error.message}`);
-  // Sent, or the server's row moved on: then this copy is older than the server's, which the
-  // next pull brings (its stamp is past the cursor). Either way the copy is no longer pending.
-  await markInStep(db, table, 'id', owner, rows);
+  await markInStep(db, table, key, owner, rows);
 }
