@@ -91,21 +91,21 @@ function paintSprite(
 }
 
 /**
- * Radii at which glows are painted, an eighth of an octave apart: a smooth fade stretched by
- * under a tenth looks the same, and a map's glows then share a few dozen pictures.
+ * Radii at which glows are painted: half device pixels. A glow is stamped at the size it was
+ * painted, at a whole pixel, because the web view copies such a picture several times faster than
+ * one it has to stretch or shift by a fraction; a soft fade off by a quarter pixel looks the same.
  */
-export function glowBucket(px: number): number {
-  return Math.ceil(2 ** (Math.ceil(Math.log2(Math.max(4, px)) * 8) / 8));
+export function glowRadiusStep(px: number): number {
+  return Math.max(1, Math.round(px * 2) / 2);
 }
 
 /**
- * A disc of radius 1 faded from `inner` opacity (from `from` of the radius out) to 0, painted
- * with a radius of `glowBucket(radiusPx)` pixels and centred on its anchor; stretch it to fit.
+ * A disc of radius `glowRadiusStep(radiusPx)` pixels faded from `inner` opacity (from `from` of
+ * the radius out) to 0, centred on its anchor; stamp it with `stampUpright`.
  */
 export function glowSprite(color: string, inner: number, from: number, radiusPx: number): Sprite | null {
-  // A fade has no edge to blur: large glows are painted at half size and stretched.
-  const size = glowBucket(radiusPx > 24 ? radiusPx / 2 : radiusPx);
-  const half = size + 1;
+  const size = glowRadiusStep(radiusPx);
+  const half = Math.ceil(size) + 1;
   return glows.get(`${color}|${inner}|${from}|${size}`, () =>
     paintSprite(2 * half, 2 * half, half, half, (g) => {
       g.setTransform(size, 0, 0, size, half, half);

@@ -15,9 +15,8 @@ export function stampGlow(
 ): boolean {
   const sprite = glowSprite(color, inner, from, radiusPx);
   if (!sprite) return false;
-  const f = radiusPx / (sprite.anchorX - 1);
   ctx.setTransform(1, 0, 0, 1, 0, 0);
-  ctx.drawImage(sprite.surface, x - sprite.anchorX * f, y - sprite.anchorY * f, sprite.width * f, sprite.height * f);
+  stampUpright(ctx, sprite, x, y);
   return true;
 }
 
