@@ -14,15 +14,19 @@ import {
 import { drawEdges } from './drawEdges';
 import { drawNodes } from './drawNodes';
 import { drawHoverCard } from './hoverCard';
-import { CachedLayer, copyLayer, edgeKey, viewKey } from './mapLayers';
+import { CachedLayer, copyLayer, drawPlaced, edgeKey, MovingLayer, viewKey } from './mapLayers';
+import { mapMatrix } from './mapFrame';
 import type { MapState } from './mapState';
 import { forgetFont } from './drawText';
 import { drawCachesOn } from './drawCaches';
 
 /** The centre glow and the rings' fills: the same at every turn of the map. */
 export const originLayer = new CachedLayer();
-/** The edges' curves, while neither the view, the turn nor the nodes move (breathing, a hover). */
-export const edgeLayer = new CachedLayer();
+/** The edges' curves, while the nodes stand still: followed through small turns and pans. */
+export const edgeLayer = new MovingLayer();
+
+/** The edge layer's margin, CSS pixels: the turning map redraws it every dozen frames or so. */
+export const edgeMarginCss = 4;
 
 /** Paints a layer's contents in the map's own transform. */
 function inMapSpace(state: MapState, paint: (ctx: CanvasRenderingContext2D) => void) {
@@ -56,16 +60,16 @@ export function draw(state: MapState, ctx: CanvasRenderingContext2D): void {
   else drawCentreGlow(ctx);
   drawConstellation(ctx, state);
   drawStrengthRings(ctx, state, !discs);
+  const margin = Math.round(edgeMarginCss * state.dpr);
   const edges = drawCachesOn()
-    ? edgeLayer.picture(
-        edgeKey(state),
-        width,
-        height,
-        inMapSpace(state, (g) => drawEdges(g, state, { lines: true, pulses: false })),
-      )
+    ? edgeLayer.place(edgeKey(state), mapMatrix(state), width, height, margin, (g) => {
+        // The map as seen by a view grown by the margin on every side.
+        const grown = { ...state, w: state.w + (2 * margin) / state.dpr, h: state.h + (2 * margin) / state.dpr };
+        inMapSpace(grown, (c) => drawEdges(c, grown, { lines: true, pulses: false }))(g);
+      })
     : null;
   if (edges) {
-    copyLayer(ctx, edges);
+    drawPlaced(ctx, edges);
     drawEdges(ctx, state, { lines: false, pulses: true });
   } else drawEdges(ctx, state);
   drawCentre(ctx, state);

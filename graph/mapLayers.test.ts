@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { draw, edgeLayer, originLayer } from './draw';
+import { draw, edgeLayer, edgeMarginCss, originLayer } from './draw';
 import { setLayerSurfaceMaker } from './mapLayers';
 import { createMapState, installNodes, type MapState } from './mapState';
 import { buildStarNodes } from './network';
@@ -77,6 +77,14 @@ describe('kept layers of the map', () => {
       1,
     ],
     [
+      'a pan of two pixels, which the edge picture follows',
+      (s) => {
+        s.camera.x += 2;
+      },
+      1,
+      0,
+    ],
+    [
       'a zoom',
       (s) => {
         s.camera.s *= 1.1;
@@ -145,13 +153,48 @@ describe('kept layers of the map', () => {
     expect(edgeLayer.paints - before.edges).toBe(edges);
   });
 
-  it('keeps the glow layer while the map turns, but paints no edge layer that the turn would outdate', () => {
+  it('follows the turn with the edge picture, painting it again each time the turn outgrows its margin', () => {
     const state = mapOf(30);
     state.mode = 'rotate';
+    const { ctx, copies } = countingContext();
     const painted = { origin: originLayer.paints, edges: edgeLayer.paints };
-    frames(state, 20);
+    const count = 100;
+    for (let i = 0; i < count; i++) {
+      state.angle += 0.00045;
+      draw(state, ctx);
+    }
+    // The view's corners are 500 px from the turn's centre; the first frame is drawn in place.
+    const travel = 500 * 0.00045 * (count - 1);
+    const edgePaints = edgeLayer.paints - painted.edges;
+    expect(edgePaints).toBeGreaterThanOrEqual(1 + Math.floor(travel / edgeMarginCss));
+    expect(edgePaints).toBeLessThanOrEqual(2 + travel / edgeMarginCss);
     expect(originLayer.paints - painted.origin).toBe(1);
-    expect(edgeLayer.paints - painted.edges).toBe(0);
+    // From the second frame on, every frame copies the glow and the edge pictures.
+    expect(copies.drawImage).toBe(2 * (count - 1));
+  });
+
+  it.each<[string, number, boolean]>([
+    ['a slow pan (half a pixel a frame)', 0.5, true],
+    ['a fast pan (ten pixels a frame)', 10, false],
+  ])('during %s, draws the edges from a moved picture: %s', (_what, step, kept) => {
+    const state = mapOf(30);
+    frames(state, 3);
+    const painted = edgeLayer.paints;
+    const { ctx, copies } = countingContext();
+    for (let i = 0; i < 40; i++) {
+      state.camera.x += step;
+      draw(state, ctx);
+    }
+    const edgePaints = edgeLayer.paints - painted;
+    if (kept) {
+      // 20 px of travel, a margin of 4: a few paints, and the picture on every frame.
+      expect(edgePaints).toBeGreaterThanOrEqual(4);
+      expect(edgePaints).toBeLessThanOrEqual(6);
+      expect(copies.drawImage).toBe(40);
+    } else {
+      expect(edgePaints).toBe(0);
+      expect(copies.drawImage).toBe(0);
+    }
   });
 
   it('draws everything in place, painting no layer, while the view changes every frame', () => {

@@ -1,10 +1,12 @@
 // Parts of the map that change far less often than it is drawn, kept as whole-view pictures.
 // In the app's software-rendered view a large gradient disc costs about twenty times copying a
-// whole-view picture, and three hundred dashed gradient edges a few dozen times; turning a kept
-// picture with the map costs about as much as drawing its contents again, so a layer is only
-// reused while everything it shows stands still on screen.
+// whole-view picture, and three hundred dashed gradient edges a few dozen times. Turning a kept
+// picture with smoothing costs about as much as drawing its contents again; turning it without
+// (each pixel taken from the nearest one) costs a third of that, so a layer whose contents move
+// rigidly with the map (see MovingLayer) follows small turns and pans that way.
 import { contextOf, type MakeSurface, type Surface, type SurfaceContext } from './spriteCache';
 import type { MapState } from './mapState';
+import type { Matrix } from './mapFrame';
 
 /** A canvas element: copied whole every frame, it is cheaper to draw than an off-screen canvas. */
 function makeCanvasSurface(width: number, height: number): Surface | null {
@@ -23,7 +25,7 @@ export function setLayerSurfaceMaker(make: MakeSurface | null): void {
   for (const layer of allLayers) layer.forget();
 }
 
-const allLayers: CachedLayer[] = [];
+const allLayers: { forget(): void }[] = [];
 
 /**
  * One whole-view picture, painted again exactly when the text describing its inputs changes. A
@@ -75,12 +77,18 @@ export function viewKey(state: MapState): string {
   return `${state.w}x${state.h}@${state.dpr}|${x},${y},${s}`;
 }
 
+/** The view's size, pixel ratio and zoom: what a moving layer cannot follow by moving its picture. */
+export function sizeKey(state: MapState): string {
+  return `${state.w}x${state.h}@${state.dpr}|${state.camera.s}`;
+}
+
 const listIds = new WeakMap<object, number>();
 let nextListId = 1;
 
 /**
- * What the edges depend on besides the view: the turn, the node list and where its nodes are
+ * What the edges depend on besides the view's size and zoom: the node list and where its nodes are
  * (a drag or a settling layout moves them in place), the hovered node, the filter and the colours.
+ * The turn and the pan are not in it: the edge layer follows them by moving its picture.
  */
 export function edgeKey(state: MapState): string {
   let list = listIds.get(state.nodes);
@@ -96,7 +104,7 @@ export function edgeKey(state: MapState): string {
   const colours = Object.entries(state.catColor)
     .map(([id, c]) => `${id}:${c}`)
     .join(',');
-  return `${viewKey(state)}|${state.angle}|${list}:${state.nodes.length}:${where}|${state.hoveredId}|${state.categoryFilter}|${colours}`;
+  return `${sizeKey(state)}|${list}:${state.nodes.length}:${where}|${state.hoveredId}|${state.categoryFilter}|${colours}`;
 }
 
 /** Copies a layer over the whole view and returns to the map's drawing transform. */
@@ -104,5 +112,141 @@ export function copyLayer(ctx: CanvasRenderingContext2D, picture: CanvasImageSou
   ctx.save();
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.drawImage(picture, 0, 0);
+  ctx.restore();
+}
+
+/** `a` after `b`: the matrix that maps through `b` first. */
+function compose(a: Matrix, b: Matrix): Matrix {
+  return {
+    a: a.a * b.a + a.c * b.b,
+    b: a.b * b.a + a.d * b.b,
+    c: a.a * b.c + a.c * b.d,
+    d: a.b * b.c + a.d * b.d,
+    e: a.a * b.e + a.c * b.f + a.e,
+    f: a.b * b.e + a.d * b.f + a.f,
+  };
+}
+
+function invert(m: Matrix): Matrix {
+  const det = m.a * m.d - m.b * m.c;
+  return {
+    a: m.d / det,
+    b: -m.b / det,
+    c: -m.c / det,
+    d: m.a / det,
+    e: (m.c * m.f - m.d * m.e) / det,
+    f: (m.b * m.e - m.a * m.f) / det,
+  };
+}
+
+function sameMatrix(a: Matrix, b: Matrix): boolean {
+  return a.a === b.a && a.b === b.b && a.c === b.c && a.d === b.d && a.e === b.e && a.f === b.f;
+}
+
+/** How far the motion from `from` to `to` carries a corner of a width × height canvas, pixels. */
+export function largestShift(from: Matrix, to: Matrix, width: number, height: number): number {
+  const t = compose(to, invert(from));
+  let most = 0;
+  for (const [x, y] of [
+    [0, 0],
+    [width, 0],
+    [0, height],
+    [width, height],
+  ] as const) {
+    most = Math.max(most, Math.hypot(t.a * x + t.c * y + t.e - x, t.b * x + t.d * y + t.f - y));
+  }
+  return most;
+}
+
+/** A kept picture and where to draw it: `transform` takes its pixels to the canvas's. */
+export interface Placed {
+  picture: CanvasImageSource;
+  /** Null where the picture lands as it was painted. */
+  transform: Matrix | null;
+  /** The picture's top left corner before the transform, device pixels (the margin, negative). */
+  offset: number;
+}
+
+/**
+ * A whole-view picture of something that moves rigidly with the map (the edges): it is painted
+ * with a margin of `marginPx` around the view and, while only the turn or the pan changes, drawn
+ * moved with the map until a corner of the view has moved further than the margin. Each pixel is
+ * then at most half a pixel from where drawing in place puts it, and the margin holds what the
+ * motion carries into view. Painted again when the text describing its other inputs changes, or
+ * the motion outgrows the margin, but only while the inputs hold still and the motion is slow
+ * enough for the picture to serve a few frames; otherwise the caller draws in place.
+ */
+export class MovingLayer {
+  private surface: Surface | null = null;
+  private key: string | null = null;
+  private paintedAt: Matrix | null = null;
+  private previousKey = '';
+  private previousMatrix: Matrix | null = null;
+  /** How many times the picture was painted. */
+  paints = 0;
+
+  constructor() {
+    allLayers.push(this);
+  }
+
+  /**
+   * `matrix` is the map's transform now; `paint` draws the contents with the map's transform of a
+   * view grown by the margin on every side.
+   */
+  place(
+    key: string,
+    matrix: Matrix,
+    width: number,
+    height: number,
+    marginPx: number,
+    paint: (g: SurfaceContext) => void,
+  ): Placed | null {
+    const previousMatrix = this.previousMatrix;
+    const settled = key === this.previousKey;
+    this.previousMatrix = matrix;
+    this.previousKey = key;
+    if (this.surface && this.key === key && this.paintedAt) {
+      if (sameMatrix(matrix, this.paintedAt)) return { picture: this.surface, transform: null, offset: -marginPx };
+      if (largestShift(this.paintedAt, matrix, width, height) <= marginPx)
+        return { picture: this.surface, transform: compose(matrix, invert(this.paintedAt)), offset: -marginPx };
+    }
+    // Motion that would outgrow the margin again within a few frames is drawn in place.
+    if (!settled || !previousMatrix || largestShift(previousMatrix, matrix, width, height) > marginPx / 3) return null;
+    const w = width + 2 * marginPx;
+    const h = height + 2 * marginPx;
+    if (!this.surface || this.surface.width !== w || this.surface.height !== h) this.surface = makeLayerSurface(w, h);
+    const g = this.surface && contextOf(this.surface);
+    if (!this.surface || !g) {
+      this.surface = null;
+      return null;
+    }
+    g.setTransform(1, 0, 0, 1, 0, 0);
+    g.clearRect(0, 0, w, h);
+    paint(g);
+    this.key = key;
+    this.paintedAt = matrix;
+    this.paints++;
+    return { picture: this.surface, transform: null, offset: -marginPx };
+  }
+
+  forget(): void {
+    this.surface = null;
+    this.key = null;
+    this.paintedAt = null;
+    this.previousKey = '';
+    this.previousMatrix = null;
+  }
+}
+
+/** Draws a placed layer over the view and returns to the map's drawing transform. */
+export function drawPlaced(ctx: CanvasRenderingContext2D, placed: Placed): void {
+  ctx.save();
+  const t = placed.transform;
+  if (t) {
+    // Smoothing would cost three times as much and blur the thin lines it holds.
+    ctx.imageSmoothingEnabled = false;
+    ctx.setTransform(t.a, t.b, t.c, t.d, t.e, t.f);
+  } else ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.drawImage(placed.picture, placed.offset, placed.offset);
   ctx.restore();
 }
