@@ -24,6 +24,21 @@ import * as page from './networkPage.mjs';
 import { serveBenchPage, waitForResults, withBenchPage } from '../graph/benchPage.mjs';
 
 const FULL = process.env.TENVRA_BENCH_FULL === '1';
+
+/** The killed web view may still be writing its storage; a folder left behind must not end the run. */
+function removeLater(dir) {
+  try {
+    rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  } catch {
+    setTimeout(() => {
+      try {
+        rmSync(dir, { recursive: true, force: true });
+      } catch {
+        // Left in the temporary folder.
+      }
+    }, 2000).unref();
+  }
+}
 const SECTIONS = FULL || process.argv.includes('--sections');
 const PAGE_MS = Number(process.env.TENVRA_PAGE_MS) || (FULL ? 6000 : 3000);
 const APP_MS = FULL ? 6000 : 3000;
@@ -92,7 +107,7 @@ async function pageInWebKit(url, query = pageQuery()) {
     return result;
   } finally {
     driver.kill();
-    rmSync(configDir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    removeLater(configDir);
   }
 }
 
@@ -204,7 +219,7 @@ async function realApp(count) {
     );
   } finally {
     driver.kill();
-    rmSync(configDir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    removeLater(configDir);
   }
 }
 

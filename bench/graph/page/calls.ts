@@ -194,6 +194,23 @@ export async function measureCalls(): Promise<Record<string, number>> {
       ctx.drawImage(big, -W / 2, -H / 2);
       ctx.setTransform(1, 0, 0, 1, 0, 0);
     },
+    'full-view drawImage, turned 0.01 rad, smoothing off': () => {
+      ctx.imageSmoothingEnabled = false;
+      ctx.setTransform(Math.cos(0.01), Math.sin(0.01), -Math.sin(0.01), Math.cos(0.01), W / 2, H / 2);
+      ctx.drawImage(big, -W / 2, -H / 2);
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      ctx.imageSmoothingEnabled = true;
+    },
+    // A layer moved by a pan: a shift by whole pixels, and by a fraction of one.
+    'full-view drawImage, shifted 3 px': () => {
+      ctx.drawImage(big, 3, -2);
+    },
+    'full-view drawImage, shifted 0.4 px': () => {
+      ctx.drawImage(big, 0.4, -0.3);
+    },
+    'full-view drawImage, scaled 1.01': () => {
+      ctx.drawImage(big, -6, -4, W * 1.01, H * 1.01);
+    },
     // The centre glow and ring fills: large gradient discs, rotation-invariant.
     'full-view radial gradient disc r=460': () => {
       const g = ctx.createRadialGradient(W / 2, H / 2, 0, W / 2, H / 2, 460);

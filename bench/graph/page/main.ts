@@ -35,7 +35,7 @@ function warmUpRuns(): number[] {
   return times;
 }
 
-function frameRuns(cache: boolean, filter: string | null, flush: boolean, zoom?: number) {
+function frameRuns(cache: boolean, filter: string | null, flush: boolean, zoom?: number, mode = 'breathe') {
   const canvas = document.getElementById('c') as HTMLCanvasElement;
   canvas.width = W * DPR;
   canvas.height = H * DPR;
@@ -46,7 +46,7 @@ function frameRuns(cache: boolean, filter: string | null, flush: boolean, zoom?:
   state.dpr = DPR;
   resizeView(state, W, H);
   installNodes(state, buildStarNodes(visible, 6, [], seeded(3)), seeded(5));
-  state.mode = 'breathe';
+  state.mode = mode as typeof state.mode;
   state.catColor = Object.fromEntries(categories.map((c) => [c.id, c.color]));
   state.categoryFilter = filter;
   state.hoveredId = state.nodes[3]!.id;
@@ -110,7 +110,7 @@ async function profileRun(query: URLSearchParams) {
   };
 }
 
-/** `?shot=1&cache=0|1&filter=0|1&zoom=s`: leave the last frame on the canvas for a screenshot. */
+/** `?shot=1&cache=0|1&filter=0|1&zoom=s&mode=m`: leave the last frame on the canvas for a screenshot. */
 async function shotRun(query: URLSearchParams) {
   await pause();
   frameRuns(
@@ -118,6 +118,7 @@ async function shotRun(query: URLSearchParams) {
     query.get('filter') === '1' ? 'cat-2' : null,
     false,
     Number(query.get('zoom')) || undefined,
+    query.get('mode') ?? 'breathe',
   );
   (window as unknown as { benchResults: unknown }).benchResults = { shot: true };
 }
