@@ -41,12 +41,9 @@ function layerSize(state: MapState): [number, number] {
   return [Math.max(1, Math.round(state.w * state.dpr)), Math.max(1, Math.round(state.h * state.dpr))];
 }
 
-export function draw(state: MapState, ctx: CanvasRenderingContext2D): void {
-  ctx.save();
-  forgetFont(ctx);
-  applyScreenTransform(ctx, state);
-  drawSky(ctx, state);
-  applyMapTransform(ctx, state);
+let discsFromLayer = false;
+
+function drawOrigin(ctx: CanvasRenderingContext2D, state: MapState): void {
   const [width, height] = layerSize(state);
   const discs = drawCachesOn()
     ? originLayer.picture(
@@ -56,10 +53,13 @@ export function draw(state: MapState, ctx: CanvasRenderingContext2D): void {
         inMapSpace(state, (g) => drawOriginDiscs(g)),
       )
     : null;
+  discsFromLayer = discs !== null;
   if (discs) copyLayer(ctx, discs);
   else drawCentreGlow(ctx);
-  drawConstellation(ctx, state);
-  drawStrengthRings(ctx, state, !discs);
+}
+
+function drawEdgeStep(ctx: CanvasRenderingContext2D, state: MapState): void {
+  const [width, height] = layerSize(state);
   const margin = Math.round(edgeMarginCss * state.dpr);
   const edges = drawCachesOn()
     ? edgeLayer.place(edgeKey(state), mapMatrix(state), width, height, margin, (g) => {
@@ -72,12 +72,82 @@ export function draw(state: MapState, ctx: CanvasRenderingContext2D): void {
     drawPlaced(ctx, edges);
     drawEdges(ctx, state, { lines: false, pulses: true });
   } else drawEdges(ctx, state);
-  drawCentre(ctx, state);
-  drawNodes(ctx, state);
-  applyScreenTransform(ctx, state);
-  drawVignette(ctx, state);
-  drawHoverCard(ctx, state);
-  drawZoomReadout(ctx, state);
+}
+
+type Step = readonly [name: string, run: (ctx: CanvasRenderingContext2D, state: MapState) => void];
+
+/** One frame's steps, back to front, each setting its own transform (the benchmark times them one by one). */
+export const frameSteps: readonly Step[] = [
+  [
+    'sky',
+    (ctx, s) => {
+      applyScreenTransform(ctx, s);
+      drawSky(ctx, s);
+    },
+  ],
+  [
+    'glow',
+    (ctx, s) => {
+      applyMapTransform(ctx, s);
+      drawOrigin(ctx, s);
+    },
+  ],
+  [
+    'constellation',
+    (ctx, s) => {
+      applyMapTransform(ctx, s);
+      drawConstellation(ctx, s);
+    },
+  ],
+  [
+    'rings',
+    (ctx, s) => {
+      applyMapTransform(ctx, s);
+      drawStrengthRings(ctx, s, !discsFromLayer);
+    },
+  ],
+  [
+    'edges',
+    (ctx, s) => {
+      applyMapTransform(ctx, s);
+      drawEdgeStep(ctx, s);
+    },
+  ],
+  [
+    'centre',
+    (ctx, s) => {
+      applyMapTransform(ctx, s);
+      drawCentre(ctx, s);
+    },
+  ],
+  [
+    'nodes',
+    (ctx, s) => {
+      applyMapTransform(ctx, s);
+      drawNodes(ctx, s);
+    },
+  ],
+  [
+    'vignette',
+    (ctx, s) => {
+      applyScreenTransform(ctx, s);
+      drawVignette(ctx, s);
+    },
+  ],
+  [
+    'card+readout',
+    (ctx, s) => {
+      applyScreenTransform(ctx, s);
+      drawHoverCard(ctx, s);
+      drawZoomReadout(ctx, s);
+    },
+  ],
+];
+
+export function draw(state: MapState, ctx: CanvasRenderingContext2D): void {
+  ctx.save();
+  forgetFont(ctx);
+  for (const [, run] of frameSteps) run(ctx, state);
   ctx.restore();
   forgetFont(ctx);
 }

@@ -3,94 +3,13 @@
 // script per frame and, with `sections=1`, the time of each drawing step; `skip=a,b` leaves steps
 // out, to see what each costs where the engine rasterises on the spot.
 import { advanceFrame, advancePulses } from '../../../graph/camera';
-import { draw } from '../../../graph/draw';
-import {
-  applyMapTransform,
-  applyScreenTransform,
-  drawCentre,
-  drawCentreGlow,
-  drawConstellation,
-  drawSky,
-  drawStrengthRings,
-  drawVignette,
-  drawZoomReadout,
-} from '../../../graph/drawBackdrop';
-import { drawEdges } from '../../../graph/drawEdges';
-import { drawNodes } from '../../../graph/drawNodes';
-import { drawHoverCard } from '../../../graph/hoverCard';
+import { draw, frameSteps } from '../../../graph/draw';
 import { forgetFont } from '../../../graph/drawText';
 import type { MapState } from '../../../graph/mapState';
 import { spriteCounts } from '../../../graph/nodeSprites';
 
-type Step = [name: string, run: (ctx: CanvasRenderingContext2D, state: MapState) => void];
-
-// The same order as draw(); only used to time or leave out single steps.
-const steps: Step[] = [
-  [
-    'sky',
-    (ctx, s) => {
-      applyScreenTransform(ctx, s);
-      drawSky(ctx, s);
-    },
-  ],
-  [
-    'glow',
-    (ctx, s) => {
-      applyMapTransform(ctx, s);
-      drawCentreGlow(ctx);
-    },
-  ],
-  [
-    'constellation',
-    (ctx, s) => {
-      applyMapTransform(ctx, s);
-      drawConstellation(ctx, s);
-    },
-  ],
-  [
-    'rings',
-    (ctx, s) => {
-      applyMapTransform(ctx, s);
-      drawStrengthRings(ctx, s);
-    },
-  ],
-  [
-    'edges',
-    (ctx, s) => {
-      applyMapTransform(ctx, s);
-      drawEdges(ctx, s);
-    },
-  ],
-  [
-    'centre',
-    (ctx, s) => {
-      applyMapTransform(ctx, s);
-      drawCentre(ctx, s);
-    },
-  ],
-  [
-    'nodes',
-    (ctx, s) => {
-      applyMapTransform(ctx, s);
-      drawNodes(ctx, s);
-    },
-  ],
-  [
-    'vignette',
-    (ctx, s) => {
-      applyScreenTransform(ctx, s);
-      drawVignette(ctx, s);
-    },
-  ],
-  [
-    'card+readout',
-    (ctx, s) => {
-      applyScreenTransform(ctx, s);
-      drawHoverCard(ctx, s);
-      drawZoomReadout(ctx, s);
-    },
-  ],
-];
+// The steps of draw(), kept layers included, timed or left out one by one.
+const steps = frameSteps;
 
 function drawTimed(ctx: CanvasRenderingContext2D, state: MapState, skip: Set<string>, totals: Record<string, number>) {
   ctx.save();
