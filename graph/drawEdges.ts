@@ -54,7 +54,7 @@ const everyPart: EdgeParts = { lines: true, pulses: true };
 
 export function drawEdges(ctx: CanvasRenderingContext2D, state: MapState, parts: EdgeParts = everyPart): void {
   const s = state.camera.s;
-  const byId = new Map(state.nodes.map((n) => [n.id, n] as const));
+  let byId: Map<string, StarNode> | null = null;
   const pulses = pulsesByNode(state.pulses);
   const m = mapMatrix(state);
   const large = state.nodes.length >= detailFromCount;
@@ -64,8 +64,12 @@ export function drawEdges(ctx: CanvasRenderingContext2D, state: MapState, parts:
   dashInUse = '@';
   const settling = state.settling !== null;
   for (const node of state.nodes) {
+    const mine = parts.pulses ? pulses.get(node.id) : undefined;
+    // With the curves in a kept layer, only edges with light dots are visited.
+    if (!parts.lines && !mine) continue;
     const hovered = node.id === state.hoveredId;
     if (settlingSpeck(state.nodes.length, node.rank, hovered, settling)) continue;
+    byId ??= new Map(state.nodes.map((n) => [n.id, n] as const));
     const parent = node.degree === 1 || !node.parentId ? undefined : byId.get(node.parentId);
     const curve = edgeCurve(parent, node);
     // The curve lies inside the triangle of its end and control points; 6 covers width and dots.
@@ -88,7 +92,6 @@ export function drawEdges(ctx: CanvasRenderingContext2D, state: MapState, parts:
       ctx.stroke();
     }
 
-    const mine = parts.pulses ? pulses.get(node.id) : undefined;
     if (!mine) continue;
     for (const p of mine) {
       const a = Math.sin(Math.PI * p.t) * (node.degree === 1 ? 0.85 : 0.4);
