@@ -14,7 +14,8 @@ import { dimFactor, drawnRadius, isEmphasised, nodeBaseOpacity, showsName } from
 import type { StarNode } from './types';
 import { discOnScreen, nodeReach } from './visibility';
 import { stampBody, stampFigure, stampGlow, stampLabel } from './nodeStamps';
-import { beginSpriteFrame } from './nodeSprites';
+import { beginSpriteFrame, labelGeneration, labelUpToDate, stampUpright } from './nodeSprites';
+import type { Sprite } from './spriteCache';
 import { detailFromCount, dotBelowPx, namedRanks, nodeDetail } from './levelOfDetail';
 import { drawCachesOn } from './drawCaches';
 import { paintBody, paintGlow, paintTrendBadge } from './nodePainters';
@@ -131,14 +132,14 @@ function drawShapes(
   const aura = glow && node.contact?.category_id && !emphasised;
   const R = r * (2.2 + 0.18 * Math.sin(2 * t + 0.01 * D));
   const k = state.dpr * s;
-  if (aura && !(stamps && stampAura(ctx, color, r, R, k, x, y))) drawAura(ctx, m, x, y, color, r, R);
+  if (aura && !(stamps && stampAura(ctx, color, r, R, k, x, y, node))) drawAura(ctx, m, x, y, color, r, R);
   const rippling = state.ripple && state.ripple.id === node.id && state.clockMs < state.ripple.until;
   // A plain node is one picture; the rare hovered or located one is painted in place.
   if (
     stamps &&
     !emphasised &&
     !rippling &&
-    stampBody(ctx, state.angle, (node.rank % 8) / 8, color, op, rho * k, 1.2 * state.dpr, x, y)
+    stampBody(ctx, state.angle, (node.rank % 8) / 8, color, op, rho * k, 1.2 * state.dpr, x, y, node)
   )
     return;
   ctx.beginPath();
@@ -210,8 +211,9 @@ function stampAura(
   k: number,
   x: number,
   y: number,
+  node: StarNode,
 ): boolean {
-  return stampGlow(ctx, color, 0.28, auraInner(r, R), R * k, x, y);
+  return stampGlow(ctx, color, 0.28, auraInner(r, R), R * k, x, y, node);
 }
 
 interface NodeLabels {
@@ -271,6 +273,22 @@ function visitLabels(state: MapState, node: StarNode, look: NodeLook, out: NodeL
   }
 }
 
+/** A node's stamped texts and badges with their offsets in map units, and what chose them. */
+interface LabelPlan {
+  inputs: readonly unknown[];
+  items: { sprite: Sprite; dx: number; dy: number }[];
+}
+
+// A node's texts change only with the zoom, its look and the arrival of fonts; while those hold,
+// its last pictures are stamped again without building the texts, styles and cache keys anew.
+const lastLabels = new WeakMap<StarNode, LabelPlan>();
+
+function samePlan(plan: LabelPlan | undefined, inputs: readonly unknown[]): plan is LabelPlan {
+  if (!plan) return false;
+  for (let i = 0; i < inputs.length; i++) if (plan.inputs[i] !== inputs[i]) return false;
+  return plan.items.every((item) => !item.sprite.dropped);
+}
+
 /** Texts and badges in the upright frame: origin at the node, map units, not turned. */
 function drawTexts(
   ctx: CanvasRenderingContext2D,
@@ -290,22 +308,46 @@ function drawTexts(
   if (stamps) {
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     const at = (dx: number, dy: number) => [x + k * (cos * dx - sin * dy), y + k * (sin * dx + cos * dy)] as const;
+    const inputs = [k, state.camera.s, look.color, look.op, look.emphasised, labelGeneration()];
+    const last = lastLabels.get(node);
+    if (samePlan(last, inputs)) {
+      for (const { sprite, dx, dy } of last.items) stampUpright(ctx, sprite, ...at(dx, dy));
+      return;
+    }
+    // Kept only when every part was stamped with a picture of the current fonts.
+    let whole = true;
+    const items: LabelPlan['items'] = [];
     visitLabels(state, node, look, {
       label: (text, dx, dy, style) => {
         const [lx, ly] = at(dx, dy);
-        if (stampLabel(ctx, text, style, k, lx, ly)) return;
+        const sprite = stampLabel(ctx, text, style, k, lx, ly);
+        if (sprite) {
+          items.push({ sprite, dx, dy });
+          whole &&= labelUpToDate(sprite);
+          return;
+        }
+        whole = false;
         ctx.setTransform(k, 0, 0, k, x, y);
         writeText(ctx, text, cos * dx - sin * dy, sin * dx + cos * dy, style);
         ctx.setTransform(1, 0, 0, 1, 0, 0);
       },
       trend: (dx, dy) => {
         const [bx, by] = at(dx, dy);
-        if (stampFigure(ctx, `trend-${node.trend}`, 8, k, bx, by, (g) => paintTrendBadge(g, node.trend, 0, 0))) return;
+        const sprite = stampFigure(ctx, `trend-${node.trend}`, 8, k, bx, by, (g) =>
+          paintTrendBadge(g, node.trend, 0, 0),
+        );
+        if (sprite) {
+          items.push({ sprite, dx, dy });
+          return;
+        }
+        whole = false;
         ctx.setTransform(k, 0, 0, k, x, y);
         paintTrendBadge(ctx, node.trend, cos * dx - sin * dy, sin * dx + cos * dy);
         ctx.setTransform(1, 0, 0, 1, 0, 0);
       },
     });
+    if (whole) lastLabels.set(node, { inputs, items });
+    else lastLabels.delete(node);
     return;
   }
   visitLabels(state, node, look, {

@@ -51,6 +51,11 @@ const repaintsPerFrame = 40;
 let paintsLeft = Infinity;
 const paintsPerFrame = 60;
 
+/** Changes whenever texts painted so far may lack glyphs that have since arrived. */
+export function labelGeneration(): number {
+  return fontGeneration;
+}
+
 /** Texts painted so far may lack glyphs that have now arrived. */
 export function clearLabelSprites(): void {
   fontGeneration++;
@@ -205,6 +210,11 @@ export function figureSprite(
       paint(g);
     });
   });
+}
+
+/** Whether a text's picture was painted with the fonts in now (else it waits to be painted again). */
+export function labelUpToDate(sprite: Sprite): boolean {
+  return (sprite as Sprite & { generation?: number }).generation === fontGeneration;
 }
 
 /** Stamps `sprite` with its anchor at the device-pixel point (x, y), not turned. */

@@ -1,9 +1,52 @@
 // Stamping a node's pre-painted pictures (nodeSprites.ts) onto the map, in device pixels.
-import { bodyAngleSteps, bodySprite, figureSprite, glowSprite, labelSprite, stampUpright } from './nodeSprites';
+import {
+  bodyAngleSteps,
+  bodyRadiusStep,
+  bodySprite,
+  figureSprite,
+  glowRadiusStep,
+  glowSprite,
+  labelSprite,
+  stampUpright,
+} from './nodeSprites';
 import type { LabelStyle } from './drawText';
-import type { SurfaceContext } from './spriteCache';
+import type { Sprite, SurfaceContext } from './spriteCache';
 
-/** A faded disc of radius `radiusPx` around the device point (x, y); false when no picture could be made. */
+// A node stamps the same pictures frame after frame: its last ones are kept with the inputs that
+// chose them, which spares building the cache's key text and looking it up for every node of
+// every frame (most of what a stamp costs besides the copy).
+interface LastPicture {
+  inputs: readonly unknown[];
+  sprite: Sprite;
+}
+
+function sameInputs(a: readonly unknown[], b: readonly unknown[]): boolean {
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+  return true;
+}
+
+/** The picture for `inputs`: the owner's last one when the inputs are unchanged and it is still kept. */
+function lastOrNew(
+  kept: WeakMap<object, LastPicture>,
+  owner: object | undefined,
+  inputs: readonly unknown[],
+  make: () => Sprite | null,
+): Sprite | null {
+  if (!owner) return make();
+  const last = kept.get(owner);
+  if (last && !last.sprite.dropped && sameInputs(last.inputs, inputs)) return last.sprite;
+  const sprite = make();
+  if (sprite) kept.set(owner, { inputs, sprite });
+  return sprite;
+}
+
+const lastGlows = new WeakMap<object, LastPicture>();
+const lastBodies = new WeakMap<object, LastPicture>();
+
+/**
+ * A faded disc of radius `radiusPx` around the device point (x, y); false when no picture could be
+ * made. `owner` (the node) keeps its last picture.
+ */
 export function stampGlow(
   ctx: CanvasRenderingContext2D,
   color: string,
@@ -12,8 +55,11 @@ export function stampGlow(
   radiusPx: number,
   x: number,
   y: number,
+  owner?: object,
 ): boolean {
-  const sprite = glowSprite(color, inner, from, radiusPx);
+  const sprite = lastOrNew(lastGlows, owner, [color, inner, from, glowRadiusStep(radiusPx)], () =>
+    glowSprite(color, inner, from, radiusPx),
+  );
   if (!sprite) return false;
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   stampUpright(ctx, sprite, x, y);
@@ -24,6 +70,7 @@ export function stampGlow(
  * Body, shine and rim of radius `radiusPx` at the device point (x, y). The light comes from the
  * node's upper left in map space, so it turns with the map: pictures are painted at steps of the
  * turn, and each node (by `phase`, 0 to 1) changes step at its own moment, spreading the painting.
+ * `owner` (the node) keeps its last picture.
  */
 export function stampBody(
   ctx: CanvasRenderingContext2D,
@@ -35,17 +82,20 @@ export function stampBody(
   rimPx: number,
   x: number,
   y: number,
+  owner?: object,
 ): boolean {
   const step = (2 * Math.PI) / bodyAngleSteps;
   const turned = (Math.round(angle / step - phase) + phase) * step;
-  const sprite = bodySprite(color, opacity, radiusPx, rimPx, turned);
+  const sprite = lastOrNew(lastBodies, owner, [color, opacity, bodyRadiusStep(radiusPx), rimPx, turned], () =>
+    bodySprite(color, opacity, radiusPx, rimPx, turned),
+  );
   if (!sprite) return false;
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   stampUpright(ctx, sprite, x, y);
   return true;
 }
 
-/** A text with its anchor at the device point (x, y), level on screen. */
+/** A text with its anchor at the device point (x, y), level on screen; the picture stamped, or null. */
 export function stampLabel(
   ctx: CanvasRenderingContext2D,
   text: string,
@@ -53,11 +103,11 @@ export function stampLabel(
   scale: number,
   x: number,
   y: number,
-): boolean {
+): Sprite | null {
   const sprite = labelSprite(text, style, scale);
-  if (!sprite) return false;
+  if (!sprite) return null;
   stampUpright(ctx, sprite, x, y);
-  return true;
+  return sprite;
 }
 
 /** A small figure (a badge) centred at the device point (x, y), painted by `paint` in units of `scale` pixels. */
@@ -69,9 +119,9 @@ export function stampFigure(
   x: number,
   y: number,
   paint: (g: SurfaceContext) => void,
-): boolean {
+): Sprite | null {
   const sprite = figureSprite(key, half, scale, paint);
-  if (!sprite) return false;
+  if (!sprite) return null;
   stampUpright(ctx, sprite, x, y);
-  return true;
+  return sprite;
 }

@@ -42,6 +42,8 @@ export interface Sprite {
   /** Where the picture's anchor (the centre of a disc, the point a text hangs from) lies in it, device pixels. */
   anchorX: number;
   anchorY: number;
+  /** Set once the cache has let go of the picture (and may have freed its pixels). */
+  dropped?: boolean;
 }
 
 /** Freezes a painted surface into the cheapest picture to stamp. */
@@ -125,8 +127,10 @@ export class SpriteCache<T extends Sized = Sprite> {
   }
 }
 
-// An ImageBitmap holds its pixels until closed; a dropped picture gives them back at once.
+// An ImageBitmap holds its pixels until closed; a dropped picture gives them back at once. It is
+// marked, so that a caller still holding it (a node's last pictures) asks the cache again.
 function close(entry: unknown): void {
+  (entry as { dropped?: boolean }).dropped = true;
   const surface = (entry as { surface?: unknown }).surface;
   if (typeof ImageBitmap !== 'undefined' && surface instanceof ImageBitmap) surface.close();
 }
