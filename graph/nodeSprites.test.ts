@@ -2,7 +2,14 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { draw } from './draw';
 import { createMapState, installNodes, type MapState } from './mapState';
 import { buildStarNodes } from './network';
-import { beginSpriteFrame, clearLabelSprites, labelSprite, spriteCounts, setSurfaceMaker } from './nodeSprites';
+import {
+  beginSpriteFrame,
+  clearLabelSprites,
+  clearNodeSprites,
+  labelSprite,
+  spriteCounts,
+  setSurfaceMaker,
+} from './nodeSprites';
 import { makeBrowserSurface, type Surface } from './spriteCache';
 import { seededRandom } from './harness/fixture';
 import { contact } from '../test/fixtures';
@@ -141,5 +148,61 @@ describe('node pictures', () => {
       expect(calls.fillText).toEqual(expect.arrayContaining(state.nodes.map((n) => n.name)));
       expect(calls.drawImage).toBe(0);
     }
+  });
+
+  describe('a node stamping its last pictures again', () => {
+    /** Draws a frame and returns the pictures it stamped. */
+    function stamped(state: MapState): Set<unknown> {
+      const { ctx } = countingContext();
+      const seen = new Set<unknown>();
+      (ctx as unknown as { drawImage: (s: unknown) => void }).drawImage = (surface) => seen.add(surface);
+      draw(state, ctx);
+      return seen;
+    }
+
+    /** Surfaces that remember whether a text was written on them. */
+    function textMarkingSurfaces() {
+      setSurfaceMaker((width, height) => {
+        const surface = { width, height, text: false } as unknown as Surface & { text: boolean };
+        const { ctx } = countingContext();
+        (ctx as unknown as { fillText: () => void }).fillText = () => (surface.text = true);
+        return Object.assign(surface, { getContext: () => ctx });
+      });
+    }
+
+    const texts = (pictures: Set<unknown>) => [...pictures].filter((p) => (p as { text?: boolean }).text);
+
+    function settledMap(): { state: MapState; pictures: Set<unknown> } {
+      textMarkingSurfaces();
+      const state = mapOf(30);
+      state.camera.s = 1.3; // names show
+      for (let i = 0; i < 4; i++) stamped(state);
+      return { state, pictures: stamped(state) };
+    }
+
+    it.each<[string, () => void, number, (pictures: Set<unknown>) => unknown[]]>([
+      ['fonts arrived (texts painted again, 40 a frame)', clearLabelSprites, 3, texts],
+      ['the pictures were dropped', clearNodeSprites, 2, (pictures) => [...pictures]],
+    ])('once %s, stamps none of the pictures from before', (_what, change, framesAfter, outdated) => {
+      const { state, pictures } = settledMap();
+      expect(stamped(state)).toEqual(pictures);
+      expect(texts(pictures).length).toBeGreaterThanOrEqual(state.nodes.length);
+      change();
+      let last = new Set<unknown>();
+      for (let i = 0; i < framesAfter; i++) last = stamped(state);
+      expect(outdated(last).filter((p) => pictures.has(p))).toEqual([]);
+      expect(texts(last).length).toBe(texts(pictures).length);
+    });
+
+    it('stamps a new text picture when the zoom changes and the old ones when it returns', () => {
+      const { state, pictures } = settledMap();
+      state.camera.s = 1.5;
+      stamped(state);
+      const zoomed = stamped(state);
+      expect([...zoomed].filter((p) => pictures.has(p)).length).toBeLessThan(pictures.size / 2);
+      state.camera.s = 1.3;
+      stamped(state);
+      expect(stamped(state)).toEqual(pictures);
+    });
   });
 });
