@@ -177,8 +177,10 @@ function drawShapes(
 }
 
 // The aura's outer radius swings between 2.02 and 2.38 node radii; its inner one stays at 0.6.
-// Gradients for nine steps of that swing are kept, each drawn in a frame scaled to the aura.
-const auraSteps = 8;
+// Gradients for three steps of that swing are kept, each drawn in a frame scaled to the aura; the
+// fade's start lies under the node's body, so finer steps differ by a few levels of 255 at most
+// and would only multiply the aura's pictures.
+const auraSteps = 2;
 
 /** The aura in place, in a frame scaled to its outer radius: the same glow its picture holds. */
 function drawAura(

@@ -96,12 +96,15 @@ function paintSprite(
 }
 
 /**
- * Radii at which glows are painted: half device pixels. A glow is stamped at the size it was
- * painted, at a whole pixel, because the web view copies such a picture several times faster than
- * one it has to stretch or shift by a fraction; a soft fade off by a quarter pixel looks the same.
+ * Radii at which glows are painted: half device pixels up to 24, then steps of a 32nd of an
+ * octave (about 2 %), so that a breathing map's large glows share a few hundred pictures. A glow
+ * is stamped at the size it was painted, at a whole pixel, because the web view copies such a
+ * picture several times faster than one it has to stretch or shift by a fraction; a soft fade off
+ * by a quarter pixel or 1 % of its radius looks the same.
  */
 export function glowRadiusStep(px: number): number {
-  return Math.max(1, Math.round(px * 2) / 2);
+  const size = px <= 24 ? px : 2 ** (Math.round(Math.log2(px) * 32) / 32);
+  return Math.max(1, Math.round(size * 2) / 2);
 }
 
 /**
