@@ -10,11 +10,12 @@ import {
   drawStrengthRings,
   drawVignette,
   drawZoomReadout,
+  originDiscsReach,
 } from './drawBackdrop';
 import { drawEdges } from './drawEdges';
 import { drawNodes } from './drawNodes';
 import { drawHoverCard } from './hoverCard';
-import { CachedLayer, copyLayer, drawPlaced, edgeKey, MovingLayer, viewKey } from './mapLayers';
+import { CachedLayer, copyLayer, discPixels, drawPlaced, edgeKey, MovingLayer, viewKey } from './mapLayers';
 import { mapMatrix } from './mapFrame';
 import type { MapState } from './mapState';
 import { forgetFont } from './drawText';
@@ -54,7 +55,9 @@ function drawOrigin(ctx: CanvasRenderingContext2D, state: MapState): void {
       )
     : null;
   discsFromLayer = discs !== null;
-  if (discs) copyLayer(ctx, discs);
+  const m = mapMatrix(state);
+  const reach = originDiscsReach * state.camera.s * state.dpr;
+  if (discs) copyLayer(ctx, discs, discPixels(m.e, m.f, reach, width, height));
   else drawCentreGlow(ctx);
 }
 

@@ -50,15 +50,18 @@ function fillDisc(ctx: CanvasRenderingContext2D, x: number, y: number, r: number
   ctx.fill();
 }
 
+/** How far from the map's origin the centre glow, the largest of the origin's discs, reaches (map units). */
+export const originDiscsReach = 460;
+
 export function drawCentreGlow(ctx: CanvasRenderingContext2D): void {
   ctx.fillStyle = cachedGradient(ctx, 'centre-glow', () => {
-    const g = ctx.createRadialGradient(0, 0, 0, 0, 0, 460);
+    const g = ctx.createRadialGradient(0, 0, 0, 0, 0, originDiscsReach);
     g.addColorStop(0, withAlpha(palette.gold, 0.07));
     g.addColorStop(0.5, withAlpha(palette.gold, 0.025));
     g.addColorStop(1, withAlpha(palette.gold, 0));
     return g;
   });
-  fillDisc(ctx, 0, 0, 460);
+  fillDisc(ctx, 0, 0, originDiscsReach);
 }
 
 export function drawConstellation(ctx: CanvasRenderingContext2D, state: MapState): void {

@@ -107,12 +107,36 @@ export function edgeKey(state: MapState): string {
   return `${sizeKey(state)}|${list}:${state.nodes.length}:${where}|${state.hoveredId}|${state.categoryFilter}|${colours}`;
 }
 
-/** Copies a layer over the whole view and returns to the map's drawing transform. */
-export function copyLayer(ctx: CanvasRenderingContext2D, picture: CanvasImageSource): void {
+/** A rectangle of device pixels. */
+export interface PixelRect {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+/**
+ * Copies a layer over the view, or only the part of it inside `within` (where everything else is
+ * blank: the copy costs by its area), and returns to the map's drawing transform.
+ */
+export function copyLayer(ctx: CanvasRenderingContext2D, picture: CanvasImageSource, within?: PixelRect): void {
   ctx.save();
   ctx.setTransform(1, 0, 0, 1, 0, 0);
-  ctx.drawImage(picture, 0, 0);
+  if (!within) ctx.drawImage(picture, 0, 0);
+  else if (within.width > 0 && within.height > 0) {
+    const { x, y, width, height } = within;
+    ctx.drawImage(picture, x, y, width, height, x, y, width, height);
+  }
   ctx.restore();
+}
+
+/** The whole pixels covering a disc of `radius` device pixels around (x, y), within a width × height view. */
+export function discPixels(x: number, y: number, radius: number, width: number, height: number): PixelRect {
+  const left = Math.max(0, Math.floor(x - radius - 1));
+  const top = Math.max(0, Math.floor(y - radius - 1));
+  const right = Math.min(width, Math.ceil(x + radius + 1));
+  const bottom = Math.min(height, Math.ceil(y + radius + 1));
+  return { x: left, y: top, width: Math.max(0, right - left), height: Math.max(0, bottom - top) };
 }
 
 /** `a` after `b`: the matrix that maps through `b` first. */
