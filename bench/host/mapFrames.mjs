@@ -69,7 +69,7 @@ function pageLine(engine, r) {
       : '';
   const cpu = r.cpuPerFrame !== undefined ? `, CPU of the app's processes ${fmt(r.cpuPerFrame)} ms per frame` : '';
   console.log(
-    `  ${engine.padEnd(18)} ${fmt(r.fps).padStart(5)} fps, script per frame median ${fmt(r.scriptMedian, 2)} ms, p95 ${fmt(r.scriptP95, 2)} ms${cpu} (${r.frames} frames, ${r.nodes} nodes)${sections}${first}${r.sprites && SECTIONS ? `\n      pictures kept: ${r.sprites}` : ''}`,
+    `  ${engine.padEnd(18)} ${fmt(r.fps).padStart(5)} fps, script per frame median ${fmt(r.scriptMedian, 2)} ms, p95 ${fmt(r.scriptP95, 2)} ms, max ${fmt(r.scriptMax, 0)} ms${cpu} (${r.frames} frames, ${r.nodes} nodes)${sections}${first}${r.sprites && SECTIONS ? `\n      pictures kept: ${r.sprites}` : ''}`,
   );
 }
 

@@ -28,6 +28,8 @@ export interface LiveResult {
   fps: number;
   scriptMedian: number;
   scriptP95: number;
+  /** The dearest frame: how long input waited at worst. */
+  scriptMax: number;
   frames: number;
   sections?: Record<string, number>;
   /** The first frame: its script, and its steps when timed (fonts and pictures are new then). */
@@ -77,6 +79,7 @@ export function runLive(
         fps: (script.length - 1) / ((now - start) / 1000),
         scriptMedian: sorted[sorted.length >> 1] ?? 0,
         scriptP95: sorted[Math.floor(sorted.length * 0.95)] ?? 0,
+        scriptMax: sorted.at(-1) ?? 0,
         frames: script.length,
         sections,
         firstFrameMs: script[0],

@@ -3,7 +3,7 @@ import { advanceFrame, advancePulses } from '../../../graph/camera';
 import { draw } from '../../../graph/draw';
 import { setDrawCaches } from '../../../graph/drawCaches';
 import { ProgressiveWarmUp, warmUp } from '../../../graph/layout';
-import { createMapState, installNodes, resizeView } from '../../../graph/mapState';
+import { createMapState, fitCamera, installNodes, resizeView } from '../../../graph/mapState';
 import { buildStarNodes, computeVisible } from '../../../graph/network';
 import { makeCategories, makeContacts, seededRandom } from '../../../graph/harness/fixture';
 import { runLive } from './live';
@@ -152,6 +152,13 @@ async function liveRun(query: URLSearchParams) {
   if (query.get('worker') === '0' && state.settling) {
     state.settling.stop();
     state.settling = new ProgressiveWarmUp(state.nodes);
+  }
+  // `settled=1`: the layout brought to rest before the first frame, as a large map is once it has settled.
+  if (query.get('settled') === '1' && state.settling) {
+    state.settling.stop();
+    state.settling = null;
+    warmUp(state.nodes);
+    fitCamera(state);
   }
   state.mode = (query.get('mode') ?? 'rotate') as typeof state.mode;
   state.catColor = Object.fromEntries(categories.map((c) => [c.id, c.color]));
