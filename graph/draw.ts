@@ -20,6 +20,8 @@ import { mapMatrix } from './mapFrame';
 import type { MapState } from './mapState';
 import { forgetFont } from './drawText';
 import { drawCachesOn } from './drawCaches';
+import { detailFromCount } from './levelOfDetail';
+import { SlicedLayer } from './slicedLayer';
 
 /** The centre glow and the rings' fills: the same at every turn of the map. */
 export const originLayer = new CachedLayer();
@@ -61,7 +63,56 @@ function drawOrigin(ctx: CanvasRenderingContext2D, state: MapState): void {
   else drawCentreGlow(ctx);
 }
 
+/** A map of thousands of nodes: its edge picture, painted a slice per frame. */
+export const largeEdgeLayer = new SlicedLayer<MapState>();
+/** How long one frame may spend on that picture, ms: a click waits at most about this plus the nodes. */
+export const edgeSliceMs = 30;
+/** Its margin, CSS pixels: a slowly turning map begins the next picture about every 45 frames. */
+export const largeEdgeMarginCss = 32;
+
+/** The map as seen by a view grown by `margin` device pixels on every side, at this moment. */
+function grownView(state: MapState, margin: number): MapState {
+  return {
+    ...state,
+    camera: { ...state.camera },
+    w: state.w + (2 * margin) / state.dpr,
+    h: state.h + (2 * margin) / state.dpr,
+  };
+}
+
+/**
+ * A map at rest of thousands of nodes: the edges from the newest whole picture, which is painted a
+ * slice per frame. The hovered edge is drawn over it, so a hover does not start a new picture.
+ */
+function drawLargeEdges(ctx: CanvasRenderingContext2D, state: MapState): boolean {
+  const [width, height] = layerSize(state);
+  const margin = Math.round(largeEdgeMarginCss * state.dpr);
+  const unhovered = { ...state, hoveredId: null };
+  const placed = largeEdgeLayer.place(
+    edgeKey(unhovered),
+    mapMatrix(state),
+    grownView(unhovered, margin),
+    width,
+    height,
+    margin,
+    state.nodes.length,
+    edgeSliceMs,
+    (g, view, from, deadline) => {
+      const c = g as CanvasRenderingContext2D;
+      applyMapTransform(c, view);
+      return drawEdges(c, view, { lines: true, pulses: false, from, deadline });
+    },
+  );
+  if (placed === null) return false;
+  if (placed !== 'painting') drawPlaced(ctx, placed);
+  if (state.hoveredId !== null) drawEdges(ctx, state, { lines: true, pulses: false, only: state.hoveredId });
+  drawEdges(ctx, state, { lines: false, pulses: true });
+  return true;
+}
+
 function drawEdgeStep(ctx: CanvasRenderingContext2D, state: MapState): void {
+  const large = state.nodes.length >= detailFromCount && !state.settling && !state.drag;
+  if (large && drawCachesOn() && drawLargeEdges(ctx, state)) return;
   const [width, height] = layerSize(state);
   const margin = Math.round(edgeMarginCss * state.dpr);
   const edges = drawCachesOn()

@@ -48,11 +48,18 @@ function pulsesByNode(pulses: readonly EdgePulse[]): Map<string, EdgePulse[]> {
 export interface EdgeParts {
   lines: boolean;
   pulses: boolean;
+  /** The node index to begin at (a picture painted a slice per frame). */
+  from?: number;
+  /** Stop once `performance.now()` has passed this; the return value says where. */
+  deadline?: number;
+  /** Only this node's edge. */
+  only?: string;
 }
 
 const everyPart: EdgeParts = { lines: true, pulses: true };
 
-export function drawEdges(ctx: CanvasRenderingContext2D, state: MapState, parts: EdgeParts = everyPart): void {
+/** Draws the edges; returns the index after the last node visited (the count when all were). */
+export function drawEdges(ctx: CanvasRenderingContext2D, state: MapState, parts: EdgeParts = everyPart): number {
   const s = state.camera.s;
   let byId: Map<string, StarNode> | null = null;
   const pulses = pulsesByNode(state.pulses);
@@ -63,7 +70,12 @@ export function drawEdges(ctx: CanvasRenderingContext2D, state: MapState, parts:
   ctx.setLineDash([]);
   dashInUse = '@';
   const settling = state.settling !== null;
-  for (const node of state.nodes) {
+  const deadline = parts.deadline ?? Infinity;
+  let i = parts.from ?? 0;
+  for (; i < state.nodes.length; i++) {
+    if (i % 32 === 0 && deadline !== Infinity && performance.now() > deadline) break;
+    const node = state.nodes[i]!;
+    if (parts.only !== undefined && node.id !== parts.only) continue;
     const mine = parts.pulses ? pulses.get(node.id) : undefined;
     // With the curves in a kept layer, only edges with light dots are visited.
     if (!parts.lines && !mine) continue;
@@ -104,6 +116,7 @@ export function drawEdges(ctx: CanvasRenderingContext2D, state: MapState, parts:
     }
   }
   ctx.setLineDash([]);
+  return i;
 }
 
 function buildEdgeGradient(

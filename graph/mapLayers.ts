@@ -27,6 +27,16 @@ export function setLayerSurfaceMaker(make: MakeSurface | null): void {
 
 const allLayers: { forget(): void }[] = [];
 
+/** Adds a layer to those that paint afresh when the surface maker changes. */
+export function keepTrackOf(layer: { forget(): void }): void {
+  allLayers.push(layer);
+}
+
+/** A new layer surface from the current maker. */
+export function newLayerSurface(width: number, height: number): Surface | null {
+  return makeLayerSurface(width, height);
+}
+
 /**
  * One whole-view picture, painted again exactly when the text describing its inputs changes. A
  * picture is only painted once the inputs held still for a frame: while they change at every
@@ -161,6 +171,11 @@ function invert(m: Matrix): Matrix {
     e: (m.c * m.f - m.d * m.e) / det,
     f: (m.b * m.e - m.a * m.f) / det,
   };
+}
+
+/** The transform that takes a picture painted under `paintedAt` to where the map is under `now`. */
+export function movedBy(now: Matrix, paintedAt: Matrix): Matrix {
+  return compose(now, invert(paintedAt));
 }
 
 function sameMatrix(a: Matrix, b: Matrix): boolean {
