@@ -1,0 +1,84 @@
+// The bundled faces of the shell's first view, asked for before the interface renders. In this
+// web view a text laid out while its face is still loading is measured with the system's fallback
+// fonts first, a font search per size and weight: the shell's first layout cost about six times
+// what it costs once its faces are in.
+import { dictionaries, langTag, type I18nKey, type Lang } from './i18n';
+
+/** What the sidebar and the loading view say: the shell's first view before any data. */
+const firstViewKeys: readonly I18nKey[] = [
+  'brand.tagline',
+  'nav.graph',
+  'nav.contacts',
+  'nav.insights',
+  'shell.newcontact',
+  'shell.search',
+  'shell.refresh',
+  'shell.refreshing',
+  'shell.managecats',
+  'shell.syncsettings',
+  'sync.mode.local',
+  'sync.mode.cloud',
+  'shell.localmode',
+  'shell.signedin',
+  'shell.loading',
+];
+
+/** Texts of the first view that are the same in every language. */
+const fixedText = 'TenvraU⌘K🔒☁️';
+
+/** Every character the shell's first view may show in `lang` (an account's e-mail aside). */
+export function firstViewText(lang: Lang): string {
+  const dictionary = dictionaries[lang];
+  const chars = new Set([...fixedText, ...firstViewKeys.flatMap((key) => [...dictionary[key]])]);
+  chars.delete(' ');
+  return [...chars].join('');
+}
+
+/** The weights the shell's style sheets set its texts in. */
+const weights = [400, 500, 600, 700];
+
+/** Asks for the faces of `family` that hold `text`, in every weight the shell uses. */
+export function loadFaces(fonts: Pick<FontFaceSet, 'load'>, family: string, text: string): Promise<unknown> {
+  return Promise.all(weights.map((weight) => fonts.load(`${weight} 16px ${family}`, text)));
+}
+
+/** Resolves once every style sheet of the page has loaded (or failed): their faces are known then. */
+function styleSheetsLoaded(): Promise<unknown> {
+  const pending = [...document.querySelectorAll<HTMLLinkElement>('link[rel="stylesheet"]')].filter((l) => !l.sheet);
+  return Promise.all(
+    pending.map(
+      (link) =>
+        new Promise<void>((done) => {
+          link.addEventListener('load', () => done(), { once: true });
+          link.addEventListener('error', () => done(), { once: true });
+        }),
+    ),
+  );
+}
+
+/** The font family the style sheets give frame text in `lang`. */
+function familyOf(lang: Lang): string {
+  const probe = document.createElement('span');
+  probe.lang = langTag(lang);
+  document.body.append(probe);
+  const family = getComputedStyle(probe).fontFamily;
+  probe.remove();
+  return family;
+}
+
+/**
+ * Loads the faces of the first view in `lang`; resolves when they are in, when they cannot be had,
+ * or after `limitMs` at the latest, so a slow or missing file never holds the start for long.
+ */
+export function firstViewFaces(lang: Lang, limitMs: number): Promise<void> {
+  const fonts = typeof document === 'undefined' ? undefined : document.fonts;
+  if (!fonts) return Promise.resolve();
+  const loaded = styleSheetsLoaded().then(() => loadFaces(fonts, familyOf(lang), firstViewText(lang)));
+  return new Promise<void>((done) => {
+    setTimeout(done, limitMs);
+    loaded.then(
+      () => done(),
+      () => done(),
+    );
+  });
+}
