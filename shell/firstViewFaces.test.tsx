@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Session } from '../data/backend';
 import { fakeSource } from './test-support/fakeDataSource';
 import { env } from './test-support/fakeServices';
-import { firstViewText, loadFaces } from './firstViewFaces';
+import { firstViewText, firstViewWeights, loadFaces } from './firstViewFaces';
 import { I18nProvider, LANGS } from './i18n';
 import { MainShell } from './MainShell';
 import { avatarLetter } from './UserMenu';
@@ -44,14 +44,15 @@ describe('faces asked for before the first view', () => {
     expect(shown.filter((ch) => !asked.has(ch))).toEqual([]);
   });
 
-  it('asks for each weight of the family with the text', async () => {
+  it('asks for each weight of the family with its own text, the regular weight holding all of it', async () => {
     const asked: string[][] = [];
-    await loadFaces(
-      { load: async (font, text) => (asked.push([font, text ?? '']), []) },
-      'Inter, "Noto Sans SC"',
-      '图谱',
-    );
+    const load = async (font: string, text?: string) => (asked.push([font, text ?? '']), []);
+    await loadFaces({ load }, 'Inter, "Noto Sans SC"', firstViewWeights('zh'));
     expect(asked.map(([font]) => font)).toEqual([400, 500, 600, 700].map((w) => `${w} 16px Inter, "Noto Sans SC"`));
-    expect(asked.every(([, text]) => text === '图谱')).toBe(true);
+    const all = new Set(firstViewText('zh'));
+    expect(asked[0]![1]).toBe(firstViewText('zh'));
+    for (const [, text] of asked) expect([...text].every((ch) => all.has(ch))).toBe(true);
+    expect(asked[1]![1]).toBe('图谱人脉洞察');
+    expect(asked[2]![1]).toBe('TenvraU新建联系人');
   });
 });

@@ -26,20 +26,42 @@ const firstViewKeys: readonly I18nKey[] = [
 /** Texts of the first view that are the same in every language. */
 const fixedText = 'TenvraU⌘K🔒☁️';
 
+const charsOf = (texts: readonly string[]) => {
+  const chars = new Set(texts.flatMap((text) => [...text]));
+  chars.delete(' ');
+  return [...chars].join('');
+};
+
 /** Every character the shell's first view may show in `lang` (an account's e-mail aside). */
 export function firstViewText(lang: Lang): string {
   const dictionary = dictionaries[lang];
-  const chars = new Set([...fixedText, ...firstViewKeys.flatMap((key) => [...dictionary[key]])]);
-  chars.delete(' ');
-  return [...chars].join('');
+  return charsOf([fixedText, ...firstViewKeys.map((key) => dictionary[key])]);
 }
 
-/** The weights the shell's style sheets set its texts in. */
-const weights = [400, 500, 600, 700];
+/**
+ * The first view's texts by the weight its style sheets set them in: everything in the regular
+ * weight; the active view's name in 500; the brand, the avatar's letter and the new-contact button
+ * in 600 and 700. Each weight of a face is its own set of files, so asking every weight for all
+ * of the text would load twice the files the view needs.
+ */
+export function firstViewWeights(lang: Lang): { weight: number; text: string }[] {
+  const dictionary = dictionaries[lang];
+  const heavy = charsOf(['TenvraU', dictionary['shell.newcontact']]);
+  return [
+    { weight: 400, text: firstViewText(lang) },
+    { weight: 500, text: charsOf([dictionary['nav.graph'], dictionary['nav.contacts'], dictionary['nav.insights']]) },
+    { weight: 600, text: heavy },
+    { weight: 700, text: heavy },
+  ];
+}
 
-/** Asks for the faces of `family` that hold `text`, in every weight the shell uses. */
-export function loadFaces(fonts: Pick<FontFaceSet, 'load'>, family: string, text: string): Promise<unknown> {
-  return Promise.all(weights.map((weight) => fonts.load(`${weight} 16px ${family}`, text)));
+/** Asks for the faces of `family` that hold the texts, each in its weight. */
+export function loadFaces(
+  fonts: Pick<FontFaceSet, 'load'>,
+  family: string,
+  texts: readonly { weight: number; text: string }[],
+): Promise<unknown> {
+  return Promise.all(texts.map(({ weight, text }) => fonts.load(`${weight} 16px ${family}`, text)));
 }
 
 /** Resolves once every style sheet of the page has loaded (or failed): their faces are known then. */
@@ -73,7 +95,7 @@ function familyOf(lang: Lang): string {
 export function firstViewFaces(lang: Lang, limitMs: number): Promise<void> {
   const fonts = typeof document === 'undefined' ? undefined : document.fonts;
   if (!fonts) return Promise.resolve();
-  const loaded = styleSheetsLoaded().then(() => loadFaces(fonts, familyOf(lang), firstViewText(lang)));
+  const loaded = styleSheetsLoaded().then(() => loadFaces(fonts, familyOf(lang), firstViewWeights(lang)));
   return new Promise<void>((done) => {
     setTimeout(done, limitMs);
     loaded.then(
