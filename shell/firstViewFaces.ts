@@ -2,7 +2,7 @@
 // web view a text laid out while its face is still loading is measured with the system's fallback
 // fonts first, a font search per size and weight: the shell's first layout cost about six times
 // what it costs once its faces are in.
-import { dictionaries, langTag, type I18nKey, type Lang } from './i18n';
+import { dictionaries, facesFor, langTag, type I18nKey, type Lang } from './i18n';
 
 /** What the sidebar and the loading view say: the shell's first view before any data. */
 const firstViewKeys: readonly I18nKey[] = [
@@ -95,7 +95,9 @@ function familyOf(lang: Lang): string {
 export function firstViewFaces(lang: Lang, limitMs: number): Promise<void> {
   const fonts = typeof document === 'undefined' ? undefined : document.fonts;
   if (!fonts) return Promise.resolve();
-  const loaded = styleSheetsLoaded().then(() => loadFaces(fonts, familyOf(lang), firstViewWeights(lang)));
+  const loaded = facesFor(lang)
+    .then(styleSheetsLoaded)
+    .then(() => loadFaces(fonts, familyOf(lang), firstViewWeights(lang)));
   return new Promise<void>((done) => {
     setTimeout(done, limitMs);
     loaded.then(
