@@ -63,11 +63,23 @@ CREATE INDEX IF NOT EXISTS rel_categories_owner_pending ON rel_categories (user_
 CREATE INDEX IF NOT EXISTS reminders_owner_pending ON reminders (user_id) WHERE synced = 0;
 `;
 
-/** Runs the schema one statement per call: the bridge executes a single statement at a time. */
+const schemaStatements = localSchema
+  .split(';')
+  .map((s) => s.trim())
+  .filter(Boolean);
+
+/** The table or index each statement makes. */
+const schemaObjects = schemaStatements.map((s) => /IF NOT EXISTS (\w+)/.exec(s)![1]!);
+
+/**
+ * Makes what is missing. A file that has every table and index is left alone after one read;
+ * otherwise the statements run one per call: the bridge executes a single statement at a time.
+ */
 export async function prepareSchema(db: BridgeHandle): Promise<void> {
-  const statements = localSchema
-    .split(';')
-    .map((s) => s.trim())
-    .filter(Boolean);
-  for (const statement of statements) await db.execute(statement);
+  const present = await db.select<{ name: string }>(
+    `SELECT name FROM sqlite_master WHERE name IN (${schemaObjects.map(() => '?').join(', ')})`,
+    schemaObjects,
+  );
+  if (present.length === schemaObjects.length) return;
+  for (const statement of schemaStatements) await db.execute(statement);
 }

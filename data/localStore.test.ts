@@ -144,6 +144,22 @@ describe('opening the database', () => {
       );
   });
 
+  it('on a file that has every table and index, opens with reads alone; one missing index is made again', async () => {
+    const sent = () => host.calls.filter((c) => c.cmd === 'plugin:sql|execute').length;
+    const before = sent();
+    await openStore();
+    expect(sent()).toBe(before);
+
+    sql = host.raw(localConnection);
+    sql.exec('DROP INDEX reminders_owner_pending');
+    await openStore();
+    sql = host.raw(localConnection);
+    expect(sent()).toBeGreaterThan(before);
+    expect(sql.prepare("SELECT name FROM sqlite_master WHERE name = 'reminders_owner_pending'").pluck().get()).toBe(
+      'reminders_owner_pending',
+    );
+  });
+
   it.each([
     ['local', 'local'],
     ['cloud', 'cloud'],

@@ -1,10 +1,10 @@
 import { AppRoot } from './AppRoot';
 import { I18nProvider } from './i18n';
 
-export function App() {
+export function App({ firstViewFaces }: { firstViewFaces?: Promise<unknown> }) {
   return (
     <I18nProvider>
-      <AppRoot />
+      <AppRoot firstViewFaces={firstViewFaces} />
     </I18nProvider>
   );
 }

@@ -21,6 +21,29 @@ it('shows only a spinner until the first auth report, then the shell in local mo
   expect(container.querySelector('.shell')).not.toBeNull();
 });
 
+it("holds the shell for its first view's faces, whichever of them and the auth report comes last", async () => {
+  for (const facesFirst of [true, false]) {
+    let facesIn!: () => void;
+    const faces = new Promise<void>((done) => (facesIn = done));
+    const { container, unmount } = render(<AppRoot firstViewFaces={faces} />);
+    if (facesFirst) await act(async () => facesIn());
+    await act(async () => env.emitAuth('INITIAL_SESSION', null));
+    if (!facesFirst) {
+      expect(container.querySelector('.spinner')).not.toBeNull();
+      expect(container.querySelector('.shell')).toBeNull();
+      await act(async () => facesIn());
+    }
+    expect(container.querySelector('.shell')).not.toBeNull();
+    unmount();
+  }
+});
+
+it('shows the shell when its faces cannot be had', async () => {
+  const { container } = render(<AppRoot firstViewFaces={Promise.reject(new Error('no faces'))} />);
+  await act(async () => env.emitAuth('INITIAL_SESSION', null));
+  expect(container.querySelector('.shell')).not.toBeNull();
+});
+
 it('outside the host without a session shows the sign-in screen alone, with no way back', async () => {
   env.desktop = false;
   const { container } = render(<AppRoot />);

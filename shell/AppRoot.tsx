@@ -4,10 +4,32 @@ import { MainShell } from './MainShell';
 import { SignInScreen } from './mounts';
 import { getBackend, isDesktopHost, type Session } from './services';
 
-/** Waits for the first auth-state report, then shows the shell (or, outside the host, the sign-in screen). */
-export function AppRoot() {
+const noWait: Promise<unknown> = Promise.resolve();
+
+interface AppRootProps {
+  /** Settles when the faces of the shell's first view are in (or no longer waited for). */
+  firstViewFaces?: Promise<unknown>;
+}
+
+/**
+ * Waits for the first auth-state report, then shows the shell (or, outside the host, the sign-in
+ * screen); the shell also waits for its faces, which load meanwhile.
+ */
+export function AppRoot({ firstViewFaces = noWait }: AppRootProps) {
   const [ready, setReady] = useState(false);
   const [session, setSession] = useState<Session | null>(null);
+  const [facesIn, setFacesIn] = useState(false);
+
+  useEffect(() => {
+    let live = true;
+    const arrived = () => {
+      if (live) setFacesIn(true);
+    };
+    firstViewFaces.then(arrived, arrived);
+    return () => {
+      live = false;
+    };
+  }, [firstViewFaces]);
 
   useEffect(() => {
     const follow = sessionFollower();
@@ -20,14 +42,13 @@ export function AppRoot() {
     });
   }, []);
 
-  if (!ready) {
-    return (
-      <div className="center-screen app-bg">
-        <div className="spinner" />
-      </div>
-    );
-  }
+  const spinner = (
+    <div className="center-screen app-bg">
+      <div className="spinner" />
+    </div>
+  );
+  if (!ready) return spinner;
   // Outside the host there is nothing to keep locally: sign-in comes first.
   if (!session && !isDesktopHost()) return <SignInScreen />;
-  return <MainShell session={session} />;
+  return facesIn ? <MainShell session={session} /> : spinner;
 }

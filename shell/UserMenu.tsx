@@ -1,7 +1,7 @@
 import { useEffect, useId, useRef, type KeyboardEvent } from 'react';
 import { menuKeyTarget } from '../graph/menuKeys';
 import { ChevronGlyph } from './glyphs';
-import { LANGS, langTag, useI18n } from './i18n';
+import { LANGS, langTag, loadRegionalFaces, useI18n } from './i18n';
 
 interface UserBlockProps {
   localMode: boolean;
@@ -54,6 +54,11 @@ export function UserBlock({
   const focusOnOpen = useRef<'first' | 'last'>('first');
   const menuId = useId();
   const shownEmail = localMode ? '' : email;
+
+  // The language picker names each language in its own faces.
+  useEffect(() => {
+    if (menuOpen) void loadRegionalFaces();
+  }, [menuOpen]);
 
   useEffect(() => {
     if (!menuOpen) return;

@@ -1,7 +1,7 @@
 // The shell's side of the data source: choosing it once, the first load per
 // owner, refreshes (manual, debounced change notifications, window focus) and the
 // mirrors of the store's sync mode, pending count and encryption state.
-import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore } from 'react';
 import type { DataSource, E2EEState, LoadResult, SyncMode, SyncStatus } from '../data/records';
 import { errorText } from '../data/errorText';
 import { isNetworkFailure } from '../data/networkError';
@@ -140,8 +140,9 @@ export function useShellSource({ hasSession, ownerId, deviceId, cells, showToast
     if (fellBack) showToast('⚠️ 本地模式未启用，已回退云端。原因：' + (localInitError() || '未知'), 'err');
   }, [source, showToast]);
 
-  // The first load, again for every new owner.
-  useEffect(() => {
+  // The first load, again for every new owner. Started as soon as the render that brings the
+  // source commits: as a passive effect it waited for that frame's paint first.
+  useLayoutEffect(() => {
     if (!source) return;
     const owner = ownerId;
     const signedIn = current.hasSession;

@@ -36,6 +36,7 @@ export function startTrace(done) {
     scriptFetched: lastEnd(/\.js(\?|$)/),
     styleFetched: lastEnd(/\.css(\?|$)/),
     script: mark('tenvra:script'),
+    faces: mark('tenvra:faces'),
     backend: mark('tenvra:backend'),
     auth: mark('tenvra:auth'),
     shell: mark('tenvra:shell'),

@@ -1,6 +1,7 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
 import { browserNavigator, browserStorage, startupLang, storeLang } from './detect';
 import { isLang, type Lang } from './langs';
+import { facesFor } from './regionalFaces';
 import { translate, type TranslateKey, type TranslateVars } from './translate';
 
 export interface I18nValue {
@@ -32,6 +33,9 @@ export function I18nProvider({ children }: { children: ReactNode }) {
     setCurrent(next);
     storeLang(browserStorage(), next);
   }, []);
+
+  // Japanese and Traditional Chinese text waits for its own faces' style sheet only when shown.
+  useEffect(() => void facesFor(lang), [lang]);
 
   const t = useCallback((key: TranslateKey, vars?: TranslateVars) => translate(lang, key, vars), [lang]);
 
