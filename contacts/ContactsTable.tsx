@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import type { CatColor, Category, Contact } from '../data/records';
 import { CategoryPicker, type CreateCategory } from '../graph/CategoryPicker';
-import { afterNextPaint } from './afterNextPaint';
+import { afterFirstFrames } from './afterFirstFrames';
 import { TickBox } from './TickBox';
 import { TransferButtons } from './transfer/TransferButtons';
 import {
@@ -53,10 +53,10 @@ export function ContactsTable({
   const [card, setCard] = useState<HTMLDivElement | null>(null);
 
   // At 50 000 contacts the first keystroke would otherwise lower-case and join every record's fields.
-  // Not before the first frame, which shows none of them.
+  // Not before the view's first frames, which show none of them.
   useEffect(() => {
     let stopPreparing = () => undefined as void;
-    const stopWaiting = afterNextPaint(() => {
+    const stopWaiting = afterFirstFrames(() => {
       stopPreparing = prepareSearchTexts(contacts);
     });
     return () => {

@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import { inLaterSlices } from '../../data/inLaterSlices';
 import type { Contact } from '../../data/records';
-import { afterNextPaint } from '../afterNextPaint';
+import { afterFirstFrames } from '../afterFirstFrames';
 import { DuplicatePairCounter } from './duplicates';
 
 // Lists are replaced, never changed in place: a finished count holds for as long as its list is
@@ -12,7 +12,7 @@ const finishedCounts = new WeakMap<readonly Contact[], number>();
  * The number of likely duplicate pairs in `contacts`, counted a few thousand records per task
  * after each change: at 50 000 contacts one pass takes longer than a frame, and an edit must not
  * wait for it. Until a new count is done the previous one stays. The count starts once the view's
- * first frame is painted.
+ * first two frames are painted.
  */
 export function useDuplicateCount(contacts: readonly Contact[], enabled: boolean): number {
   const [count, setCount] = useState(() => (enabled ? (finishedCounts.get(contacts) ?? 0) : 0));
@@ -28,7 +28,7 @@ export function useDuplicateCount(contacts: readonly Contact[], enabled: boolean
     }
     const counter = new DuplicatePairCounter();
     let stopSlices = () => undefined as void;
-    const stopWaiting = afterNextPaint(() => {
+    const stopWaiting = afterFirstFrames(() => {
       stopSlices = inLaterSlices(
         contacts.length,
         4000,
