@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import type { CatColor, Category, Contact } from '../data/records';
 import { CategoryPicker, type CreateCategory } from '../graph/CategoryPicker';
+import { afterFirstFrames } from './afterFirstFrames';
 import { TickBox } from './TickBox';
 import { TransferButtons } from './transfer/TransferButtons';
 import {
@@ -52,7 +53,17 @@ export function ContactsTable({
   const [card, setCard] = useState<HTMLDivElement | null>(null);
 
   // At 50 000 contacts the first keystroke would otherwise lower-case and join every record's fields.
-  useEffect(() => prepareSearchTexts(contacts), [contacts]);
+  // Not before the view's first frames, which show none of them.
+  useEffect(() => {
+    let stopPreparing = () => undefined as void;
+    const stopWaiting = afterFirstFrames(() => {
+      stopPreparing = prepareSearchTexts(contacts);
+    });
+    return () => {
+      stopWaiting();
+      stopPreparing();
+    };
+  }, [contacts]);
   const [sort, setSort] = useState<TableSort>(defaultSort);
   const matching = useMemo(() => visibleContacts(contacts, query), [contacts, query]);
   const visible = useMemo(() => sortRows(matching, sort), [matching, sort]);

@@ -31,6 +31,10 @@ interface VirtualRowsProps {
 }
 
 const estimateSize = () => estimatedRowHeight;
+// Before the card is mounted the rows to show are taken from the window's height, which the card
+// never exceeds: the first frame then holds every row it shows, and mounting the card only trims
+// the few that fall below it instead of adding rows in a second layout.
+const windowRect = () => ({ width: 0, height: typeof window === 'undefined' ? 0 : window.innerHeight });
 // A row that lays out to nothing (no layout engine, a hidden view) keeps its estimate.
 const measureRow = (row: Element) => row.getBoundingClientRect().height || estimatedRowHeight;
 
@@ -65,6 +69,7 @@ export function VirtualRows({
     // new row list then does not make the virtualiser lay out every row again.
     measureElement: measureRow,
     estimateSize,
+    initialRect: windowRect(),
     paddingStart: headingHeight,
     overscan: 12,
   });

@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { contact } from '../test/fixtures';
 import {
   allVisibleTicked,
@@ -6,6 +6,7 @@ import {
   countLine,
   defaultSort,
   nextSort,
+  prepareSearchTexts,
   rowKeyTarget,
   sortRows,
   headingTick,
@@ -149,5 +150,33 @@ describe('column order and row keys', () => {
     ['ArrowDown', 0, 0, null],
   ] as const)('%s from row %i of %i goes to %s', (key, index, count, target) => {
     expect(rowKeyTarget(key, index, count)).toBe(target);
+  });
+});
+
+describe('preparing the search texts', () => {
+  it('walks a list once: a list already prepared schedules nothing, a new list is walked again', () => {
+    vi.useFakeTimers();
+    try {
+      const list = [contact({ id: 'a', name: 'Ann' }), contact({ id: 'b', name: 'Bob' })];
+      prepareSearchTexts(list, 1);
+      expect(vi.getTimerCount()).toBe(1);
+      vi.runAllTimers();
+
+      prepareSearchTexts(list, 1);
+      expect(vi.getTimerCount()).toBe(0);
+      prepareSearchTexts([...list], 1);
+      expect(vi.getTimerCount()).toBe(1);
+
+      // A list stopped half way is not counted as prepared.
+      vi.runAllTimers();
+      const other = [contact({ id: 'c', name: 'Cai' }), contact({ id: 'd', name: 'Dai' })];
+      const stop = prepareSearchTexts(other, 1);
+      vi.advanceTimersToNextTimer();
+      stop();
+      prepareSearchTexts(other, 1);
+      expect(vi.getTimerCount()).toBe(1);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

@@ -25,14 +25,23 @@ function cachedSearchText(contact: Contact): string {
   return text;
 }
 
+// Lists whose every search text is ready: opening the table again need not walk them.
+const preparedLists = new WeakSet<readonly Contact[]>();
+
 /**
  * Works out the search texts of the whole list in later tasks, so that the first keystroke of
  * a search finds them ready. Returns what stops it.
  */
 export function prepareSearchTexts(contacts: readonly Contact[], slice = 5000): () => void {
-  return inLaterSlices(contacts.length, slice, (from, to) => {
-    for (let i = from; i < to; i++) cachedSearchText(contacts[i]!);
-  });
+  if (preparedLists.has(contacts)) return () => undefined;
+  return inLaterSlices(
+    contacts.length,
+    slice,
+    (from, to) => {
+      for (let i = from; i < to; i++) cachedSearchText(contacts[i]!);
+    },
+    () => preparedLists.add(contacts),
+  );
 }
 
 /** Contacts matching the query, strongest first; equal strengths keep the list's order. */

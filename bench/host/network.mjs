@@ -71,7 +71,8 @@ async function benchSize(count) {
     const filtered = await app.executeAsync(page.frameRate, 2000);
     await app.executeAsync(page.clickAndFrame, '.star-legend-row', categoryNames[0], null);
 
-    const table = await app.executeAsync(page.clickAndFrame, '.nav-button', '人脉', '.ct-row');
+    const tableSplit = await app.executeAsync(page.clickAndFrameSplit, '.nav-button', '人脉', '.ct-row');
+    const table = tableSplit.total;
     await sleep(4500);
     const tablePss = treePssMiB(driver.pid);
     const keystroke = await app.executeAsync(page.typeAndFrame, '.ct-search input', '王');
@@ -103,6 +104,9 @@ async function benchSize(count) {
       `  category filter, ${members} members: click → second frame ${fmt(filter, 0)} ms, then ${fmt(filtered.fps)} fps (goal ≤ 100 ms at 1 000 members; before ${before.filter[n]})`,
     );
     console.log(`  open the contacts table: ${fmt(table, 0)} ms (goal ≤ 150 ms; before ${before.table[n]})`);
+    console.log(
+      `  open the contacts table, split: click handled (render and commit) ${fmt(tableSplit.handled, 0)} ms, first frame ${fmt(tableSplit.firstFrame, 0)} ms, second frame ${fmt(table, 0)} ms after the click`,
+    );
     console.log(
       `  one keystroke of search: ${fmt(keystroke, 0)} ms; clearing it: ${fmt(clear, 0)} ms (goal ≤ 50 ms at 10 000; before ${before.clear[n]} to clear)`,
     );

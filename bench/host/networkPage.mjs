@@ -93,6 +93,26 @@ export function clickAndFrame(selector, text, ready, done) {
   settle();
 }
 
+/**
+ * As clickAndFrame, and where the time went: the click's own handling (the render and commit of
+ * the view it opens), then the first and the second frame after it, all from the click.
+ */
+export function clickAndFrameSplit(selector, text, ready, done) {
+  const target = Array.from(document.querySelectorAll(selector)).find((el) => !text || el.textContent.includes(text));
+  if (!target) throw new Error(`nothing to click: ${selector} ${text}`);
+  const t0 = performance.now();
+  target.click();
+  const handled = performance.now() - t0;
+  const settle = () => {
+    if (ready && !document.querySelector(ready)) return requestAnimationFrame(settle);
+    requestAnimationFrame(() => {
+      const firstFrame = performance.now() - t0;
+      requestAnimationFrame(() => done({ total: performance.now() - t0, handled, firstFrame }));
+    });
+  };
+  settle();
+}
+
 /** Types `text` into a field at once (as one keystroke or one clearing), then waits two frames. */
 export function typeAndFrame(selector, text, done) {
   const input = document.querySelector(selector);
