@@ -14,7 +14,7 @@ import { dimFactor, drawnRadius, isEmphasised, nodeBaseOpacity, showsName } from
 import type { StarNode } from './types';
 import { discOnScreen, nodeReach } from './visibility';
 import { stampBody, stampFigure, stampGlow, stampLabel } from './nodeStamps';
-import { beginSpriteFrame, labelGeneration, labelUpToDate, stampUpright } from './nodeSprites';
+import { beginSpriteFrame, labelGeneration, labelUpToDate, shownNow, stampUpright } from './nodeSprites';
 import type { Sprite } from './spriteCache';
 import { detailFromCount, dotBelowPx, namedRanks, nodeDetail } from './levelOfDetail';
 import { drawCachesOn } from './drawCaches';
@@ -313,7 +313,10 @@ function drawTexts(
     const inputs = [k, state.camera.s, look.color, look.op, look.emphasised, labelGeneration()];
     const last = lastLabels.get(node);
     if (samePlan(last, inputs)) {
-      for (const { sprite, dx, dy } of last.items) stampUpright(ctx, sprite, ...at(dx, dy));
+      for (const { sprite, dx, dy } of last.items) {
+        shownNow(sprite);
+        stampUpright(ctx, sprite, ...at(dx, dy));
+      }
       return;
     }
     // Kept only when every part was stamped with a picture of the current fonts.

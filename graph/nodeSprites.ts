@@ -64,11 +64,27 @@ export function clearLabelSprites(): void {
 // Set when a frame left texts painted with faces since replaced for later frames.
 let repaintsWaiting = false;
 
+const allCaches = [glows, bodies, labels, figures];
+let frame = 0;
+/** How often the caches let go of pictures no longer shown, frames, and after how many unshown frames. */
+const trimEvery = 60;
+export const keepUnshownFrames = 240;
+
 /** Called once per frame before the texts are stamped. */
 export function beginSpriteFrame(): void {
   repaintsLeft = repaintsPerFrame;
   paintsLeft = paintsPerFrame;
   repaintsWaiting = false;
+  frame++;
+  for (const cache of allCaches) {
+    cache.frame = frame;
+    if (frame % trimEvery === 0) cache.dropUnshown(keepUnshownFrames);
+  }
+}
+
+/** Marks a picture stamped without asking its cache as shown in this frame. */
+export function shownNow(sprite: Sprite): void {
+  sprite.shownIn = frame;
 }
 
 /** Whether the last frame stamped texts still waiting to be painted with newly arrived faces. */

@@ -7,6 +7,7 @@ import {
   glowRadiusStep,
   glowSprite,
   labelSprite,
+  shownNow,
   stampUpright,
 } from './nodeSprites';
 import type { LabelStyle } from './drawText';
@@ -34,7 +35,10 @@ function lastOrNew(
 ): Sprite | null {
   if (!owner) return make();
   const last = kept.get(owner);
-  if (last && !last.sprite.dropped && sameInputs(last.inputs, inputs)) return last.sprite;
+  if (last && !last.sprite.dropped && sameInputs(last.inputs, inputs)) {
+    shownNow(last.sprite);
+    return last.sprite;
+  }
   const sprite = make();
   if (sprite) kept.set(owner, { inputs, sprite });
   return sprite;

@@ -59,3 +59,26 @@ describe('SpriteCache', () => {
     expect(cache.pixelCount).toBe(0);
   });
 });
+
+describe('SpriteCache.dropUnshown', () => {
+  it('lets go of exactly the pictures not shown lately, whether shown through the cache or by a holder', () => {
+    const cache = new SpriteCache<Picture & { shownIn?: number; dropped?: boolean }>(100);
+    cache.frame = 1;
+    const old = cache.get('old', () => picture(2))!;
+    const held = cache.get('held', () => picture(3))!;
+    const asked = cache.get('asked', () => picture(4))!;
+    cache.frame = 50;
+    held.shownIn = cache.frame; // stamped by a node that kept it
+    cache.get('asked', () => picture(4));
+    cache.dropUnshown(10);
+    expect(cache.size).toBe(2);
+    expect(cache.pixelCount).toBe(9 + 16);
+    expect(old.dropped).toBe(true);
+    expect(held.dropped).toBeUndefined();
+    expect(cache.get('asked', () => picture(5))).toBe(asked);
+    // A picture shown exactly at the edge of the window stays.
+    cache.frame = 60;
+    cache.dropUnshown(10);
+    expect(cache.size).toBe(2);
+  });
+});

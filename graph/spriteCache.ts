@@ -44,6 +44,7 @@ export interface Sprite {
   anchorY: number;
   /** Set once the cache has let go of the picture (and may have freed its pixels). */
   dropped?: boolean;
+  shownIn?: number;
 }
 
 /** Freezes a painted surface into the cheapest picture to stamp. */
@@ -61,6 +62,8 @@ export function freeze(surface: Surface): CanvasImageSource {
 export interface Sized {
   width: number;
   height: number;
+  /** The frame (see `SpriteCache.frame`) the picture was last shown in. */
+  shownIn?: number;
 }
 
 /**
@@ -70,6 +73,8 @@ export interface Sized {
 export class SpriteCache<T extends Sized = Sprite> {
   private readonly entries = new Map<string, T>();
   private pixels = 0;
+  /** The frame being drawn; a caller stamping a picture it kept sets its `shownIn` to this. */
+  frame = 0;
 
   constructor(
     readonly capacity: number,
@@ -91,10 +96,12 @@ export class SpriteCache<T extends Sized = Sprite> {
       // Map order is insertion order: re-inserting marks it as the most recently used.
       this.entries.delete(key);
       this.entries.set(key, found);
+      found.shownIn = this.frame;
       return found;
     }
     const made = paint();
     if (made === null) return null;
+    made.shownIn = this.frame;
     this.entries.set(key, made);
     this.pixels += made.width * made.height;
     while (this.entries.size > 1 && (this.entries.size > this.capacity || this.pixels > this.pixelBudget)) {
@@ -105,6 +112,20 @@ export class SpriteCache<T extends Sized = Sprite> {
       close(gone);
     }
     return made;
+  }
+
+  /**
+   * Lets go of every picture not shown in the last `frames` frames. A turning map moves each body
+   * to a new picture every hundred frames or so and seldom comes back to an old one, so the
+   * pictures worth keeping are about those on screen, not as many as the bounds allow.
+   */
+  dropUnshown(frames: number): void {
+    for (const [key, entry] of this.entries) {
+      if ((entry.shownIn ?? 0) >= this.frame - frames) continue;
+      this.pixels -= entry.width * entry.height;
+      this.entries.delete(key);
+      close(entry);
+    }
   }
 
   /** The picture for `key` if kept, without marking it used. */
