@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -132,4 +133,18 @@ TEST(RequestBodies, DropsTheOldestUnclaimedBodiesAndWaitingMessagesPastTheLimits
   EXPECT_EQ(bodies.accept(kPage, pathOf(token('2')), "[late]").status, 200);
   EXPECT_EQ(w2.text, "[late]");
   EXPECT_EQ(bodies.waitingBytes(), 200u);
+}
+
+TEST(RequestBodies, ACallStillWaitingWhenTheWindowClosesIsReleasedUnanswered) {
+  // The call's reply holds the page's reply handle; closing must free it, not leak or call it.
+  auto handle = std::make_shared<int>(0);
+  bool answered = false;
+  {
+    RequestBodies bodies(kOrigin);
+    bodies.claim("@" + token('c'), [handle, &answered](bool, std::string) { answered = true; });
+    bodies.accept(kPage, pathOf(token('d')), std::string(1000, 'x'));
+    EXPECT_EQ(handle.use_count(), 2);
+  }
+  EXPECT_EQ(handle.use_count(), 1);
+  EXPECT_FALSE(answered);
 }
