@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { parseVcardsOffThread, startVcardParse, type ParseReply } from './parseOffThread';
+import { parseVcardsOffThread, type ParseReply } from './parseOffThread';
 import { parseVcards } from './vcard';
 
 const text = ['BEGIN:VCARD', 'VERSION:3.0', 'FN:王小明', 'TEL:13900000000', 'END:VCARD', ''].join('\r\n');
@@ -37,15 +37,6 @@ describe('parseVcardsOffThread', () => {
     await expect(parseVcardsOffThread(text, progress)).resolves.toEqual(result);
     expect(progress).toHaveBeenCalledWith(500, 1000);
     expect(made.terminated).toBe(1);
-  });
-
-  it('starts the worker ahead of the text, and ends it when the file is no vCard', async () => {
-    const result = parseVcards(text);
-    const made = fakeWorker([{ kind: 'done', result }]);
-    await expect(startVcardParse().parse(text, () => {})).resolves.toEqual(result);
-    expect(made.terminated).toBe(1);
-    startVcardParse().cancel();
-    expect(made.terminated).toBe(2);
   });
 
   it('refuses the file with the worker’s reason', async () => {

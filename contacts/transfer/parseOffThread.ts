@@ -16,44 +16,26 @@ function startWorker(): Worker | null {
   }
 }
 
-/** A vCard parse whose worker starts loading before the file's text is ready. */
-export interface VcardParse {
-  parse(text: string, progress: Progress): Promise<ParseResult>;
-  /** Ends the worker when the file turns out not to be vCards. */
-  cancel(): void;
-}
-
-export function startVcardParse(): VcardParse {
-  const worker = startWorker();
-  return {
-    parse(text, progress) {
-      if (!worker) return parseVcardsInSteps(text, progress);
-      return new Promise<ParseResult>((resolve, reject) => {
-        worker.onmessage = (event: MessageEvent<ParseReply>) => {
-          const reply = event.data;
-          if (reply.kind === 'progress') {
-            progress(reply.done, reply.total);
-            return;
-          }
-          worker.terminate();
-          if (reply.kind === 'done') resolve(reply.result);
-          else reject(new ImportFormatError(reply.message));
-        };
-        // A worker that cannot load its script: the file is read here instead, as before.
-        worker.onerror = (event) => {
-          event.preventDefault();
-          worker.terminate();
-          parseVcardsInSteps(text, progress).then(resolve, reject);
-        };
-        worker.postMessage(text);
-      });
-    },
-    cancel() {
-      worker?.terminate();
-    },
-  };
-}
-
 export function parseVcardsOffThread(text: string, progress: Progress): Promise<ParseResult> {
-  return startVcardParse().parse(text, progress);
+  const worker = startWorker();
+  if (!worker) return parseVcardsInSteps(text, progress);
+  return new Promise<ParseResult>((resolve, reject) => {
+    worker.onmessage = (event: MessageEvent<ParseReply>) => {
+      const reply = event.data;
+      if (reply.kind === 'progress') {
+        progress(reply.done, reply.total);
+        return;
+      }
+      worker.terminate();
+      if (reply.kind === 'done') resolve(reply.result);
+      else reject(new ImportFormatError(reply.message));
+    };
+    // A worker that cannot load its script: the file is read here instead, as before.
+    worker.onerror = (event) => {
+      event.preventDefault();
+      worker.terminate();
+      parseVcardsInSteps(text, progress).then(resolve, reject);
+    };
+    worker.postMessage(text);
+  });
 }

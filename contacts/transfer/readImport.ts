@@ -42,11 +42,8 @@ async function inSlices(total: number, step: (i: number) => void, progress: Prog
   }
 }
 
-/** Whether a file's name says it holds vCards, before its text is read. */
-export const isVcardName = (name: string) => /\.(vcf|vcard)$/i.test(name);
-
 export function kindOf(name: string, text: string): FileKind {
-  if (isVcardName(name)) return 'vcard';
+  if (/\.(vcf|vcard)$/i.test(name)) return 'vcard';
   if (/\.(csv|txt|tsv)$/i.test(name)) return 'csv';
   return /^\s*BEGIN:VCARD/i.test(text) ? 'vcard' : 'csv';
 }

@@ -6,8 +6,8 @@ import { newId, now } from '../../data/records';
 import type { ImportChange } from '../../shell/transferHandlers';
 import { type ColumnMap, mapIsUsable } from './csvLayouts';
 import { buildImport, previewImport, type DuplicateChoice, type ImportPreview } from './importPlan';
-import { startVcardParse } from './parseOffThread';
-import { csvToDraftsInSteps, isVcardName, loadFile, readCsvTable, type CsvTable, type LoadedFile } from './readImport';
+import { parseVcardsOffThread } from './parseOffThread';
+import { csvToDraftsInSteps, loadFile, readCsvTable, type CsvTable, type LoadedFile } from './readImport';
 
 export type ImportStep =
   | { step: 'reading'; done: number; total: number }
@@ -54,19 +54,13 @@ export function useImportFlow({ file, contacts, categories, reminders, ownerId, 
     let live = true;
     (async () => {
       performance.mark('import:start');
-      // The worker's script loads while the file is read and decoded.
-      const vcards = isVcardName(file.name) ? startVcardParse() : null;
-      const loaded = await loadFile(file).catch((error: unknown) => {
-        vcards?.cancel();
-        throw error;
-      });
+      const loaded = await loadFile(file);
       performance.mark('import:loaded');
       if (loaded.kind === 'vcard') {
-        const parsed = await (vcards ?? startVcardParse()).parse(loaded.text, (d, t) => live && progress(d, t));
+        const parsed = await parseVcardsOffThread(loaded.text, (d, t) => live && progress(d, t));
         if (live) toPreview(loaded, parsed);
         return;
       }
-      vcards?.cancel();
       const table = readCsvTable(loaded.text);
       if (table.records.length < 2) throw new Error('文件里没有联系人（只有表头或为空）');
       if (table.layout === 'other' || !mapIsUsable(table.map)) {
