@@ -170,7 +170,10 @@ describe('the invoke bridge', () => {
           handlers: typeof (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.tenvra),
           top: reach,
         };
-        parent.postMessage(JSON.stringify(report), '*');
+        // A body posted to the app scheme from here must never be run for the app's page.
+        fetch('app://localhost/__bridge/in/' + 'f'.repeat(32), { method: 'POST', body: '{"cmd":"plugin:app|name"}' })
+          .then((r) => r.status, () => 'failed')
+          .then((post) => parent.postMessage(JSON.stringify({ ...report, post: String(post) }), '*'));
       </script>`);
     });
     await new Promise<void>((r) => server.listen(0, '127.0.0.1', r));
@@ -182,7 +185,20 @@ describe('the invoke bridge', () => {
         frame.src = url;
         document.body.appendChild(frame);
       }, `http://127.0.0.1:${port}/`);
-      expect(report).toEqual({ own: 'undefined', handlers: 'undefined', top: 'blocked' });
+      expect(report).toMatchObject({ own: 'undefined', handlers: 'undefined', top: 'blocked' });
+      expect((report as { post: string }).post).not.toBe('200');
+      // Naming that token on the app's own channel finds no body: the call gets no answer from it.
+      const claimed = await app.executeAsync((done: (v: unknown) => void) => {
+        const id = 990001;
+        const listen = (event: Event) => {
+          const detail = String((event as CustomEvent).detail);
+          if (detail.startsWith(id + ':')) done(detail);
+        };
+        document.addEventListener('tenvra:reply', listen);
+        document.dispatchEvent(new CustomEvent('tenvra:invoke', { detail: id + ':@' + 'f'.repeat(32) }));
+        setTimeout(() => done('no answer'), 1500);
+      });
+      expect(claimed).toBe('no answer');
       // The page itself still has the bridge.
       expect(await invoke(app, 'plugin:app|name')).toBe('Tenvra');
     } finally {
