@@ -112,7 +112,7 @@ describe('the invoke bridge', () => {
     const outcome = await app.executeAsync((d: string, done: (v: unknown) => void) => {
       const bridge = (window as unknown as { __TENVRA__: { invoke(c: string, a: object): Promise<string> } })
         .__TENVRA__;
-      const text = (k: string) => k + ' 名字 "引号" 🙂 \ud800 '.repeat(20_000);
+      const text = (k: string) => k + ' 名字 "引号" 🙂 \ud800 '.repeat(60_000);
       const insert = (k: string) =>
         bridge.invoke('plugin:sql|batch', {
           db: d,
@@ -137,7 +137,7 @@ describe('the invoke bridge', () => {
     })) as { k: string; n: number; head: string }[];
     const unit = ' 名字 "引号" 🙂 \ufffd '.length - 1; // the emoji is one character in SQLite
     expect(rows.map((r) => r.k)).toEqual(['a', 'b']);
-    expect(rows[0]).toEqual({ k: 'a', n: 1 + 20_000 * unit, head: 'a 名字 "引号" 🙂 \ufffd  名字 "引' });
+    expect(rows[0]).toEqual({ k: 'a', n: 1 + 60_000 * unit, head: 'a 名字 "引号" 🙂 \ufffd  名字 "引' });
   });
 
   test('refuses a body over the cap with a clear error, storing nothing', async () => {

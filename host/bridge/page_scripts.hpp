@@ -49,7 +49,7 @@ inline constexpr const char* kPageScript = R"JS((() => {
       return;
     }
     const send = (text) => document.dispatchEvent(new CustomEvent('tenvra:invoke', { detail: id + ':' + text }));
-    if (message.length < 262144) return send(message);
+    if (message.length < 1048576) return send(message);
     // A big message goes as a request body of the app scheme under a token of our own, and the
     // channel carries '@' + token at once: the host pairs them in whichever order they come.
     const token = Array.from(crypto.getRandomValues(new Uint8Array(16)), (b) => (b + 256).toString(16).slice(1)).join('');

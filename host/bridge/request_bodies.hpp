@@ -26,7 +26,7 @@ struct BodyReceipt {
 class RequestBodies {
  public:
   static constexpr const char* kPath = "/__bridge/in";
-  static constexpr std::size_t kLargeRequest = 256 * 1024;            // smaller messages use the channel
+  static constexpr std::size_t kLargeRequest = 1024 * 1024;           // smaller messages use the channel
   static constexpr std::size_t kMaxBody = 64 * 1024 * 1024;           // one body
   static constexpr std::size_t kMaxWaitingBytes = 128 * 1024 * 1024;  // all unclaimed bodies
   static constexpr std::size_t kMaxWaiting = 8;  // unclaimed bodies, and messages waiting for theirs
