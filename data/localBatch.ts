@@ -4,7 +4,7 @@
 import type { BatchStatement, BindValue } from './bridge';
 import { contactPatchFields, patchAssignments } from './localWrites';
 import type { RecordBatch } from './recordBatch';
-import { contactColumns } from './records';
+import { contactColumns, type Contact } from './records';
 
 // Columns of a new contact taken from the JSON row; owner and stamps are bound.
 const contactValueColumns = contactColumns.filter(
@@ -16,6 +16,14 @@ const contactsPerStatement = 800;
 
 function jsonList(rows: readonly unknown[]): BindValue {
   return JSON.stringify(rows);
+}
+
+// Plain loops: building ~170 000 values for ten thousand contacts with nested maps and a
+// spread cost several times as much in the app's engine.
+function contactValues(contacts: readonly Contact[], head: BindValue[]): BindValue[] {
+  const values = head;
+  for (const c of contacts) for (const k of contactValueColumns) values.push(c[k] as BindValue);
+  return values;
 }
 
 export function batchStatements(owner: string, batch: RecordBatch, t: string): BatchStatement[] {
@@ -38,7 +46,7 @@ export function batchStatements(owner: string, batch: RecordBatch, t: string): B
       query: `INSERT INTO contacts (${contactValueColumns.join(', ')}, user_id, created_at, updated_at, synced)
         SELECT ${picks.join(', ')}, ?, ?, ?, 0 FROM (VALUES ${part.map(() => row).join(', ')})`,
       // The owner and stamps stand before the rows in the text, so they are bound first.
-      values: [owner, t, t, ...part.flatMap((c) => contactValueColumns.map((k) => c[k] as BindValue))],
+      values: contactValues(part, [owner, t, t]),
     });
   }
   for (const { id, patch } of batch.updates) {

@@ -103,6 +103,56 @@ describe('the invoke bridge', () => {
     expect(await fetchText('/__bridge/00000000000000000000000000000000')).toBe(await fetchText('/index.html'));
   });
 
+  test('carries a big request as a body: whole, paired with its own call, all or nothing', async () => {
+    const db = 'sqlite:e2e-body.db';
+    await invoke(app, 'plugin:sql|load', { db });
+    await invoke(app, 'plugin:sql|execute', { db, query: 'CREATE TABLE big (k TEXT, v TEXT)', values: [] });
+    // Two big batches at once, each well past the size that goes as a body, with texts no
+    // UTF-8 can carry as they are (a lone surrogate) and some that need care (CJK, emoji, quotes).
+    const outcome = await app.executeAsync((d: string, done: (v: unknown) => void) => {
+      const bridge = (window as unknown as { __TENVRA__: { invoke(c: string, a: object): Promise<string> } })
+        .__TENVRA__;
+      const text = (k: string) => k + ' 名字 "引号" 🙂 \ud800 '.repeat(60_000);
+      const insert = (k: string) =>
+        bridge.invoke('plugin:sql|batch', {
+          db: d,
+          statements: [{ query: 'INSERT INTO big VALUES (?, ?)', values: [k, text(k)] }],
+        });
+      const failing = bridge.invoke('plugin:sql|batch', {
+        db: d,
+        statements: [
+          { query: 'INSERT INTO big VALUES (?, ?)', values: ['c', text('c')] },
+          { query: 'INSERT INTO no_such_table VALUES (1)', values: [] },
+        ],
+      });
+      Promise.allSettled([insert('a'), insert('b'), failing])
+        .then((r) => r.map((x) => (x.status === 'fulfilled' ? 'ok' : (x.reason as Error).message)))
+        .then(done);
+    }, db);
+    expect(outcome).toEqual(['ok', 'ok', expect.stringContaining('statement 2')]);
+    const rows = (await invoke(app, 'plugin:sql|select', {
+      db,
+      query: 'SELECT k, length(v) AS n, substr(v, 1, 20) AS head FROM big ORDER BY k',
+      values: [],
+    })) as { k: string; n: number; head: string }[];
+    const unit = ' 名字 "引号" 🙂 \ufffd '.length - 1; // the emoji is one character in SQLite
+    expect(rows.map((r) => r.k)).toEqual(['a', 'b']);
+    expect(rows[0]).toEqual({ k: 'a', n: 1 + 60_000 * unit, head: 'a 名字 "引号" 🙂 \ufffd  名字 "引' });
+  });
+
+  test('refuses a body over the cap with a clear error, storing nothing', async () => {
+    const failure = await app.executeAsync((done: (v: unknown) => void) => {
+      const bridge = (window as unknown as { __TENVRA__: { invoke(c: string, a: object): Promise<string> } })
+        .__TENVRA__;
+      bridge.invoke('plugin:app|name', { pad: 'x'.repeat(64 * 1024 * 1024) }).then(
+        () => done('stored'),
+        (e: Error) => done(e.message),
+      );
+    });
+    expect(failure).toBe('the bridge request is larger than 67108864 bytes');
+    expect(await invoke(app, 'plugin:app|name')).toBe('Tenvra');
+  });
+
   test('refuses commands outside the grant', async () => {
     expect(await invoke(app, 'plugin:shell|open', { path: '/bin/sh' })).toEqual({
       failure: 'command plugin:shell|open not allowed',
@@ -120,7 +170,10 @@ describe('the invoke bridge', () => {
           handlers: typeof (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.tenvra),
           top: reach,
         };
-        parent.postMessage(JSON.stringify(report), '*');
+        // A body posted to the app scheme from here must never be run for the app's page.
+        fetch('app://localhost/__bridge/in/' + 'f'.repeat(32), { method: 'POST', body: '{"cmd":"plugin:app|name"}' })
+          .then((r) => r.status, () => 'failed')
+          .then((post) => parent.postMessage(JSON.stringify({ ...report, post: String(post) }), '*'));
       </script>`);
     });
     await new Promise<void>((r) => server.listen(0, '127.0.0.1', r));
@@ -132,7 +185,20 @@ describe('the invoke bridge', () => {
         frame.src = url;
         document.body.appendChild(frame);
       }, `http://127.0.0.1:${port}/`);
-      expect(report).toEqual({ own: 'undefined', handlers: 'undefined', top: 'blocked' });
+      expect(report).toMatchObject({ own: 'undefined', handlers: 'undefined', top: 'blocked' });
+      expect((report as { post: string }).post).not.toBe('200');
+      // Naming that token on the app's own channel finds no body: the call gets no answer from it.
+      const claimed = await app.executeAsync((done: (v: unknown) => void) => {
+        const id = 990001;
+        const listen = (event: Event) => {
+          const detail = String((event as CustomEvent).detail);
+          if (detail.startsWith(id + ':')) done(detail);
+        };
+        document.addEventListener('tenvra:reply', listen);
+        document.dispatchEvent(new CustomEvent('tenvra:invoke', { detail: id + ':@' + 'f'.repeat(32) }));
+        setTimeout(() => done('no answer'), 1500);
+      });
+      expect(claimed).toBe('no answer');
       // The page itself still has the bridge.
       expect(await invoke(app, 'plugin:app|name')).toBe('Tenvra');
     } finally {

@@ -37,9 +37,23 @@ export class ImportFormatError extends Error {
   }
 }
 
+// Written out field by field: a literal keeps one layout for every draft, which keeps reading
+// ten thousand cards cheap, where building each from a list of entries and copying it was not.
+// The type lists the fields, so a new imported column is a compile error here until added.
 export function emptyDraft(where: string): ImportedContact {
   return {
-    ...(Object.fromEntries(importedFields.map((f) => [f, ''])) as ContactDraftFields),
+    name: '',
+    role: '',
+    company: '',
+    industry: '',
+    city: '',
+    phone: '',
+    email: '',
+    notes: '',
+    resource_tags: '',
+    met_at: '',
+    birthday: '',
+    preferences: '',
     categories: [],
     reminderDays: null,
     interactionCount: null,
@@ -78,5 +92,7 @@ export function finishDraft(d: ImportedContact, skipped: SkippedEntry[], out: Im
     skipped.push({ where: d.where, reason: '没有姓名、公司、电话或邮箱' });
     return;
   }
-  out.push({ ...d, name });
+  // Every parser hands over a draft of its own, so the name is filled in place.
+  d.name = name;
+  out.push(d);
 }

@@ -190,8 +190,10 @@ export function buildImport(preview: ImportPreview, choice: DuplicateChoice, ctx
     }
   }
 
+  // One blank record copied for every new contact: cheaper than building each from the table's columns.
+  const blank: Contact = { ...blankContact('', ctx.owner), created_at: ctx.stamp, updated_at: ctx.stamp };
   const added = toAdd.map((d) => {
-    const c: Contact = { ...blankContact(ctx.newId(), ctx.owner), created_at: ctx.stamp, updated_at: ctx.stamp };
+    const c: Contact = { ...blank, id: ctx.newId() };
     for (const f of optionalFields) c[f] = d[f] || null;
     c.name = d.name;
     c.strength = d.strength ?? 50;

@@ -3,7 +3,11 @@
 // country codes and separators in numbers, case in addresses.
 
 /** Full-width ASCII forms and the ideographic space become their plain forms. */
+const widePattern = /[\uff01-\uff5e\u3000]/;
+
 export function foldWidth(text: string): string {
+  // Most texts have nothing to fold; they are returned without walking every character.
+  if (!widePattern.test(text)) return text;
   let out = '';
   for (const ch of text) {
     const code = ch.codePointAt(0) ?? 0;

@@ -31,7 +31,7 @@ describe('parseVcardsOffThread', () => {
     const result = parseVcards(text);
     const made = fakeWorker([
       { kind: 'progress', done: 500, total: 1000 },
-      { kind: 'done', result },
+      { kind: 'done', json: JSON.stringify(result) },
     ]);
     const progress = vi.fn();
     await expect(parseVcardsOffThread(text, progress)).resolves.toEqual(result);

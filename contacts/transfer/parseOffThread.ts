@@ -4,7 +4,7 @@ import { parseVcardsInSteps, type Progress } from './readImport';
 
 export type ParseReply =
   | { kind: 'progress'; done: number; total: number }
-  | { kind: 'done'; result: ParseResult }
+  | { kind: 'done'; json: string }
   | { kind: 'refused'; message: string };
 
 function startWorker(): Worker | null {
@@ -27,7 +27,7 @@ export function parseVcardsOffThread(text: string, progress: Progress): Promise<
         return;
       }
       worker.terminate();
-      if (reply.kind === 'done') resolve(reply.result);
+      if (reply.kind === 'done') resolve(JSON.parse(reply.json) as ParseResult);
       else reject(new ImportFormatError(reply.message));
     };
     // A worker that cannot load its script: the file is read here instead, as before.

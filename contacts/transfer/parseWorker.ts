@@ -15,7 +15,8 @@ self.onmessage = (event: MessageEvent<string>) => {
       readCard(cards[i], skipped, contacts);
       if (i % 500 === 499) post({ kind: 'progress', done: i + 1, total: cards.length });
     }
-    post({ kind: 'done', result: { contacts, skipped } });
+    // As JSON text: cloning ten thousand drafts as objects took longer in the app's engine.
+    post({ kind: 'done', json: JSON.stringify({ contacts, skipped }) });
   } catch (error) {
     post({ kind: 'refused', message: error instanceof Error ? error.message : String(error) });
   }

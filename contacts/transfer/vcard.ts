@@ -64,6 +64,7 @@ interface Picked {
 }
 
 function choose(list: Picked[]): { main: string; rest: string[] } {
+  if (list.length < 2) return { main: list[0]?.value ?? '', rest: [] };
   const unique = list.filter((p, i) => p.value && list.findIndex((q) => q.value === p.value) === i);
   const main = unique.find((p) => p.pref) ?? unique[0];
   return { main: main?.value ?? '', rest: unique.filter((p) => p !== main).map((p) => p.value) };
@@ -185,7 +186,7 @@ export function readCard(card: CardText, skipped: SkippedEntry[], out: ImportedC
   d.email = email.main;
   if (phone.rest.length) d.notes = appendNote(d.notes, `其他电话：${phone.rest.join('、')}`);
   if (email.rest.length) d.notes = appendNote(d.notes, `其他邮箱：${email.rest.join('、')}`);
-  d.categories = [...new Set(d.categories)];
+  if (d.categories.length > 1) d.categories = [...new Set(d.categories)];
   finishDraft(d, skipped, out);
 }
 

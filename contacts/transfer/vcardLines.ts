@@ -91,6 +91,11 @@ function propertyName(raw: string): string {
     .toUpperCase();
 }
 
+function unquote(text: string): string {
+  if (!text.includes('"')) return text;
+  return text.replace(/^"|"$/g, '');
+}
+
 /** Parses one logical line; null when it has no name before a colon. */
 export function parseContentLine(entry: LogicalLine): ContentLine | null {
   const colon = colonOutsideQuotes(entry.text);
@@ -101,20 +106,22 @@ export function parseContentLine(entry: LogicalLine): ContentLine | null {
     const name = propertyName(head);
     return namePattern.test(name) ? { name, params: noParams, flags: noFlags, value, line: entry.line } : null;
   }
-  const [rawName, ...rawParams] = splitOutsideQuotes(head, ';');
-  const name = propertyName(rawName);
+  const parts = splitOutsideQuotes(head, ';');
+  const name = propertyName(parts[0]);
   if (!namePattern.test(name)) return null;
   const params = new Map<string, string[]>();
   const flags = new Set<string>();
-  for (const p of rawParams) {
+  for (let i = 1; i < parts.length; i++) {
+    const p = parts[i];
     const eq = p.indexOf('=');
     if (eq < 0) {
       flags.add(p.trim().toUpperCase());
       continue;
     }
     const key = p.slice(0, eq).trim().toUpperCase();
-    const values = splitOutsideQuotes(p.slice(eq + 1), ',').map((v) => v.trim().replace(/^"|"$/g, ''));
-    params.set(key, [...(params.get(key) ?? []), ...values]);
+    let values = params.get(key);
+    if (!values) params.set(key, (values = []));
+    for (const v of splitOutsideQuotes(p.slice(eq + 1), ',')) values.push(unquote(v.trim()));
   }
   return { name, params, flags, value, line: entry.line };
 }

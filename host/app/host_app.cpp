@@ -13,6 +13,7 @@
 #include "app/window_state_keeper.hpp"
 #include "assets/resolve.hpp"
 #include "bridge/page_channel.hpp"
+#include "bridge/request_bodies.hpp"
 #include "bridge/router.hpp"
 #include "bridge/worker_pool.hpp"
 #include "platform/notifier.hpp"
@@ -30,7 +31,7 @@ class HostApp final : public platform::HostDelegate {
  public:
   HostApp(const assets::AssetTable& assets, bridge::CommandRouter& router, bridge::PageChannel& page,
           WindowStateKeeper* windowState)
-      : assets_(assets), router_(router), page_(page), windowState_(windowState) {}
+      : assets_(assets), router_(router), page_(page), bodies_(kAppOrigin), windowState_(windowState) {}
 
   std::optional<platform::AssetResponse> serve(std::string_view requestPath) override {
     if (auto parked = page_.takeParked(requestPath))
@@ -45,8 +46,15 @@ class HostApp final : public platform::HostDelegate {
     return platform::AssetResponse{std::move(*body), std::move(mime)};
   }
 
+  bridge::BodyReceipt receive(std::string_view requestPath, std::string_view senderPage, std::string body) override {
+    return bodies_.accept(senderPage, requestPath, std::move(body));
+  }
+
   void invoke(const bridge::Caller& caller, std::string_view message, bridge::DeliverFn deliver) override {
-    router_.invoke(caller, message, page_.replyTo(std::move(deliver)));
+    bodies_.claim(message, [this, caller, reply = page_.replyTo(std::move(deliver))](bool ok, std::string text) {
+      if (!ok) return reply(false, std::move(text));
+      router_.invoke(caller, text, reply);
+    });
   }
 
   void windowCreated(platform::WindowControl& window) override {
@@ -68,6 +76,7 @@ class HostApp final : public platform::HostDelegate {
   const assets::AssetTable& assets_;
   bridge::CommandRouter& router_;
   bridge::PageChannel& page_;
+  bridge::RequestBodies bodies_;  // touched on the GUI thread only
   WindowStateKeeper* windowState_;
   platform::WindowControl* window_ = nullptr;  // not owned: lives as long as the window
 };

@@ -48,7 +48,20 @@ inline constexpr const char* kPageScript = R"JS((() => {
       reject(new Error('bridge arguments are not JSON: ' + error));
       return;
     }
-    document.dispatchEvent(new CustomEvent('tenvra:invoke', { detail: id + ':' + message }));
+    const send = (text) => document.dispatchEvent(new CustomEvent('tenvra:invoke', { detail: id + ':' + text }));
+    if (message.length < 1048576) return send(message);
+    // A big message goes as a request body of the app scheme under a token of our own, and the
+    // channel carries '@' + token at once: the host pairs them in whichever order they come.
+    const token = Array.from(crypto.getRandomValues(new Uint8Array(16)), (b) => (b + 256).toString(16).slice(1)).join('');
+    fetch('/__bridge/in/' + token, { method: 'POST', body: message })
+      .then((response) => response.ok || response.text().then((text) => {
+        throw new Error(text || 'bridge request was refused');
+      }))
+      .catch((error) => {
+        if (!pending.delete(id)) return;
+        reject(error instanceof Error ? error : new Error(String(error)));
+      });
+    send('@' + token);
   });
   Object.defineProperty(window, '__TENVRA__', {
     value: Object.freeze({ invoke }),

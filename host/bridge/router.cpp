@@ -21,20 +21,57 @@ std::string CommandRouter::refusalFor(const Caller& caller) const {
   return {};
 }
 
+namespace {
+
+// The command a message names, read without parsing it: the page's script always writes
+// {"cmd":"name",...}. Only picks the thread to parse on; the parsed message is checked again.
+std::string_view peekCommand(std::string_view message) {
+  constexpr std::string_view head = R"({"cmd":")";
+  if (!message.starts_with(head)) return {};
+  const auto end = message.find_first_of("\\\"", head.size());
+  if (end == std::string_view::npos || message[end] != '"') return {};
+  return message.substr(head.size(), end - head.size());
+}
+
+}  // namespace
+
+std::variant<CommandRouter::Parsed, std::string> CommandRouter::parse(std::string_view message) {
+  auto check = checkEnvelopeText(message);
+  if (!check.refusal.empty()) return check.refusal;
+  if (check.mended) message = *check.mended;
+  auto envelope = nlohmann::ordered_json::parse(message, nullptr, false);
+  if (envelope.is_discarded() || !envelope.is_object() || !envelope.contains("cmd") || !envelope["cmd"].is_string())
+    return std::string("malformed bridge message");
+  auto command = envelope["cmd"].get<std::string>();
+  // Moved out, not copied: a big batch's arguments are most of the message.
+  nlohmann::ordered_json args = nlohmann::ordered_json::object();
+  if (const auto it = envelope.find("args"); it != envelope.end() && !it->is_null()) args = std::move(*it);
+  if (!args.is_object()) return "arguments of " + command + " must be an object";
+  return Parsed{std::move(command), std::move(args)};
+}
+
 void CommandRouter::invoke(const Caller& caller, std::string_view message, ReplyFn reply) const {
   if (auto refusal = refusalFor(caller); !refusal.empty()) return reply(false, refusal);
 
-  auto check = checkEnvelopeText(message);
-  if (!check.refusal.empty()) return reply(false, check.refusal);
-  if (check.mended) message = *check.mended;
-  const auto envelope = nlohmann::ordered_json::parse(message, nullptr, false);
-  if (envelope.is_discarded() || !envelope.is_object() || !envelope.contains("cmd") || !envelope["cmd"].is_string())
-    return reply(false, "malformed bridge message");
-  const auto command = envelope["cmd"].get<std::string>();
-  auto args = envelope.value("args", nlohmann::ordered_json::object());
-  if (args.is_null()) args = nlohmann::ordered_json::object();
-  if (!args.is_object()) return reply(false, "arguments of " + command + " must be an object");
+  if (message.size() >= kParseOffThreadFrom) {
+    const auto peeked = commands_.find(std::string(peekCommand(message)));
+    if (peeked != commands_.end() && peeked->second.execution == Execution::Worker) {
+      // The job keeps its own copies: the router may be gone before the pool runs it.
+      pool_.post([name = peeked->first, handler = peeked->second.handler, text = std::string(message),
+                  reply = std::move(reply)] {
+        auto parsed = parse(text);
+        if (auto* refusal = std::get_if<std::string>(&parsed)) return reply(false, *refusal);
+        const auto& [command, args] = std::get<Parsed>(parsed);
+        if (command != name) return reply(false, "malformed bridge message");
+        run(handler, args, reply);
+      });
+      return;
+    }
+  }
 
+  auto parsed = parse(message);
+  if (auto* refusal = std::get_if<std::string>(&parsed)) return reply(false, *refusal);
+  auto& [command, args] = std::get<Parsed>(parsed);
   const auto it = commands_.find(command);
   if (it == commands_.end()) return reply(false, "command " + command + " not allowed");
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <variant>
 
 #include "bridge/worker_pool.hpp"
 
@@ -41,8 +42,12 @@ class CommandRouter {
   void add(std::string command, Execution execution, Handler handler);
 
   // Parses {"cmd": ..., "args": {...}}, checks the caller and the grant, runs the command.
-  // `reply` is called exactly once, possibly from a worker thread.
+  // `reply` is called exactly once, possibly from a worker thread. A big message for a worker
+  // command is checked and parsed on the worker too, so the calling (GUI) thread does not wait.
   void invoke(const Caller& caller, std::string_view message, ReplyFn reply) const;
+
+  // Messages at least this long are parsed off the calling thread when their command allows.
+  static constexpr std::size_t kParseOffThreadFrom = 256 * 1024;
 
   // The refusal text for a caller, or empty when the caller may use the bridge.
   [[nodiscard]] std::string refusalFor(const Caller& caller) const;
@@ -52,6 +57,12 @@ class CommandRouter {
     Execution execution;
     Handler handler;
   };
+  struct Parsed {
+    std::string command;
+    nlohmann::ordered_json args;
+  };
+  // The command and its arguments, or the refusal text the page receives.
+  static std::variant<Parsed, std::string> parse(std::string_view message);
   static void run(const Handler& handler, const nlohmann::ordered_json& args, const ReplyFn& reply);
 
   std::string allowedWindow_;

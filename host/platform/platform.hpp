@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bridge/page_channel.hpp"
+#include "bridge/request_bodies.hpp"
 #include "bridge/router.hpp"
 
 namespace tenvra::platform {
@@ -69,6 +70,9 @@ class HostDelegate {
   // The body for a request of the app scheme: a parked bridge reply or an embedded file; nothing
   // when there is neither. Called on the GUI thread.
   virtual std::optional<AssetResponse> serve(std::string_view requestPath) = 0;
+  // A body posted to the app scheme: parked for one bridge message to name, or refused. `senderPage`
+  // is the address of the page that sent it (its Referer), empty when unknown. GUI thread only.
+  virtual bridge::BodyReceipt receive(std::string_view requestPath, std::string_view senderPage, std::string body) = 0;
   // One message from the page's bridge script. Called on the GUI thread; `deliver` is called once,
   // later or at once, also on the GUI thread.
   virtual void invoke(const bridge::Caller& caller, std::string_view message, bridge::DeliverFn deliver) = 0;

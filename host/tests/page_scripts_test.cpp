@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "bridge/large_replies.hpp"
+#include "bridge/request_bodies.hpp"
 
 using namespace tenvra::bridge;
 
@@ -19,4 +20,16 @@ TEST(PageScripts, UseTheHostsHandlerNameAndBigReplyPath) {
   // The marker is tested by its character code.
   EXPECT_NE(page.find("charCodeAt(0) !== " + std::to_string(static_cast<int>(LargeReplies::kMarker))),
             std::string_view::npos);
+}
+
+TEST(PageScripts, SendBigRequestsAsBodiesOfTheHostsPathAndSize) {
+  const std::string_view page = kPageScript;
+  EXPECT_NE(page.find(std::string("fetch('") + RequestBodies::kPath + "/' + token, { method: 'POST'"),
+            std::string_view::npos);
+  // Sixteen random bytes as two hexadecimal digits each.
+  EXPECT_EQ(RequestBodies::kTokenLength, 32u);
+  EXPECT_NE(page.find("new Uint8Array(16)"), std::string_view::npos);
+  EXPECT_NE(page.find("message.length < " + std::to_string(RequestBodies::kLargeRequest) + ")"),
+            std::string_view::npos);
+  EXPECT_NE(page.find(std::string("send('") + RequestBodies::kMarker + "' + token)"), std::string_view::npos);
 }

@@ -4,6 +4,9 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 using namespace tenvra::bridge;
 
@@ -145,4 +148,56 @@ TEST_F(RouterTest, LoneSurrogatesInTextsBecomeReplacementCharacters) {
     ASSERT_TRUE(r.ok) << c.sent << ": " << r.text;
     EXPECT_EQ(r.text, R"({"v":)" + c.received + "}") << c.sent;
   }
+}
+
+namespace {
+
+// A message past the size that is parsed off the calling thread: `args` gets a long text.
+std::string bigMessage(std::string_view head, std::string_view args) {
+  const std::string pad(CommandRouter::kParseOffThreadFrom, 'p');
+  return std::string(head) + R"("args":{"pad":")" + pad + "\"" + std::string(args) + "}}";
+}
+
+}  // namespace
+
+TEST_F(RouterTest, BigMessagesForWorkerCommandsAreCheckedAndParsedOnTheWorker) {
+  std::thread::id ranOn;
+  router.add("bigEcho", Execution::Worker, [&ranOn](const nlohmann::ordered_json& a) {
+    ranOn = std::this_thread::get_id();
+    return a.value("v", nlohmann::ordered_json()).dump();
+  });
+  struct Case {
+    std::string name;
+    std::string message;
+    bool ok;
+    std::string text;
+  };
+  const std::vector<Case> cases{
+      {"plain", bigMessage(R"({"cmd":"bigEcho",)", R"(,"v":[1,"二"])"), true, R"([1,"二"])"},
+      {"lone surrogate", bigMessage(R"({"cmd":"bigEcho",)", R"(,"v":"a\ud800")"), true, "\"a\xEF\xBF\xBD\""},
+      {"cut short", bigMessage(R"({"cmd":"bigEcho",)", "").substr(0, CommandRouter::kParseOffThreadFrom), false,
+       "malformed bridge message"},
+      {"nested deep", bigMessage(R"({"cmd":"bigEcho",)", ",\"v\":" + std::string(300, '[') + std::string(300, ']')),
+       false, "the bridge message is nested deeper than 256 levels"},
+      {"args not an object",
+       R"({"cmd":"bigEcho","args":[")" + std::string(CommandRouter::kParseOffThreadFrom, 'p') + "\"]}", false,
+       "arguments of bigEcho must be an object"},
+      {"second cmd key", bigMessage(R"({"cmd":"bigEcho","cmd":"echo",)", ""), false, "malformed bridge message"},
+      {"cmd not a text", bigMessage(R"({"cmd":"bigEcho","cmd":7,)", ""), false, "malformed bridge message"},
+      {"unknown command", bigMessage(R"({"cmd":"plugin:shell|open",)", ""), false,
+       "command plugin:shell|open not allowed"},
+  };
+  for (const auto& c : cases) {
+    ranOn = {};
+    const auto r = call(kApp, c.message);
+    EXPECT_EQ(r.ok, c.ok) << c.name << ": " << r.text;
+    EXPECT_EQ(r.text, c.text) << c.name;
+    if (c.ok) {
+      EXPECT_NE(ranOn, std::this_thread::get_id()) << c.name;
+    }
+  }
+  // The caller is checked first, on the calling thread, whatever the size.
+  const auto refused = call({"main", "https://evil.example/", true}, cases.front().message);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.text, "pages from https://evil.example/ may not use the bridge");
 }

@@ -5,7 +5,10 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "bridge/page_scripts.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
@@ -27,9 +30,65 @@ struct App {
 
 // --- app scheme -------------------------------------------------------------------------------
 
+// Hands `body` to WebKit as the response; the bytes move into a GBytes that the stream keeps
+// alive for as long as WebKit reads.
+void respond(WebKitURISchemeRequest* request, int status, const std::string& mimeType,
+             std::vector<std::uint8_t> bytes) {
+  auto* body = new std::vector<std::uint8_t>(std::move(bytes));
+  GBytes* data = g_bytes_new_with_free_func(
+      body->data(), body->size(), [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); }, body);
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(data));
+  const auto length = static_cast<gint64>(g_bytes_get_size(data));
+  g_bytes_unref(data);
+  GObjectPtr<WebKitURISchemeResponse> schemeResponse(webkit_uri_scheme_response_new(stream.get(), length));
+  webkit_uri_scheme_response_set_content_type(schemeResponse.get(), mimeType.c_str());
+  webkit_uri_scheme_response_set_status(schemeResponse.get(), status, nullptr);
+  webkit_uri_scheme_request_finish_with_response(request, schemeResponse.get());
+}
+
+void respondText(WebKitURISchemeRequest* request, const bridge::BodyReceipt& receipt) {
+  respond(request, receipt.status, "text/plain; charset=utf-8",
+          std::vector<std::uint8_t>(receipt.text.begin(), receipt.text.end()));
+}
+
+// Reads a posted body, stopping once it is longer than `limit` (the store refuses it then by its
+// size). WebKit hands the body over from memory, so reading it here waits on nothing. A body
+// that cannot be read comes back empty, which the store refuses too.
+std::string readBody(GInputStream* stream, std::size_t limit) {
+  std::string body;
+  if (stream == nullptr) return body;
+  std::vector<char> chunk(256 * 1024);
+  while (body.size() <= limit) {
+    const gssize got = g_input_stream_read(stream, chunk.data(), chunk.size(), nullptr, nullptr);
+    if (got < 0) return {};
+    if (got == 0) break;
+    body.append(chunk.data(), static_cast<std::size_t>(got));
+  }
+  return body;
+}
+
+void receiveBody(WebKitURISchemeRequest* request, App& app, const char* path) {
+  if (webkit_uri_scheme_request_get_web_view(request) != app.webView)
+    return respondText(request, {403, "bridge requests are taken only from the app's own view"});
+  auto* headers = webkit_uri_scheme_request_get_http_headers(request);
+  // WebKit sends no Origin header to a URI scheme handler; the Referer names the sending page.
+  const char* sender = headers != nullptr ? soup_message_headers_get_one(headers, "Referer") : nullptr;
+  GObjectPtr<GInputStream> stream(webkit_uri_scheme_request_get_http_body(request));
+  bridge::BodyReceipt receipt;
+  try {
+    receipt = app.host.receive(path, sender != nullptr ? sender : "",
+                               readBody(stream.get(), bridge::RequestBodies::kMaxBody));
+  } catch (const std::exception& e) {
+    receipt = {500, e.what()};
+  }
+  respondText(request, receipt);
+}
+
 void serveAppScheme(WebKitURISchemeRequest* request, gpointer data) {
   auto& app = *static_cast<App*>(data);
   const gchar* path = webkit_uri_scheme_request_get_path(request);
+  const gchar* method = webkit_uri_scheme_request_get_http_method(request);
+  if (method != nullptr && std::string_view(method) == "POST") return receiveBody(request, app, path ? path : "/");
   std::optional<AssetResponse> response;
   try {
     response = app.host.serve(path != nullptr ? path : "/");
@@ -43,17 +102,7 @@ void serveAppScheme(WebKitURISchemeRequest* request, gpointer data) {
     webkit_uri_scheme_request_finish_error(request, error.get());
     return;
   }
-  // The bytes move into a GBytes that the stream keeps alive for as long as WebKit reads.
-  auto* body = new std::vector<std::uint8_t>(std::move(response->body));
-  GBytes* bytes = g_bytes_new_with_free_func(
-      body->data(), body->size(), [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); }, body);
-  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
-  const auto length = static_cast<gint64>(g_bytes_get_size(bytes));
-  g_bytes_unref(bytes);
-  GObjectPtr<WebKitURISchemeResponse> schemeResponse(webkit_uri_scheme_response_new(stream.get(), length));
-  webkit_uri_scheme_response_set_content_type(schemeResponse.get(), response->mimeType.c_str());
-  webkit_uri_scheme_response_set_status(schemeResponse.get(), 200, nullptr);
-  webkit_uri_scheme_request_finish_with_response(request, schemeResponse.get());
+  respond(request, 200, response->mimeType, std::move(response->body));
 }
 
 // --- invoke bridge ----------------------------------------------------------------------------
