@@ -191,10 +191,10 @@ describe('ambient budget', () => {
   // smooth the motion looks, a dear one by its whole cost, whether the script or the paint is dear.
   it.each([
     ['cheap script, cheap paint', 2, 5, 'smooth'],
-    ['cheap script, dear paint', 2, 80, 1000 / ((80 / 0.17 / (1000 / 60)) * (1000 / 60))],
-    ['dear script, cheap paint', 40, 45, 1000 / ((45 / 0.17 / (1000 / 60)) * (1000 / 60))],
-    ['dear script, dear paint', 40, 160, 1000 / ((160 / 0.17 / (1000 / 60)) * (1000 / 60))],
-    ['dear script, paint not yet measured', 40, 0, 1000 / ((40 / 0.17 / (1000 / 60)) * (1000 / 60))],
+    ['cheap script, dear paint', 2, 80, 1000 / ((80 / focusedPace.cpuShare / (1000 / 60)) * (1000 / 60))],
+    ['dear script, cheap paint', 40, 45, 1000 / ((45 / focusedPace.cpuShare / (1000 / 60)) * (1000 / 60))],
+    ['dear script, dear paint', 40, 160, 1000 / ((160 / focusedPace.cpuShare / (1000 / 60)) * (1000 / 60))],
+    ['dear script, paint not yet measured', 40, 0, 1000 / ((40 / focusedPace.cpuShare / (1000 / 60)) * (1000 / 60))],
   ] as const)('%s', (_what, scriptMs, frameMs, fps) => {
     const state = settledMap(300, 'rotate');
     const refreshMs = 1000 / 60;

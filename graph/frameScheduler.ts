@@ -33,7 +33,8 @@ export interface AmbientPace {
    * Share of the time that whole ambient frames (script, then the engine's paint and composite)
    * may take. Where frames are dear (a slow machine, a large map) the motion steps further rather
    * than the fan spinning up. The software-rendered view paints on threads beside the page's, so
-   * the CPU of a frame runs up to half as much again as the time it holds the page.
+   * the CPU of a frame runs up to half as much again as the time it holds the page, and the app's
+   * other processes add their share: the budgets leave room for both below 0.3 and 0.1 of a core.
    */
   cpuShare: number;
 }
@@ -43,14 +44,14 @@ export const focusedPace: AmbientPace = {
   dotStepPx: 6,
   minRefreshes: 2,
   maxRefreshes: 6,
-  cpuShare: 0.17,
+  cpuShare: 0.14,
 };
 export const unfocusedPace: AmbientPace = {
   shapeStepPx: 2.5,
   dotStepPx: 16,
   minRefreshes: 6,
   maxRefreshes: 15,
-  cpuShare: 0.05,
+  cpuShare: 0.04,
 };
 
 /** What a frame costs and how often the display refreshes, as the loop has measured them. */
