@@ -88,21 +88,21 @@ function drawLargeEdges(ctx: CanvasRenderingContext2D, state: MapState): boolean
   const [width, height] = layerSize(state);
   const margin = Math.round(largeEdgeMarginCss * state.dpr);
   const unhovered = { ...state, hoveredId: null };
-  const placed = largeEdgeLayer.place(
-    edgeKey(unhovered),
-    mapMatrix(state),
-    grownView(unhovered, margin),
+  const placed = largeEdgeLayer.place({
+    key: edgeKey(unhovered),
+    matrix: mapMatrix(state),
+    view: grownView(unhovered, margin),
     width,
     height,
-    margin,
-    state.nodes.length,
-    edgeSliceMs,
-    (g, view, from, deadline) => {
+    marginPx: margin,
+    count: state.nodes.length,
+    budgetMs: edgeSliceMs,
+    paint: (g, view, from, deadline) => {
       const c = g as CanvasRenderingContext2D;
       applyMapTransform(c, view);
       return drawEdges(c, view, { lines: true, pulses: false, from, deadline });
     },
-  );
+  });
   if (placed === null) return false;
   if (placed !== 'painting') drawPlaced(ctx, placed);
   if (state.hoveredId !== null) drawEdges(ctx, state, { lines: true, pulses: false, only: state.hoveredId });

@@ -37,7 +37,17 @@ const size = [800, 600] as const;
 const margin = 16;
 
 function placeWith(layer: SlicedLayer<string>, key: string, matrix: Matrix, view: string, paint: PaintSlice<string>) {
-  return layer.place(key, matrix, view, size[0], size[1], margin, 100, 30, paint);
+  return layer.place({
+    key,
+    matrix,
+    view,
+    width: size[0],
+    height: size[1],
+    marginPx: margin,
+    count: 100,
+    budgetMs: 30,
+    paint,
+  });
 }
 
 const surfaceId = (placed: ReturnType<SlicedLayer<string>['place']>) =>

@@ -23,6 +23,26 @@ interface Pending<View> extends Picture<View> {
   next: number;
 }
 
+/** What a frame asks of the layer. */
+export interface SliceRequest<View> {
+  /** Describes every input of the picture but the map's transform. */
+  key: string;
+  /** The map's transform now. */
+  matrix: Matrix;
+  /** What `paint` paints a picture begun now for. */
+  view: View;
+  /** The view, device pixels. */
+  width: number;
+  height: number;
+  /** Painted around the view on every side, device pixels. */
+  marginPx: number;
+  /** How many items `paint` paints in all. */
+  count: number;
+  /** How long one call may paint, ms. */
+  budgetMs: number;
+  paint: PaintSlice<View>;
+}
+
 export class SlicedLayer<View> {
   private current: Picture<View> | null = null;
   private pending: Pending<View> | null = null;
@@ -40,39 +60,20 @@ export class SlicedLayer<View> {
    * current one passed half the margin, and continued for `budgetMs` each call. 'painting' until the
    * first picture is complete; null where no surface can be had, and the caller draws in place.
    */
-  place(
-    key: string,
-    matrix: Matrix,
-    view: View,
-    width: number,
-    height: number,
-    marginPx: number,
-    count: number,
-    budgetMs: number,
-    paint: PaintSlice<View>,
-  ): Placed | 'painting' | null {
+  place(request: SliceRequest<View>): Placed | 'painting' | null {
+    const { key, matrix, width, height, marginPx } = request;
     const fresh =
       this.current !== null &&
       this.current.key === key &&
       largestShift(this.current.at, matrix, width, height) <= marginPx / 2;
-    if (!fresh && !this.continuePainting(key, matrix, view, width, height, marginPx, count, budgetMs, paint))
-      return null;
+    if (!fresh && !this.continuePainting(request)) return null;
     const c = this.current;
     if (!c) return 'painting';
     return { picture: c.surface, transform: movedBy(matrix, c.at), offset: -marginPx };
   }
 
-  private continuePainting(
-    key: string,
-    matrix: Matrix,
-    view: View,
-    width: number,
-    height: number,
-    marginPx: number,
-    count: number,
-    budgetMs: number,
-    paint: PaintSlice<View>,
-  ): boolean {
+  private continuePainting(request: SliceRequest<View>): boolean {
+    const { key, matrix, view, width, height, marginPx, count, budgetMs, paint } = request;
     const w = width + 2 * marginPx;
     const h = height + 2 * marginPx;
     let p = this.pending;
