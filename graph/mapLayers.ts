@@ -32,9 +32,21 @@ export function keepTrackOf(layer: { forget(): void }): void {
   allLayers.push(layer);
 }
 
-/** A new layer surface from the current maker. */
-export function newLayerSurface(width: number, height: number): Surface | null {
-  return makeLayerSurface(width, height);
+/**
+ * A blank surface of width × height with its context: `reuse` when it has that size (painting over
+ * a buffer costs no memory), else a new one from the current maker; null where none can be had.
+ */
+export function blankLayerSurface(
+  reuse: Surface | null,
+  width: number,
+  height: number,
+): { surface: Surface; g: SurfaceContext } | null {
+  const surface = reuse && reuse.width === width && reuse.height === height ? reuse : makeLayerSurface(width, height);
+  const g = surface && contextOf(surface);
+  if (!surface || !g) return null;
+  g.setTransform(1, 0, 0, 1, 0, 0);
+  g.clearRect(0, 0, width, height);
+  return { surface, g };
 }
 
 /**
@@ -58,20 +70,13 @@ export class CachedLayer {
     const settled = key === this.previousKey;
     this.previousKey = key;
     if (!settled) return null;
-    // The same buffer is painted over when the size holds, so a new layer does not cost memory.
-    if (!this.surface || this.surface.width !== width || this.surface.height !== height)
-      this.surface = makeLayerSurface(width, height);
-    const g = this.surface && contextOf(this.surface);
-    if (!this.surface || !g) {
-      this.surface = null;
-      return null;
-    }
-    g.setTransform(1, 0, 0, 1, 0, 0);
-    g.clearRect(0, 0, width, height);
-    paint(g);
+    const blank = blankLayerSurface(this.surface, width, height);
+    this.surface = blank?.surface ?? null;
+    if (!blank) return null;
+    paint(blank.g);
     this.key = key;
     this.paints++;
-    return this.surface;
+    return blank.surface;
   }
 
   forget(): void {
@@ -253,19 +258,14 @@ export class MovingLayer {
     if (!settled || !previousMatrix || largestShift(previousMatrix, matrix, width, height) > marginPx / 3) return null;
     const w = width + 2 * marginPx;
     const h = height + 2 * marginPx;
-    if (!this.surface || this.surface.width !== w || this.surface.height !== h) this.surface = makeLayerSurface(w, h);
-    const g = this.surface && contextOf(this.surface);
-    if (!this.surface || !g) {
-      this.surface = null;
-      return null;
-    }
-    g.setTransform(1, 0, 0, 1, 0, 0);
-    g.clearRect(0, 0, w, h);
-    paint(g);
+    const blank = blankLayerSurface(this.surface, w, h);
+    this.surface = blank?.surface ?? null;
+    if (!blank) return null;
+    paint(blank.g);
     this.key = key;
     this.paintedAt = matrix;
     this.paints++;
-    return { picture: this.surface, transform: null, offset: -marginPx };
+    return { picture: blank.surface, transform: null, offset: -marginPx };
   }
 
   forget(): void {

@@ -2,7 +2,7 @@
 // software-rendered view. Painted in one frame they hold every click and key for that long, so a
 // large map paints its edge picture a slice per frame into a second surface while the last whole
 // picture, moved with the map, stays on screen; the new one takes its place once it is complete.
-import { keepTrackOf, largestShift, movedBy, newLayerSurface, type Placed } from './mapLayers';
+import { blankLayerSurface, keepTrackOf, largestShift, movedBy, type Placed } from './mapLayers';
 import type { Matrix } from './mapFrame';
 import { contextOf, type Surface, type SurfaceContext } from './spriteCache';
 
@@ -86,14 +86,10 @@ export class SlicedLayer<View> {
         largestShift(p.at, matrix, width, height) > marginPx / 2);
     if (outdated) p = this.dropPending();
     if (!p) {
-      const reuse = this.spare && this.spare.width === w && this.spare.height === h ? this.spare : null;
-      const surface = reuse ?? newLayerSurface(w, h);
+      const blank = blankLayerSurface(this.spare, w, h);
       this.spare = null;
-      const g = surface && contextOf(surface);
-      if (!surface || !g) return false;
-      g.setTransform(1, 0, 0, 1, 0, 0);
-      g.clearRect(0, 0, w, h);
-      p = this.pending = { surface, key, at: matrix, view, next: 0 };
+      if (!blank) return false;
+      p = this.pending = { surface: blank.surface, key, at: matrix, view, next: 0 };
     }
     const g = contextOf(p.surface);
     if (!g) return false;
