@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { draw, edgeLayer, edgeMarginCss, originLayer } from './draw';
+import { draw, edgeLayer, edgeMarginCss, originLayer, stretchedOriginPicture } from './draw';
 import { setLayerSurfaceMaker } from './mapLayers';
 import { createMapState, installNodes, type MapState } from './mapState';
 import { buildStarNodes } from './network';
@@ -7,12 +7,15 @@ import type { Surface } from './spriteCache';
 import { seededRandom } from './harness/fixture';
 import { contact } from '../test/fixtures';
 
-/** A 2D context that draws nothing and counts the pictures copied onto it. */
+/**
+ * A 2D context that draws nothing and counts the pictures copied onto it: the view-sized layers,
+ * and apart from them the small picture of the origin's discs stretched to a moving view.
+ */
 function countingContext() {
-  const copies = { drawImage: 0 };
+  const copies = { drawImage: 0, stretchedOrigin: 0 };
   const gradient = { addColorStop() {} };
   const target: Record<string, unknown> = {
-    drawImage: () => copies.drawImage++,
+    drawImage: (image: unknown) => (image === stretchedOriginPicture() ? copies.stretchedOrigin++ : copies.drawImage++),
     measureText: (t: string) => ({ width: t.length * 7 }),
     createRadialGradient: () => gradient,
     createLinearGradient: () => gradient,
@@ -169,8 +172,10 @@ describe('kept layers of the map', () => {
     expect(edgePaints).toBeGreaterThanOrEqual(1 + Math.floor(travel / edgeMarginCss));
     expect(edgePaints).toBeLessThanOrEqual(2 + travel / edgeMarginCss);
     expect(originLayer.paints - painted.origin).toBe(1);
-    // From the second frame on, every frame copies the glow and the edge pictures.
+    // From the second frame on, every frame copies the glow and the edge pictures; the first
+    // takes the origin's discs from their small picture.
     expect(copies.drawImage).toBe(2 * (count - 1));
+    expect(copies.stretchedOrigin).toBe(1);
   });
 
   it.each<[string, number, boolean]>([
@@ -195,6 +200,9 @@ describe('kept layers of the map', () => {
       expect(edgePaints).toBe(0);
       expect(copies.drawImage).toBe(0);
     }
+    // The origin's discs, whose whole-view picture waits for the view to hold still, come from
+    // their small picture at every frame of the pan.
+    expect(copies.stretchedOrigin).toBe(40);
   });
 
   it('draws everything in place, painting no layer, while the view changes every frame', () => {
@@ -208,5 +216,6 @@ describe('kept layers of the map', () => {
     expect(originLayer.paints - painted.origin).toBe(0);
     expect(edgeLayer.paints - painted.edges).toBe(0);
     expect(copies.drawImage).toBe(0);
+    expect(copies.stretchedOrigin).toBe(10);
   });
 });

@@ -194,6 +194,32 @@ describe('node pictures', () => {
       expect(texts(last).length).toBe(texts(pictures).length);
     });
 
+    it('stretches its last shapes while the zoom changes at every frame, and stamps them whole once it holds', () => {
+      const { state, pictures } = settledMap();
+      /** Stamps of kept pictures in a frame: whole (at their size) and stretched. */
+      const frame = () => {
+        const { ctx } = countingContext();
+        const stamps = { whole: 0, stretched: 0 };
+        (ctx as unknown as { drawImage: (...a: unknown[]) => void }).drawImage = (...args) => {
+          if (args.length === 3) stamps.whole++;
+          else if (pictures.has(args[0])) stamps.stretched++;
+        };
+        draw(state, ctx);
+        return stamps;
+      };
+      const painted = spriteCounts().painted;
+      for (let i = 0; i < 4; i++) {
+        state.camera.s *= 1.06;
+        // Every body from its last picture, none painted in place, no picture painted for a passing zoom.
+        expect(frame().stretched).toBe(state.nodes.length);
+      }
+      expect(spriteCounts().painted).toBe(painted);
+      // The zoom holds: its pictures are painted (a few dozen a frame) and stamped at their size.
+      const held = [frame(), frame(), frame(), frame()];
+      expect(held.at(-1)).toEqual({ whole: expect.any(Number), stretched: 0 });
+      expect(held.at(-1)!.whole).toBeGreaterThanOrEqual(2 * state.nodes.length);
+    });
+
     it('stamps a new text picture when the zoom changes and the old ones when it returns', () => {
       const { state, pictures } = settledMap();
       state.camera.s = 1.5;
