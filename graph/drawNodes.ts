@@ -104,7 +104,8 @@ function drawNode(
     return;
   }
   drawShapes(ctx, state, m, node, look, stamps, stretch, detail.glow);
-  if (detail.texts) drawTexts(ctx, state, m, node, look, stamps);
+  if (detail.texts && !(stretch && !stamps && stretchTexts(ctx, state, m, node, look)))
+    drawTexts(ctx, state, m, node, look, stamps);
 }
 
 /** Where the node's centre lands on the canvas, in device pixels. */
@@ -321,6 +322,34 @@ function samePlan(plan: LabelPlan | undefined, inputs: readonly unknown[]): plan
   if (!plan) return false;
   for (let i = 0; i < inputs.length; i++) if (plan.inputs[i] !== inputs[i]) return false;
   return plan.items.every((item) => !item.sprite.dropped);
+}
+
+/**
+ * While the zoom changes at every frame, a text painted at a new size each frame costs the web
+ * view new glyphs each time: the node's last text pictures are stretched instead, where its look
+ * is unchanged, and which texts show at this zoom is settled once the zoom holds. False where the
+ * node has no such pictures.
+ */
+function stretchTexts(
+  ctx: CanvasRenderingContext2D,
+  state: MapState,
+  m: Matrix,
+  node: StarNode,
+  look: NodeLook,
+): boolean {
+  const plan = lastLabels.get(node);
+  const inputs = [plan?.inputs[0], plan?.inputs[1], look.color, look.op, look.emphasised, labelGeneration()];
+  if (!samePlan(plan, inputs)) return false;
+  const k = state.dpr * state.camera.s;
+  const scale = k / (plan.inputs[0] as number);
+  const [x, y] = devicePoint(m, node);
+  const cos = Math.cos(state.angle);
+  const sin = Math.sin(state.angle);
+  for (const { sprite, dx, dy } of plan.items) {
+    shownNow(sprite);
+    stampStretched(ctx, { sprite, scale }, x + k * (cos * dx - sin * dy), y + k * (sin * dx + cos * dy));
+  }
+  return true;
 }
 
 /** Texts and badges in the upright frame: origin at the node, map units, not turned. */

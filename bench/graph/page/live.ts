@@ -73,6 +73,7 @@ export function runLive(
   const script: number[] = [];
   let firstSections: Record<string, number> | undefined;
   const move = handMotion(state, query.get('motion'));
+  const warm = 5;
   return new Promise((done) => {
     let start = 0;
     const frame = (now: number) => {
@@ -82,7 +83,7 @@ export function runLive(
       move(script.length);
       advanceFrame(state);
       // Steps are timed from the sixth frame on, like the script: the first frames paint the pictures.
-      if (script.length === 5) {
+      if (script.length === warm) {
         for (const key of Object.keys(totals)) totals[key] = 0;
       }
       if (timed) drawTimed(ctx, state, skip, totals);
@@ -94,10 +95,10 @@ export function runLive(
         requestAnimationFrame(frame);
         return;
       }
-      const counted = script.slice(5);
+      const counted = script.slice(warm);
       const sorted = [...counted].sort((a, b) => a - b);
       const sections = timed
-        ? Object.fromEntries(Object.entries(totals).map(([k, v]) => [k, v / (script.length - 5)]))
+        ? Object.fromEntries(Object.entries(totals).map(([k, v]) => [k, v / (script.length - warm)]))
         : undefined;
       done({
         fps: (script.length - 1) / ((now - start) / 1000),
