@@ -16,19 +16,16 @@ import { drawEdges } from './drawEdges';
 import { drawNodes } from './drawNodes';
 import { drawHoverCard } from './hoverCard';
 import {
-  blankLayerSurface,
   CachedLayer,
   copyLayer,
   discPixels,
   drawPlaced,
   edgeContents,
   edgeKey,
-  keepTrackOf,
   MovingLayer,
   sizeKey,
   viewKey,
 } from './mapLayers';
-import type { Surface } from './spriteCache';
 import { mapMatrix } from './mapFrame';
 import type { MapState } from './mapState';
 import { forgetFont } from './drawText';
@@ -69,44 +66,11 @@ function drawOrigin(ctx: CanvasRenderingContext2D, state: MapState): void {
         inMapSpace(state, (g) => drawOriginDiscs(g)),
       )
     : null;
+  discsFromLayer = discs !== null;
   const m = mapMatrix(state);
   const reach = originDiscsReach * state.camera.s * state.dpr;
   if (discs) copyLayer(ctx, discs, discPixels(m.e, m.f, reach, width, height));
-  discsFromLayer = discs !== null || (drawCachesOn() && drawOriginStretched(ctx, m.e, m.f, state.dpr * state.camera.s));
-  if (!discsFromLayer) drawCentreGlow(ctx);
-}
-
-/** Map units per pixel of the origin's discs pictured at no particular zoom: soft gradients, stretched. */
-const originPictureUnits = 2;
-let originPicture: Surface | null = null;
-keepTrackOf({ forget: () => (originPicture = null) });
-
-/** The small picture of the origin's discs, once painted (tests). */
-export function stretchedOriginPicture(): Surface | null {
-  return originPicture;
-}
-
-/**
- * While the view pans or zooms at every frame, the origin's discs from one small picture of them
- * stretched to the zoom (they are round, so the turn does not matter): their large gradients cost
- * several times that when filled in place, and they are soft enough to stretch unseen. False where
- * no picture can be had.
- */
-function drawOriginStretched(ctx: CanvasRenderingContext2D, x: number, y: number, k: number): boolean {
-  const side = Math.ceil((2 * originDiscsReach) / originPictureUnits);
-  if (!originPicture) {
-    const blank = blankLayerSurface(null, side, side);
-    if (!blank) return false;
-    const g = blank.g as CanvasRenderingContext2D;
-    g.setTransform(1 / originPictureUnits, 0, 0, 1 / originPictureUnits, side / 2, side / 2);
-    drawOriginDiscs(g);
-    originPicture = blank.surface;
-  }
-  ctx.save();
-  ctx.setTransform(k, 0, 0, k, x, y);
-  ctx.drawImage(originPicture, -originDiscsReach, -originDiscsReach, 2 * originDiscsReach, 2 * originDiscsReach);
-  ctx.restore();
-  return true;
+  else drawCentreGlow(ctx);
 }
 
 /** A map of thousands of nodes: its edge picture, painted a slice per frame. */

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { draw, edgeLayer, edgeMarginCss, originLayer, stretchedOriginPicture } from './draw';
+import { draw, edgeLayer, edgeMarginCss, originLayer } from './draw';
 import { setLayerSurfaceMaker } from './mapLayers';
 import { createMapState, installNodes, type MapState } from './mapState';
 import { buildStarNodes } from './network';
@@ -8,15 +8,12 @@ import type { Surface } from './spriteCache';
 import { seededRandom } from './harness/fixture';
 import { contact } from '../test/fixtures';
 
-/**
- * A 2D context that draws nothing and counts the pictures copied onto it: the view-sized layers,
- * and apart from them the small picture of the origin's discs stretched to a moving view.
- */
+/** A 2D context that draws nothing and counts the pictures copied onto it. */
 function countingContext() {
-  const copies = { drawImage: 0, stretchedOrigin: 0 };
+  const copies = { drawImage: 0 };
   const gradient = { addColorStop() {} };
   const target: Record<string, unknown> = {
-    drawImage: (image: unknown) => (image === stretchedOriginPicture() ? copies.stretchedOrigin++ : copies.drawImage++),
+    drawImage: () => copies.drawImage++,
     measureText: (t: string) => ({ width: t.length * 7 }),
     createRadialGradient: () => gradient,
     createLinearGradient: () => gradient,
@@ -173,10 +170,8 @@ describe('kept layers of the map', () => {
     expect(edgePaints).toBeGreaterThanOrEqual(1 + Math.floor(travel / edgeMarginCss));
     expect(edgePaints).toBeLessThanOrEqual(2 + travel / edgeMarginCss);
     expect(originLayer.paints - painted.origin).toBe(1);
-    // From the second frame on, every frame copies the glow and the edge pictures; the first
-    // takes the origin's discs from their small picture.
+    // From the second frame on, every frame copies the glow and the edge pictures.
     expect(copies.drawImage).toBe(2 * (count - 1));
-    expect(copies.stretchedOrigin).toBe(1);
   });
 
   it.each<[string, number, boolean]>([
@@ -201,9 +196,6 @@ describe('kept layers of the map', () => {
       expect(edgePaints).toBe(0);
       expect(copies.drawImage).toBe(0);
     }
-    // The origin's discs, whose whole-view picture waits for the view to hold still, come from
-    // their small picture at every frame of the pan.
-    expect(copies.stretchedOrigin).toBe(40);
   });
 
   it.each<[string, number, number]>([
@@ -236,6 +228,5 @@ describe('kept layers of the map', () => {
     expect(originLayer.paints - painted.origin).toBe(0);
     expect(edgeLayer.paints - painted.edges).toBe(0);
     expect(copies.drawImage).toBe(0);
-    expect(copies.stretchedOrigin).toBe(10);
   });
 });
