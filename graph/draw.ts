@@ -15,7 +15,17 @@ import {
 import { drawEdges } from './drawEdges';
 import { drawNodes } from './drawNodes';
 import { drawHoverCard } from './hoverCard';
-import { CachedLayer, copyLayer, discPixels, drawPlaced, edgeKey, MovingLayer, viewKey } from './mapLayers';
+import {
+  CachedLayer,
+  copyLayer,
+  discPixels,
+  drawPlaced,
+  edgeContents,
+  edgeKey,
+  MovingLayer,
+  sizeKey,
+  viewKey,
+} from './mapLayers';
 import { mapMatrix } from './mapFrame';
 import type { MapState } from './mapState';
 import { forgetFont } from './drawText';
@@ -110,17 +120,31 @@ function drawLargeEdges(ctx: CanvasRenderingContext2D, state: MapState): boolean
   return true;
 }
 
+let previousZoom = 0;
+
 function drawEdgeStep(ctx: CanvasRenderingContext2D, state: MapState): void {
   const large = state.nodes.length >= detailFromCount && !state.settling && !state.drag;
   if (large && drawCachesOn() && drawLargeEdges(ctx, state)) return;
   const [width, height] = layerSize(state);
   const margin = Math.round(edgeMarginCss * state.dpr);
+  const zooming = state.camera.s !== previousZoom;
+  previousZoom = state.camera.s;
+  const contents = edgeContents(state);
+  const m = mapMatrix(state);
   const edges = drawCachesOn()
-    ? edgeLayer.place(edgeKey(state), mapMatrix(state), width, height, margin, (g) => {
-        // The map as seen by a view grown by the margin on every side.
-        const grown = { ...state, w: state.w + (2 * margin) / state.dpr, h: state.h + (2 * margin) / state.dpr };
-        inMapSpace(grown, (c) => drawEdges(c, grown, { lines: true, pulses: false }))(g);
-      })
+    ? (edgeLayer.place(
+        `${sizeKey(state)}|${contents}`,
+        m,
+        width,
+        height,
+        margin,
+        (g) => {
+          // The map as seen by a view grown by the margin on every side.
+          const grown = { ...state, w: state.w + (2 * margin) / state.dpr, h: state.h + (2 * margin) / state.dpr };
+          inMapSpace(grown, (c) => drawEdges(c, grown, { lines: true, pulses: false }))(g);
+        },
+        contents,
+      ) ?? (zooming ? edgeLayer.stretchedTo(contents, m, width, height, margin) : null))
     : null;
   if (edges) {
     drawPlaced(ctx, edges);

@@ -1,7 +1,7 @@
 // Everything behind and around the nodes: sky, glow, constellation, rings, the user's disc.
 import { buildFadeGradient, cachedGradient } from './gradientCache';
-import { drawLabel, fillCanvasText, fontFamily, setFont } from './drawText';
-import { mapMatrix } from './mapFrame';
+import { drawLabel, fillCanvasText, fontFamily, setFont, writeText, type LabelStyle } from './drawText';
+import { mapMatrix, setMatrix, type Matrix } from './mapFrame';
 import type { MapState } from './mapState';
 import { palette, withAlpha } from './palette';
 import { buildVignette, vignettePicture } from './vignette';
@@ -104,10 +104,33 @@ export function drawOriginDiscs(ctx: CanvasRenderingContext2D): void {
   for (const ring of strengthRings) fillRing(ctx, ring);
 }
 
+// A ring's label is sized in map units against the zoom, so a zoom asks for a new font size at
+// every frame, and the web view makes each size's glyphs afresh. While the zoom changes, the
+// labels are written at their size on screen in a frame that is not scaled with the map instead.
+let labelledAtScale = 0;
+
+/** A label of `size` screen pixels at the map point (x, y), level, in a frame scaled by the pixel ratio only. */
+function drawScreenLabel(
+  ctx: CanvasRenderingContext2D,
+  state: MapState,
+  m: Matrix,
+  text: string,
+  x: number,
+  y: number,
+  style: LabelStyle,
+): void {
+  ctx.beginPath();
+  ctx.setTransform(state.dpr, 0, 0, state.dpr, m.a * x + m.c * y + m.e, m.b * x + m.d * y + m.f);
+  writeText(ctx, text, 0, 0, style);
+  setMatrix(ctx, m);
+}
+
 /** The rings, with their fills unless those came from a kept picture of them. */
 export function drawStrengthRings(ctx: CanvasRenderingContext2D, state: MapState, withFills = true): void {
   const s = state.camera.s;
   const m = mapMatrix(state);
+  const zooming = s !== labelledAtScale;
+  labelledAtScale = s;
   for (const ring of strengthRings) {
     if (withFills) fillRing(ctx, ring);
     ctx.strokeStyle = withAlpha(ring.color, 0.42);
@@ -119,12 +142,9 @@ export function drawStrengthRings(ctx: CanvasRenderingContext2D, state: MapState
     ctx.setLineDash([]);
     ctx.fillStyle = withAlpha(ring.color, Math.min(1, ring.labelOpacity + 0.2));
     fillDisc(ctx, ring.radius + 4, 0, 3);
-    drawLabel(ctx, state, m, ring.label, ring.radius + 12, 0, {
-      size: 8.5 / s,
-      color: withAlpha(ring.color, ring.labelOpacity),
-      align: 'left',
-      baseline: 'middle',
-    });
+    const style = { color: withAlpha(ring.color, ring.labelOpacity), align: 'left', baseline: 'middle' } as const;
+    if (zooming) drawScreenLabel(ctx, state, m, ring.label, ring.radius + 12, 0, { ...style, size: 8.5 });
+    else drawLabel(ctx, state, m, ring.label, ring.radius + 12, 0, { ...style, size: 8.5 / s });
   }
 }
 

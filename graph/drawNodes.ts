@@ -13,7 +13,7 @@ import { degreeColor, nodeColor, palette, withAlpha } from './palette';
 import { dimFactor, drawnRadius, isEmphasised, nodeBaseOpacity, showsName } from './nodeStyle';
 import type { StarNode } from './types';
 import { discOnScreen, nodeReach } from './visibility';
-import { stampBody, stampFigure, stampGlow, stampLabel } from './nodeStamps';
+import { keptBody, keptGlow, stampBody, stampFigure, stampGlow, stampLabel, type Stretched } from './nodeStamps';
 import { beginSpriteFrame, labelGeneration, labelUpToDate, shownNow, stampUpright } from './nodeSprites';
 import type { Sprite } from './spriteCache';
 import { detailFromCount, dotBelowPx, namedRanks, nodeDetail } from './levelOfDetail';
@@ -42,10 +42,14 @@ export function drawNodes(ctx: CanvasRenderingContext2D, state: MapState): void 
   const m = mapMatrix(state);
   const scale = state.dpr * state.camera.s;
   const stamps = drawCachesOn() && scale === previousScale;
+  // Meanwhile, and while the new pictures are painted a few dozen a frame, a node's last shapes
+  // are stretched to the zoom: a frame of a zoom costs about a frame at rest rather than one of
+  // shapes painted in place, and once the zoom holds and its pictures are in, the frame is exact.
+  const stretch = drawCachesOn();
   previousScale = scale;
   beginSpriteFrame();
   for (const node of state.nodes) {
-    if (discOnScreen(state, m, node.px, node.py, nodeReach(node.r))) drawNode(ctx, state, m, node, stamps);
+    if (discOnScreen(state, m, node.px, node.py, nodeReach(node.r))) drawNode(ctx, state, m, node, stamps, stretch);
   }
   setMatrix(ctx, m);
 }
@@ -78,7 +82,14 @@ function nodeLook(state: MapState, node: StarNode): NodeLook {
   };
 }
 
-function drawNode(ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, node: StarNode, stamps: boolean): void {
+function drawNode(
+  ctx: CanvasRenderingContext2D,
+  state: MapState,
+  m: Matrix,
+  node: StarNode,
+  stamps: boolean,
+  stretch: boolean,
+): void {
   const look = nodeLook(state, node);
   const rippling = state.ripple?.id === node.id && state.clockMs < state.ripple.until;
   const detail = nodeDetail(
@@ -92,8 +103,9 @@ function drawNode(ctx: CanvasRenderingContext2D, state: MapState, m: Matrix, nod
     drawDot(ctx, m, node, look);
     return;
   }
-  drawShapes(ctx, state, m, node, look, stamps, detail.glow);
-  if (detail.texts) drawTexts(ctx, state, m, node, look, stamps);
+  drawShapes(ctx, state, m, node, look, stamps, stretch, detail.glow);
+  if (detail.texts && !(stretch && !stamps && stretchTexts(ctx, state, m, node, look)))
+    drawTexts(ctx, state, m, node, look, stamps);
 }
 
 /** Where the node's centre lands on the canvas, in device pixels. */
@@ -119,6 +131,7 @@ function drawShapes(
   node: StarNode,
   look: NodeLook,
   stamps: boolean,
+  stretch: boolean,
   glow: boolean,
 ): void {
   const s = state.camera.s;
@@ -132,16 +145,22 @@ function drawShapes(
   const aura = glow && node.contact?.category_id && !emphasised;
   const R = r * (2.2 + 0.18 * Math.sin(2 * t + 0.01 * D));
   const k = state.dpr * s;
-  if (aura && !(stamps && stampAura(ctx, color, r, R, k, x, y, node))) drawAura(ctx, m, x, y, color, r, R);
+  if (aura && !(stamps && stampAura(ctx, color, r, R, k, x, y, node))) {
+    const kept = stretch ? keptGlow(node, color, auraOpacity, R * k) : null;
+    if (kept) stampStretched(ctx, kept, x, y);
+    else drawAura(ctx, m, x, y, color, r, R);
+  }
   const rippling = state.ripple && state.ripple.id === node.id && state.clockMs < state.ripple.until;
   // A plain node is one picture; the rare hovered or located one is painted in place.
-  if (
-    stamps &&
-    !emphasised &&
-    !rippling &&
-    stampBody(ctx, state.angle, (node.rank % 8) / 8, color, op, rho * k, 1.2 * state.dpr, x, y, node)
-  )
-    return;
+  if (!emphasised && !rippling) {
+    if (stamps && stampBody(ctx, state.angle, (node.rank % 8) / 8, color, op, rho * k, 1.2 * state.dpr, x, y, node))
+      return;
+    const kept = stretch ? keptBody(node, color, op, rho * k) : null;
+    if (kept) {
+      stampStretched(ctx, kept, x, y);
+      return;
+    }
+  }
   ctx.beginPath();
   ctx.setTransform(m.a * rho, m.b * rho, m.c * rho, m.d * rho, x, y);
 
@@ -193,7 +212,7 @@ function drawAura(
   R: number,
 ): void {
   ctx.setTransform(m.a * R, m.b * R, m.c * R, m.d * R, x, y);
-  paintGlow(ctx, color, 0.28, auraInner(r, R));
+  paintGlow(ctx, color, auraOpacity, auraInner(r, R));
 }
 
 /** Where the aura's fade starts, as a share of its outer radius, at the step nearest to R. */
@@ -215,7 +234,21 @@ function stampAura(
   y: number,
   node: StarNode,
 ): boolean {
-  return stampGlow(ctx, color, 0.28, auraInner(r, R), R * k, x, y, node);
+  return stampGlow(ctx, color, auraOpacity, auraInner(r, R), R * k, x, y, node);
+}
+
+const auraOpacity = 0.28;
+
+/** A kept picture stretched about its anchor at the device point (x, y). */
+function stampStretched(ctx: CanvasRenderingContext2D, { sprite, scale }: Stretched, x: number, y: number): void {
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.drawImage(
+    sprite.surface,
+    x - sprite.anchorX * scale,
+    y - sprite.anchorY * scale,
+    sprite.width * scale,
+    sprite.height * scale,
+  );
 }
 
 interface NodeLabels {
@@ -289,6 +322,34 @@ function samePlan(plan: LabelPlan | undefined, inputs: readonly unknown[]): plan
   if (!plan) return false;
   for (let i = 0; i < inputs.length; i++) if (plan.inputs[i] !== inputs[i]) return false;
   return plan.items.every((item) => !item.sprite.dropped);
+}
+
+/**
+ * While the zoom changes at every frame, a text painted at a new size each frame costs the web
+ * view new glyphs each time: the node's last text pictures are stretched instead, where its look
+ * is unchanged, and which texts show at this zoom is settled once the zoom holds. False where the
+ * node has no such pictures.
+ */
+function stretchTexts(
+  ctx: CanvasRenderingContext2D,
+  state: MapState,
+  m: Matrix,
+  node: StarNode,
+  look: NodeLook,
+): boolean {
+  const plan = lastLabels.get(node);
+  const inputs = [plan?.inputs[0], plan?.inputs[1], look.color, look.op, look.emphasised, labelGeneration()];
+  if (!samePlan(plan, inputs)) return false;
+  const k = state.dpr * state.camera.s;
+  const scale = k / (plan.inputs[0] as number);
+  const [x, y] = devicePoint(m, node);
+  const cos = Math.cos(state.angle);
+  const sin = Math.sin(state.angle);
+  for (const { sprite, dx, dy } of plan.items) {
+    shownNow(sprite);
+    stampStretched(ctx, { sprite, scale }, x + k * (cos * dx - sin * dy), y + k * (sin * dx + cos * dy));
+  }
+  return true;
 }
 
 /** Texts and badges in the upright frame: origin at the node, map units, not turned. */

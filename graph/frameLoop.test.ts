@@ -92,8 +92,9 @@ describe('FrameLoop', () => {
     const focusedFrames = drawn.frames;
     expect(focusedFrames).toBeLessThanOrEqual(6_000 / (1000 / 60) / 2 + 1);
     expect(focusedFrames).toBeGreaterThanOrEqual(6_000 / (1000 / 60) / 6 - 1);
-    // 360 refreshes in 6 s: the clock advances by 0.005 on each, drawn or not.
-    expect(drawn.refreshes).toBeGreaterThanOrEqual(358);
+    // 360 refreshes in 6 s: the clock advances by 0.005 on each, drawn or not. The window's end
+    // falls within a wait of cheap frames, which is at most the pace's longest.
+    expect(drawn.refreshes).toBeGreaterThanOrEqual(360 - (focusedPace.maxRefreshes - 1));
     expect(drawn.refreshes).toBeLessThanOrEqual(361);
     expect(state.time).toBeCloseTo(drawn.refreshes * 0.005, 9);
 
@@ -203,11 +204,18 @@ describe('FrameLoop', () => {
     vi.advanceTimersByTime(60_000);
     expect(drawn.frames).toBe(before.frames);
 
+    // Shown again (twice over, as focus and visibility may both report it): the next refresh
+    // draws one frame, one refresh further on. (A frame after it may be drawn back to back to
+    // time the frame's cost.)
     env.hidden = false;
     loop.visibilityChanged();
-    vi.advanceTimersByTime(20);
+    loop.visibilityChanged();
+    const shownAt = Date.now();
+    while (drawn.frames === before.frames && Date.now() - shownAt < 1000 / 60) vi.advanceTimersByTime(1);
     expect(drawn.frames).toBe(before.frames + 1);
     expect(state.angle - before.angle).toBeCloseTo(0.00045, 9);
+    vi.advanceTimersByTime(5_000);
+    expect(drawn.refreshes - before.refreshes).toBeLessThanOrEqual(5_000 / (1000 / 60) + 2);
   });
 
   it('draws at once for a resize and asks for nothing after stopping', () => {

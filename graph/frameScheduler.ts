@@ -44,7 +44,7 @@ export const focusedPace: AmbientPace = {
   dotStepPx: 6,
   minRefreshes: 2,
   maxRefreshes: 6,
-  cpuShare: 0.14,
+  cpuShare: 0.12,
 };
 export const unfocusedPace: AmbientPace = {
   shapeStepPx: 2.5,

@@ -3,6 +3,7 @@ import { draw, edgeLayer, edgeMarginCss, originLayer } from './draw';
 import { setLayerSurfaceMaker } from './mapLayers';
 import { createMapState, installNodes, type MapState } from './mapState';
 import { buildStarNodes } from './network';
+import { zoomAt } from './camera';
 import type { Surface } from './spriteCache';
 import { seededRandom } from './harness/fixture';
 import { contact } from '../test/fixtures';
@@ -195,6 +196,25 @@ describe('kept layers of the map', () => {
       expect(edgePaints).toBe(0);
       expect(copies.drawImage).toBe(0);
     }
+  });
+
+  it.each<[string, number, number]>([
+    ['in, which it covers', 1.02, 10],
+    ['out, which it soon does not cover', 1 / 1.02, 0],
+  ])('follows a zoom %s with the edge picture stretched until the zoom holds', (_what, factor, stretched) => {
+    const state = mapOf(30);
+    frames(state, 3);
+    const painted = edgeLayer.paints;
+    const { ctx, copies } = countingContext();
+    for (let i = 0; i < 10; i++) {
+      zoomAt(state, state.w / 2 + 30, state.h / 2 - 20, factor);
+      draw(state, ctx);
+    }
+    // No picture is painted for a passing zoom; one at the zoom in use once it holds.
+    expect(edgeLayer.paints).toBe(painted);
+    expect(copies.drawImage).toBe(stretched);
+    frames(state, 2);
+    expect(edgeLayer.paints).toBe(painted + 1);
   });
 
   it('draws everything in place, painting no layer, while the view changes every frame', () => {

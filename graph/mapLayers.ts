@@ -106,6 +106,11 @@ let nextListId = 1;
  * The turn and the pan are not in it: the edge layer follows them by moving its picture.
  */
 export function edgeKey(state: MapState): string {
+  return `${sizeKey(state)}|${edgeContents(state)}`;
+}
+
+/** What the edges depend on besides the view's size and zoom (see edgeKey). */
+export function edgeContents(state: MapState): string {
   let list = listIds.get(state.nodes);
   if (list === undefined) {
     list = nextListId++;
@@ -119,7 +124,7 @@ export function edgeKey(state: MapState): string {
   const colours = Object.entries(state.catColor)
     .map(([id, c]) => `${id}:${c}`)
     .join(',');
-  return `${sizeKey(state)}|${list}:${state.nodes.length}:${where}|${state.hoveredId}|${state.categoryFilter}|${colours}`;
+  return `${state.w}x${state.h}@${state.dpr}|${list}:${state.nodes.length}:${where}|${state.hoveredId}|${state.categoryFilter}|${colours}`;
 }
 
 /** A rectangle of device pixels. */
@@ -209,6 +214,24 @@ export interface Placed {
   transform: Matrix | null;
   /** The picture's top left corner before the transform, device pixels (the margin, negative). */
   offset: number;
+  /** Stretched to another zoom: drawn smoothed. */
+  stretched?: boolean;
+}
+
+/** Whether the picture, placed by `t`, covers the whole width × height view. */
+function covers(t: Matrix, width: number, height: number, marginPx: number): boolean {
+  const back = invert(t);
+  for (const [x, y] of [
+    [0, 0],
+    [width, 0],
+    [0, height],
+    [width, height],
+  ] as const) {
+    const px = back.a * x + back.c * y + back.e;
+    const py = back.b * x + back.d * y + back.f;
+    if (px < -marginPx || py < -marginPx || px > width + marginPx || py > height + marginPx) return false;
+  }
+  return true;
 }
 
 /**
@@ -226,11 +249,25 @@ export class MovingLayer {
   private paintedAt: Matrix | null = null;
   private previousKey = '';
   private previousMatrix: Matrix | null = null;
+  private contents: string | null = null;
   /** How many times the picture was painted. */
   paints = 0;
 
   constructor() {
     allLayers.push(this);
+  }
+
+  /**
+   * While the zoom changes at every frame (and a picture for each zoom would serve one frame),
+   * the picture of the same `contents` painted at another zoom, stretched to the map's transform
+   * `matrix` as long as it covers the view: a zoom in is shown from it until the zoom holds.
+   * Null otherwise; the caller draws in place.
+   */
+  stretchedTo(contents: string, matrix: Matrix, width: number, height: number, marginPx: number): Placed | null {
+    if (!this.surface || !this.paintedAt || this.contents !== contents) return null;
+    const transform = compose(matrix, invert(this.paintedAt));
+    if (!covers(transform, width, height, marginPx)) return null;
+    return { picture: this.surface, transform, offset: -marginPx, stretched: true };
   }
 
   /**
@@ -244,6 +281,7 @@ export class MovingLayer {
     height: number,
     marginPx: number,
     paint: (g: SurfaceContext) => void,
+    contents: string | null = null,
   ): Placed | null {
     const previousMatrix = this.previousMatrix;
     const settled = key === this.previousKey;
@@ -263,6 +301,7 @@ export class MovingLayer {
     if (!blank) return null;
     paint(blank.g);
     this.key = key;
+    this.contents = contents;
     this.paintedAt = matrix;
     this.paints++;
     return { picture: blank.surface, transform: null, offset: -marginPx };
@@ -274,6 +313,7 @@ export class MovingLayer {
     this.paintedAt = null;
     this.previousKey = '';
     this.previousMatrix = null;
+    this.contents = null;
   }
 }
 
@@ -282,8 +322,9 @@ export function drawPlaced(ctx: CanvasRenderingContext2D, placed: Placed): void 
   ctx.save();
   const t = placed.transform;
   if (t) {
-    // Smoothing would cost three times as much and blur the thin lines it holds.
-    ctx.imageSmoothingEnabled = false;
+    // Smoothing would cost three times as much and blur the thin lines it holds; a picture
+    // stretched to another zoom is smoothed, as nearest pixels would show in steps.
+    ctx.imageSmoothingEnabled = placed.stretched === true;
     ctx.setTransform(t.a, t.b, t.c, t.d, t.e, t.f);
   } else ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.drawImage(placed.picture, placed.offset, placed.offset);

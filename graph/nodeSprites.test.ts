@@ -61,7 +61,7 @@ function mapOf(count: number): MapState {
 afterEach(() => setSurfaceMaker(makeBrowserSurface));
 
 describe('node pictures', () => {
-  it('paints each name once and stamps it on later frames; a new zoom paints in place until it holds', () => {
+  it('paints each name once and stamps it on later frames; a new zoom stretches the names until it holds', () => {
     const surfaces = fakeSurfaces();
     const state = mapOf(10);
     const names = state.nodes.map((n) => n.name);
@@ -85,9 +85,13 @@ describe('node pictures', () => {
     frame();
     expect(surfaces.made()).toBe(madeAfterSecond);
 
-    // A wheel step: the new zoom is drawn in place for one frame, then painted once as pictures.
+    // A wheel step: for one frame the names are their last pictures stretched to the new zoom,
+    // then they are painted once as pictures of it.
     state.camera.s *= 1.1;
-    expect(frame().fillText).toEqual(expect.arrayContaining(names));
+    const wheel = frame();
+    expect(wheel.fillText.filter((t) => names.includes(t))).toEqual([]);
+    expect(wheel.drawImage).toBeGreaterThanOrEqual(2 * names.length);
+    expect(surfaces.made()).toBe(madeAfterSecond);
     frame();
     expect(surfaces.made()).toBeGreaterThan(madeAfterSecond);
     expect(surfaces.painted.fillText.filter((t) => t === names[0])).toHaveLength(2);
@@ -192,6 +196,37 @@ describe('node pictures', () => {
       for (let i = 0; i < framesAfter; i++) last = stamped(state);
       expect(outdated(last).filter((p) => pictures.has(p))).toEqual([]);
       expect(texts(last).length).toBe(texts(pictures).length);
+    });
+
+    it('stretches its last pictures while the zoom changes at every frame, and stamps them whole once it holds', () => {
+      const { state, pictures } = settledMap();
+      /** Stamps of kept pictures in a frame: whole (at their size) and stretched. */
+      const frame = () => {
+        const { ctx, calls } = countingContext();
+        const stamps = { whole: 0, stretched: 0 };
+        (ctx as unknown as { drawImage: (...a: unknown[]) => void }).drawImage = (...args) => {
+          if (args.length === 3) stamps.whole++;
+          else if (pictures.has(args[0])) stamps.stretched++;
+        };
+        draw(state, ctx);
+        const names = state.nodes.map((n) => n.name);
+        return { ...stamps, written: calls.fillText.filter((t) => names.includes(t)).length };
+      };
+      const painted = spriteCounts().painted;
+      for (let i = 0; i < 4; i++) {
+        state.camera.s *= 1.06;
+        // Every body and name from its last picture: nothing stamped at its size, nothing written in
+        // place, no picture painted for a passing zoom.
+        const zooming = frame();
+        expect(zooming.stretched).toBeGreaterThanOrEqual(2 * state.nodes.length);
+        expect(zooming.whole).toBe(0);
+        expect(zooming.written).toBe(0);
+      }
+      expect(spriteCounts().painted).toBe(painted);
+      // The zoom holds: its pictures are painted (a few dozen a frame) and stamped at their size.
+      const held = [frame(), frame(), frame(), frame()];
+      expect(held.at(-1)).toEqual({ whole: expect.any(Number), stretched: 0, written: expect.any(Number) });
+      expect(held.at(-1)!.whole).toBeGreaterThanOrEqual(2 * state.nodes.length);
     });
 
     it('stamps a new text picture when the zoom changes and the old ones when it returns', () => {

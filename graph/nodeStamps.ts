@@ -129,3 +129,35 @@ export function stampFigure(
   stampUpright(ctx, sprite, x, y);
   return sprite;
 }
+
+/** A kept picture and how far to stretch it to the size wanted now. */
+export interface Stretched {
+  sprite: Sprite;
+  scale: number;
+}
+
+function keptFor(
+  kept: WeakMap<object, LastPicture>,
+  owner: object,
+  same: readonly unknown[],
+  radiusPx: number,
+  radiusAt: number,
+): Stretched | null {
+  const last = kept.get(owner);
+  if (!last || last.sprite.dropped || !sameInputs(same, last.inputs)) return null;
+  shownNow(last.sprite);
+  return { sprite: last.sprite, scale: radiusPx / (last.inputs[radiusAt] as number) };
+}
+
+/**
+ * While the zoom changes at every frame, a picture painted for it would serve one frame: the
+ * owner's last glow of this colour, to be stretched to `radiusPx`, or null.
+ */
+export function keptGlow(owner: object, color: string, inner: number, radiusPx: number): Stretched | null {
+  return keptFor(lastGlows, owner, [color, inner], radiusPx, 3);
+}
+
+/** The same for a body of this colour and opacity (see keptGlow). */
+export function keptBody(owner: object, color: string, opacity: number, radiusPx: number): Stretched | null {
+  return keptFor(lastBodies, owner, [color, opacity], radiusPx, 2);
+}

@@ -11,6 +11,7 @@
 //   node bench/host/mapFrames.mjs               quick: page 3 s each, the app at 300 contacts
 //   TENVRA_BENCH_FULL=1 node bench/host/mapFrames.mjs   longer windows, the app at 300 and 1 000, step times
 //   --sections                                  the time of each drawing step in both engines
+//   --no-hand                                   leave out the pan and zoom runs of the drawing page
 //   TENVRA_BINARY=/path/to/tenvra               another build (only part 2 uses the app's own bundle)
 import { mkdtempSync, rmSync } from 'node:fs';
 import { cpus, loadavg, tmpdir } from 'node:os';
@@ -255,6 +256,24 @@ if (!process.argv.includes('--app-only')) {
     console.log(
       `  floor in app WebKit ${fmt(floor.fps).padStart(5)} fps, CPU of the app's processes ${fmt(floor.cpuPerFrame)} ms per frame, when a frame only repaints the whole view (sky only, ${fmt(floor.scriptMedian, 2)} ms script)`,
     );
+    // Interactive pan and zoom: the map moved by a hand at every frame, beside the floor's rate.
+    if (!process.argv.includes('--no-hand')) {
+      for (const [motion, what] of [
+        ['pan', 'pan, a drag of 8 px a frame'],
+        ['zoom', 'zoom, 1.2 % a frame in and out'],
+      ]) {
+        const r = await pageInWebKit(served.url, pageQuery(`${extra}&motion=${motion}`));
+        console.log(
+          `  ${what.padEnd(31)} ${fmt(r.fps).padStart(5)} fps (${fmt(r.fps / floor.fps, 2)}× the floor's rate), script per frame median ${fmt(r.scriptMedian, 2)} ms, p95 ${fmt(r.scriptP95, 2)} ms, CPU of the app's processes ${fmt(r.cpuPerFrame)} ms per frame (${fmt(r.cpuPerFrame / floor.cpuPerFrame, 2)}× the floor)${
+            r.sections && SECTIONS
+              ? `\n      steps (ms/frame): ${Object.entries(r.sections)
+                  .map(([k, v]) => `${k} ${v.toFixed(2)}`)
+                  .join(', ')}`
+              : ''
+          }`,
+        );
+      }
+    }
   } finally {
     await served.close();
   }

@@ -167,6 +167,14 @@ async function liveRun(query: URLSearchParams) {
   setDrawCaches(query.get('cache') !== '0');
   const zoom = Number(query.get('zoom'));
   if (zoom) state.camera.s = zoom;
+  // A hand moves a map that was at rest, with its pictures painted (a few dozen a frame).
+  if (query.get('motion')) {
+    for (let i = 0; i < 40; i++) {
+      advanceFrame(state);
+      draw(state, ctx);
+      advancePulses(state);
+    }
+  }
   // `go=1`: wait for window.benchGo(), so a driver can read the process's CPU time around the run.
   if (query.get('go') === '1') {
     await new Promise<void>((go) => Object.assign(window, { benchGo: go, benchReady: true }));
