@@ -1,6 +1,7 @@
 import { useEffect, useState } from 'react';
 import { sessionFollower } from './sessionFollower';
 import { MainShell } from './MainShell';
+import { loadCommonFaces } from './i18n';
 import { SignInScreen } from './mounts';
 import { getBackend, isDesktopHost, type Session } from './services';
 
@@ -42,6 +43,13 @@ export function AppRoot({ firstViewFaces = noWait }: AppRootProps) {
     });
   }, []);
 
+  // The first view is up with its own faces: the rest of the Chinese and Korean rules may load now.
+  const signInFirst = !session && !isDesktopHost();
+  const viewShown = ready && (facesIn || signInFirst);
+  useEffect(() => {
+    if (viewShown) void loadCommonFaces();
+  }, [viewShown]);
+
   const spinner = (
     <div className="center-screen app-bg">
       <div className="spinner" />
@@ -49,6 +57,6 @@ export function AppRoot({ firstViewFaces = noWait }: AppRootProps) {
   );
   if (!ready) return spinner;
   // Outside the host there is nothing to keep locally: sign-in comes first.
-  if (!session && !isDesktopHost()) return <SignInScreen />;
+  if (signInFirst) return <SignInScreen />;
   return facesIn ? <MainShell session={session} /> : spinner;
 }

@@ -9,5 +9,5 @@ export {
   LANG_STORAGE_KEY,
   type PreferredLanguages,
 } from './detect';
-export { facesFor, loadRegionalFaces } from './regionalFaces';
+export { commonFacesWithin, facesFor, loadCommonFaces, loadRegionalFaces } from './regionalFaces';
 export { dictionaries, type Dictionary, type I18nKey } from './dictionaries';
