@@ -1,7 +1,7 @@
 import { defineConfig, type Plugin } from 'vite';
 import react from '@vitejs/plugin-react';
 import { resolve } from 'node:path';
-import { firstViewFaceRules } from './assets/build/firstViewFaceRules';
+import { faceSheetSplit, firstViewFaceRules } from './assets/build/firstViewFaceRules';
 
 // The web view reads WOFF2, so the WOFF copies of the faces added later would only
 // swell the executable: their style sheets name the WOFF2 files alone.
@@ -24,17 +24,7 @@ export default defineConfig({
   base: '/',
   envDir: __dirname,
   envPrefix: 'TENVRA_',
-  plugins: [
-    react(),
-    woff2Only(),
-    firstViewFaceRules(
-      {
-        firstView: resolve(__dirname, 'assets/faces/firstView.css'),
-        rest: resolve(__dirname, 'assets/faces/rest.css'),
-      },
-      resolve(__dirname, 'shell/theme.css'),
-    ),
-  ],
+  plugins: [react(), woff2Only(), firstViewFaceRules(faceSheetSplit(__dirname), resolve(__dirname, 'shell/theme.css'))],
   publicDir: resolve(__dirname, 'assets/public'),
   build: {
     outDir: resolve(__dirname, 'dist'),

@@ -1,7 +1,7 @@
 import { existsSync, readFileSync } from 'node:fs';
 import { dirname, resolve } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { firstViewFaceRules } from '../assets/build/firstViewFaceRules';
+import { faceSheetSplit, firstViewFaceRules } from '../assets/build/firstViewFaceRules';
 import { frameFamilies, parseFaceRules, rulesServing, servingWeight } from './faceRules';
 import { firstViewWeights } from './firstViewText';
 
@@ -108,36 +108,32 @@ describe('face rules', () => {
   });
 });
 
-describe('the face rules split between the first style sheet and the later one', () => {
+describe('the face rules split between the first style sheet and the later ones', () => {
   const root = resolve(__dirname, '..');
-  const placeholders = {
-    firstView: resolve(root, 'assets/faces/firstView.css'),
-    rest: resolve(root, 'assets/faces/rest.css'),
-  };
-  const plugin = firstViewFaceRules(placeholders, resolve(root, 'shell/theme.css'));
+  const split = faceSheetSplit(root);
+  const plugin = firstViewFaceRules(split, resolve(root, 'shell/theme.css'));
   const transform = plugin.transform as (code: string, id: string) => { code: string } | null;
-  const first = parseFaceRules(transform('', placeholders.firstView)!.code);
-  const rest = parseFaceRules(transform('', placeholders.rest)!.code);
-  const fontsource = (name: string) => readFileSync(resolve(root, 'node_modules/@fontsource', name), 'utf8');
-  const whole = [
-    'noto-sans-sc/400.css',
-    'noto-sans-sc/500.css',
-    'noto-sans-sc/700.css',
-    'noto-sans-kr/400.css',
-    'noto-sans-kr/700.css',
-  ]
-    .map(fontsource)
+  const rulesOf = (placeholder: string) => parseFaceRules(transform('', placeholder)!.code);
+  const first = rulesOf(split.firstView);
+  const rest = Object.keys(split.rest).map(rulesOf);
+  const whole = Object.values(split.rest)
+    .flat()
+    .map((name) => readFileSync(resolve(root, 'node_modules', name), 'utf8'))
     .flatMap(parseFaceRules);
   const fileOf = (css: string) => /url\(([^)]+\.woff2)\)/.exec(css)![1]!;
   const key = (r: (typeof whole)[number]) => `${r.family} ${r.weight} ${fileOf(r.css).split('/').pop()}`;
 
-  it('puts every rule of the faces in exactly one of the two, pointing at a file that exists', () => {
-    expect([...first, ...rest].map(key).sort()).toEqual(whole.map(key).sort());
+  it('puts every rule of the faces in exactly one sheet, pointing at a file that exists', () => {
+    expect([first, ...rest].flat().map(key).sort()).toEqual(whole.map(key).sort());
     expect(first.length).toBeLessThan(whole.length / 10);
-    for (const r of [...first, ...rest]) {
+    for (const r of [first, ...rest].flat()) {
       expect(r.css).not.toMatch(/\.woff\)/);
-      expect(existsSync(resolve(dirname(placeholders.firstView), fileOf(r.css)))).toBe(true);
+      expect(existsSync(resolve(dirname(split.firstView), fileOf(r.css)))).toBe(true);
     }
+  });
+
+  it('keeps each family of the later sheets in its own sheet', () => {
+    expect(rest.map((rules) => [...new Set(rules.map((r) => r.family))])).toEqual([['Noto Sans SC'], ['Noto Sans KR']]);
   });
 
   it.each([

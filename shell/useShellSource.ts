@@ -5,7 +5,7 @@ import { useCallback, useEffect, useLayoutEffect, useRef, useState, useSyncExter
 import type { DataSource, E2EEState, LoadResult, SyncMode, SyncStatus } from '../data/records';
 import { errorText } from '../data/errorText';
 import { isNetworkFailure } from '../data/networkError';
-import { commonFacesWithin } from './i18n';
+import { commonFacesWithin, hasHangul, koreanFacesWithin, loadKoreanFaces } from './i18n';
 import type { ShellCells } from './useShellData';
 import type { ShowToast } from './useToast';
 import { chooseDataSource, isDesktopHost, localInitError, localOpenFailure, type LocalOpenFailure } from './services';
@@ -17,6 +17,13 @@ export const changeDebounceMs = 800;
 export const focusRefreshAfterMs = 15_000;
 /** How long the first data waits for the faces' whole rules at most. */
 const commonFacesWaitMs = 300;
+/** When the Korean faces' rules load after the first data, when nothing shown needed them. */
+const koreanFacesLaterMs = 2000;
+
+function* shownNames(result: LoadResult): Iterable<string> {
+  for (const contact of result.contacts) yield contact.name;
+  for (const category of result.categories) yield category.name;
+}
 
 interface SourceOptions {
   hasSession: boolean;
@@ -165,6 +172,10 @@ export function useShellSource({ hasSession, ownerId, deviceId, cells, showToast
         const result = await source.load(owner);
         performance.mark('tenvra:read');
         await faces;
+        // Hangul among the names or categories shown first: the Korean faces' rules come in
+        // before they are laid out. Elsewhere Hangul is rare; those rules follow a little later.
+        if (hasHangul(shownNames(result))) await koreanFacesWithin(commonFacesWaitMs);
+        else setTimeout(() => void loadKoreanFaces(), koreanFacesLaterMs);
         if (current.ownerId !== owner) return;
         apply(result);
         setLoading(false);

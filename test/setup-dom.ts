@@ -15,6 +15,7 @@ Object.defineProperty(Element.prototype, 'clientHeight', {
   },
 });
 
-// The faces' later style sheet is a module of CSS alone, which jsdom has no use for; loaded for
+// The faces' later style sheets are modules of CSS alone, which jsdom has no use for; loaded for
 // real, its first import takes longer than a test's settling steps, and the first data waits for it.
 vi.mock('../shell/i18n/commonFaceSheets', () => ({}));
+vi.mock('../shell/i18n/koreanFaceSheets', () => ({}));

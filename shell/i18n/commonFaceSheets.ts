@@ -1,4 +1,3 @@
-// The Chinese and Korean face rules that the first style sheet leaves out (it has only those of
-// the shell's first view): Simplified Chinese frame text and names, and Korean names (the map's
-// canvas font names this face for Hangul in every language). Filled at build time.
-import '../../assets/faces/rest.css';
+// The Simplified Chinese face rules that the first style sheet leaves out (it has only those of
+// the shell's first view): frame text beyond the first view, and names. Filled at build time.
+import '../../assets/faces/chinese.css';

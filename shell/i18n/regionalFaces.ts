@@ -18,23 +18,43 @@ function once(load: () => Promise<unknown>): () => Promise<unknown> {
     }));
 }
 
+const within = (loading: Promise<unknown>, limitMs: number) =>
+  Promise.race([loading, new Promise((done) => setTimeout(done, limitMs))]);
+
 /**
- * Loads the Chinese and Korean faces' whole style sheet once (the first sheet has only the rules
- * of the shell's first view); later calls share it.
+ * Loads the rest of the Simplified Chinese faces' rules once (the first sheet has only those of
+ * the shell's first view); later calls share it.
  */
 export const loadCommonFaces = once(() =>
   import('./commonFaceSheets').then(() => performance.mark('tenvra:common-faces')),
 );
 
+/** Loads the rest of the Korean faces' rules once; later calls share it. */
+export const loadKoreanFaces = once(() => import('./koreanFaceSheets'));
+
 /** Loads the Japanese and Traditional Chinese faces' style sheets once; later calls share it. */
 export const loadRegionalFaces = once(() => import('./regionalFaceSheets'));
 
-/** Loads them when `lang` needs them; resolves at once otherwise. */
+/** Loads the faces `lang` sets its frame text in beyond the first view's; resolves at once otherwise. */
 export function facesFor(lang: Lang): Promise<unknown> {
+  if (lang === 'ko') return loadKoreanFaces();
   return needsRegionalFaces(lang) ? loadRegionalFaces() : Promise.resolve();
 }
 
 /** Resolves when the common faces' sheet is in, or after `limitMs` at the latest. */
 export function commonFacesWithin(limitMs: number): Promise<unknown> {
-  return Promise.race([loadCommonFaces(), new Promise((done) => setTimeout(done, limitMs))]);
+  return within(loadCommonFaces(), limitMs);
+}
+
+/** Resolves when the Korean faces' sheet is in, or after `limitMs` at the latest. */
+export function koreanFacesWithin(limitMs: number): Promise<unknown> {
+  return within(loadKoreanFaces(), limitMs);
+}
+
+const hangul = /[\u1100-\u11ff\u3130-\u318f\ua960-\ua97f\uac00-\ud7af\ud7b0-\ud7ff]/;
+
+/** Whether any of the texts has Hangul in it. */
+export function hasHangul(texts: Iterable<string | null | undefined>): boolean {
+  for (const text of texts) if (text && hangul.test(text)) return true;
+  return false;
 }
