@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useLayoutEffect, useState } from 'react';
 import { sessionFollower } from './sessionFollower';
 import { MainShell } from './MainShell';
 import { loadCommonFaces } from './i18n';
@@ -32,7 +32,9 @@ export function AppRoot({ firstViewFaces = noWait }: AppRootProps) {
     };
   }, [firstViewFaces]);
 
-  useEffect(() => {
+  // Subscribed in the commit itself: as a passive effect it waited for the spinner's paint first,
+  // and the local client's first report follows at once.
+  useLayoutEffect(() => {
     const follow = sessionFollower();
     return getBackend().onAuthStateChange((event, next) => {
       if (!follow(event)) return;
