@@ -47,23 +47,26 @@ export function deferredView<P extends object>(
   return View;
 }
 
+/** How long after the first data the other views' scripts wait: the map's first frames come first. */
+export const preloadAfterMs = 1000;
+
 /**
- * Runs `work` once the next two frames are painted and the page is idle (or 200 ms later where
- * the web view cannot tell idleness). Returns what cancels it.
+ * Runs `work` `afterMs` after the next two frames are painted, once the page is idle where the
+ * web view can tell. Returns what cancels it.
  */
-export function whenIdleAfterFrames(work: () => void): () => void {
-  let cancelIdle = () => {};
+export function whenIdleAfterFrames(work: () => void, afterMs = preloadAfterMs): () => void {
+  let cancelLater = () => {};
   const stopWaiting = afterFirstFrames(() => {
-    if (typeof requestIdleCallback === 'function') {
-      const id = requestIdleCallback(work, { timeout: 1000 });
-      cancelIdle = () => cancelIdleCallback(id);
-    } else {
-      const timer = setTimeout(work, 200);
-      cancelIdle = () => clearTimeout(timer);
-    }
+    const timer = setTimeout(() => {
+      if (typeof requestIdleCallback === 'function') {
+        const id = requestIdleCallback(work, { timeout: 1000 });
+        cancelLater = () => cancelIdleCallback(id);
+      } else work();
+    }, afterMs);
+    cancelLater = () => clearTimeout(timer);
   });
   return () => {
     stopWaiting();
-    cancelIdle();
+    cancelLater();
   };
 }
