@@ -45,12 +45,12 @@ export function AppRoot({ firstViewFaces = noWait }: AppRootProps) {
     });
   }, []);
 
-  // The first view is up with its own faces: the rest of the Chinese and Korean rules may load now.
+  // The sign-in screen is up with its own faces: the rest of the Chinese rules may load now. The
+  // shell loads them beside its first reads, once its store is open.
   const signInFirst = !session && !isDesktopHost();
-  const viewShown = ready && (facesIn || signInFirst);
   useEffect(() => {
-    if (viewShown) void loadCommonFaces();
-  }, [viewShown]);
+    if (ready && signInFirst) void loadCommonFaces();
+  }, [ready, signInFirst]);
 
   const spinner = (
     <div className="center-screen app-bg">
