@@ -1,7 +1,7 @@
 import { defineConfig, type Plugin } from 'vite';
 import react from '@vitejs/plugin-react';
 import { resolve } from 'node:path';
-import { faceSheetSplit, firstViewFaceRules } from './assets/build/firstViewFaceRules';
+import { faceSheetSplit, firstViewFaceRules } from './assets/faces/firstViewFaceRules';
 
 // The web view reads WOFF2, so the WOFF copies of the faces added later would only
 // swell the executable: their style sheets name the WOFF2 files alone.

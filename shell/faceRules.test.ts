@@ -1,7 +1,7 @@
 import { existsSync, readFileSync } from 'node:fs';
 import { dirname, resolve } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { faceSheetSplit, firstViewFaceRules } from '../assets/build/firstViewFaceRules';
+import { faceSheetSplit, firstViewFaceRules } from '../assets/faces/firstViewFaceRules';
 import { frameFamilies, parseFaceRules, rulesServing, servingWeight } from './faceRules';
 import { firstViewWeights } from './firstViewText';
 
