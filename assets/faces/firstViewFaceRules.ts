@@ -58,7 +58,11 @@ export function firstViewFaceRules(placeholders: Placeholders, themeCss: string)
       const path = resolve(id.split('?')[0]!);
       const wantFirst = path === placeholders.firstView;
       if (!wantFirst && !(path in placeholders.rest)) return null;
-      const byName = new Map(Object.values(placeholders.rest).flat().map((name) => [name, readSheet(name)]));
+      const byName = new Map(
+        Object.values(placeholders.rest)
+          .flat()
+          .map((name) => [name, readSheet(name)]),
+      );
       const split = [...byName.values()];
       const all = [...orderSheets.map(readSheet), ...split].flatMap((sheet) => sheet.rules);
       const families = frameFamilies(readFileSync(themeCss, 'utf8'));
@@ -88,7 +92,10 @@ export function faceSheetSplit(root: string): Placeholders {
         '@fontsource/noto-sans-sc/500.css',
         '@fontsource/noto-sans-sc/700.css',
       ],
-      [resolve(root, 'assets/faces/korean.css')]: ['@fontsource/noto-sans-kr/400.css', '@fontsource/noto-sans-kr/700.css'],
+      [resolve(root, 'assets/faces/korean.css')]: [
+        '@fontsource/noto-sans-kr/400.css',
+        '@fontsource/noto-sans-kr/700.css',
+      ],
     },
   };
 }
