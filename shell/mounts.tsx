@@ -1,19 +1,22 @@
 // The components that the shell mounts, with the props it hands them, in one place so the
-// shell's tests can swap them for stand-ins together. Only the star map, the first view, is in
-// the first script; the others load on first use, or ahead of it once the map is up.
+// shell's tests can swap them for stand-ins together. The table and insights views are not in
+// the first script: they load on first use, or ahead of it once the map is up. The detail panel,
+// the palette and the shell's dialogs stay in it: each reads, as it first renders, the element to
+// give focus back to, and a menu that closes while a script loads leaves that to chance. (The
+// import, export and duplicates dialogs load on first use: their button keeps focus meanwhile.)
 import type { Category, CategoryPatch, CatColor, Contact, ContactPatch, ReminderSetting } from '../data/records';
 import type { NoticeControls } from '../insights/DueCard';
 import type { DueEntry } from '../insights/due';
 import { deferredView } from './deferred';
 import type { ContactDraft } from './handlers';
-import type { CommandPaletteProps } from './palette';
-import type { SignInScreenProps } from './signin';
-import type { SyncSettingsPanelProps } from './sync';
 
 export { StarMap } from '../graph/StarMap';
-export type { CommandPaletteProps, PaletteCommand } from './palette';
-export type { SignInScreenProps } from './signin';
-export type { SyncSettingsPanelProps } from './sync';
+export { ContactDetailPanel } from '../contacts/ContactDetailPanel';
+export { CategoryManager } from '../contacts/CategoryManager';
+export { NewContactForm } from '../contacts/NewContactForm';
+export { CommandPalette, type CommandPaletteProps, type PaletteCommand } from './palette';
+export { SignInScreen, type SignInScreenProps } from './signin';
+export { SyncSettingsPanel, type SyncSettingsPanelProps } from './sync';
 
 export const ContactsTable = deferredView<ContactsTableProps>(() =>
   import('../contacts/ContactsTable').then((m) => m.ContactsTable),
@@ -21,31 +24,9 @@ export const ContactsTable = deferredView<ContactsTableProps>(() =>
 export const InsightsView = deferredView<InsightsViewProps>(() =>
   import('../insights/InsightsView').then((m) => m.InsightsView),
 );
-// Rendered all the time, shown once a contact is chosen.
-export const ContactDetailPanel = deferredView<ContactDetailPanelProps>(
-  () => import('../contacts/ContactDetailPanel').then((m) => m.ContactDetailPanel),
-  (props) => Boolean(props.contact),
-);
-export const CategoryManager = deferredView<CategoryManagerProps>(() =>
-  import('../contacts/CategoryManager').then((m) => m.CategoryManager),
-);
-export const NewContactForm = deferredView<NewContactFormProps>(() =>
-  import('../contacts/NewContactForm').then((m) => m.NewContactForm),
-);
-// Rendered all the time, shown while open.
-export const CommandPalette = deferredView<CommandPaletteProps>(
-  () => import('./palette').then((m) => m.CommandPalette),
-  (props) => props.open,
-);
-export const SignInScreen = deferredView<SignInScreenProps>(() => import('./signin').then((m) => m.SignInScreen));
-export const SyncSettingsPanel = deferredView<SyncSettingsPanelProps>(() =>
-  import('./sync').then((m) => m.SyncSettingsPanel),
-);
-
 /** Loads every view the first one leaves out, so none waits for its script when opened. */
 export function preloadViews(): Promise<unknown> {
-  const views = [ContactsTable, ContactDetailPanel, InsightsView, CommandPalette, CategoryManager, NewContactForm];
-  return Promise.allSettled(views.map((view) => view.preload()));
+  return Promise.allSettled([ContactsTable.preload(), InsightsView.preload()]);
 }
 
 type Select = (contact: Contact) => void;
