@@ -1,6 +1,7 @@
 import { defineConfig, type Plugin } from 'vite';
 import react from '@vitejs/plugin-react';
 import { resolve } from 'node:path';
+import { faceSheetSplit, firstViewFaceRules } from './assets/faces/firstViewFaceRules';
 
 // The web view reads WOFF2, so the WOFF copies of the faces added later would only
 // swell the executable: their style sheets name the WOFF2 files alone.
@@ -23,7 +24,7 @@ export default defineConfig({
   base: '/',
   envDir: __dirname,
   envPrefix: 'TENVRA_',
-  plugins: [react(), woff2Only()],
+  plugins: [react(), woff2Only(), firstViewFaceRules(faceSheetSplit(__dirname), resolve(__dirname, 'shell/theme.css'))],
   publicDir: resolve(__dirname, 'assets/public'),
   build: {
     outDir: resolve(__dirname, 'dist'),

@@ -1,3 +1,4 @@
+import './scriptStart';
 import './fonts';
 import '../shell/theme.css';
 import { createRoot } from 'react-dom/client';

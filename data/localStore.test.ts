@@ -510,6 +510,36 @@ describe('synchronisation hooks', () => {
     }
   });
 
+  it('in local mode reads the rows beside the last sync time, not after it, and never synchronises', async () => {
+    seedContact('a');
+    await store.setSyncMode(owner, 'local');
+    const sync = vi.spyOn(SyncEngine.prototype, 'sync');
+    let release = () => {};
+    const held = new Promise<void>((resolve) => (release = resolve));
+    const sent: string[] = [];
+    let opened = false;
+    // The sync time's read is held until the rows have been asked for.
+    const local = await openStore(async (cmd, args) => {
+      const query = String((args as { query?: unknown } | undefined)?.query ?? '');
+      if (opened) sent.push(query);
+      if (opened && query.includes('FROM sync_meta')) await held;
+      return host.invoke(cmd, args);
+    });
+    opened = true;
+    try {
+      const loading = local.load(owner);
+      await vi.waitFor(() =>
+        expect(sent.filter((q) => /FROM (contacts|rel_categories|reminders)/.test(q))).toHaveLength(3),
+      );
+      release();
+      expect((await loading).contacts.map((c) => c.id)).toEqual(['a']);
+      expect(sync).not.toHaveBeenCalled();
+    } finally {
+      release();
+      sync.mockRestore();
+    }
+  });
+
   it('still loads the local rows when synchronisation fails, and remembers why', async () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
     const sync = vi.spyOn(SyncEngine.prototype, 'sync').mockRejectedValue(new Error('push contacts: offline'));

@@ -186,9 +186,17 @@ export class LocalDataSource implements DataSource, SyncTarget {
 
   async load(owner: string): Promise<LoadResult> {
     this._lastErr = null;
-    await this.engine
+    const restored = this.engine
       .restoreLastSuccess(owner)
       .catch((err: unknown) => console.warn('[sync] 上次同步时间读取失败:', err));
+    // In local mode nothing comes down first: the rows are read beside the last sync time, one
+    // bridge round trip less before the first view has its data.
+    if (this.engine.isLocalOnly()) {
+      const [result] = await Promise.all([this.readLocal(owner), restored]);
+      this.publish(owner);
+      return result;
+    }
+    await restored;
     try {
       await this.engine.sync(owner);
     } catch (err) {

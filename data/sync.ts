@@ -56,6 +56,11 @@ export class SyncEngine {
   }
 
   /** One synchronisation; true when rows were received. Fails with the first error met. */
+  /** Whether this device keeps its rows to itself: `sync` then ends at once. */
+  isLocalOnly(): boolean {
+    return this.target.getSyncMode() === 'local';
+  }
+
   async sync(owner: string): Promise<boolean> {
     if (this.target.getSyncMode() === 'local' || this.syncing) return false;
     const remote = this.target.remote();

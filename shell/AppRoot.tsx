@@ -1,6 +1,7 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useLayoutEffect, useState } from 'react';
 import { sessionFollower } from './sessionFollower';
 import { MainShell } from './MainShell';
+import { loadCommonFaces } from './i18n';
 import { SignInScreen } from './mounts';
 import { getBackend, isDesktopHost, type Session } from './services';
 
@@ -31,7 +32,9 @@ export function AppRoot({ firstViewFaces = noWait }: AppRootProps) {
     };
   }, [firstViewFaces]);
 
-  useEffect(() => {
+  // Subscribed in the commit itself: as a passive effect it waited for the spinner's paint first,
+  // and the local client's first report follows at once.
+  useLayoutEffect(() => {
     const follow = sessionFollower();
     return getBackend().onAuthStateChange((event, next) => {
       if (!follow(event)) return;
@@ -42,6 +45,13 @@ export function AppRoot({ firstViewFaces = noWait }: AppRootProps) {
     });
   }, []);
 
+  // The sign-in screen is up with its own faces: the rest of the Chinese rules may load now. The
+  // shell loads them beside its first reads, once its store is open.
+  const signInFirst = !session && !isDesktopHost();
+  useEffect(() => {
+    if (ready && signInFirst) void loadCommonFaces();
+  }, [ready, signInFirst]);
+
   const spinner = (
     <div className="center-screen app-bg">
       <div className="spinner" />
@@ -49,6 +59,6 @@ export function AppRoot({ firstViewFaces = noWait }: AppRootProps) {
   );
   if (!ready) return spinner;
   // Outside the host there is nothing to keep locally: sign-in comes first.
-  if (!session && !isDesktopHost()) return <SignInScreen />;
+  if (signInFirst) return <SignInScreen />;
   return facesIn ? <MainShell session={session} /> : spinner;
 }

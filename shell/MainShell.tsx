@@ -13,9 +13,11 @@ import {
   CommandPalette,
   ContactDetailPanel,
   NewContactForm,
+  preloadViews,
   SignInScreen,
   SyncSettingsPanel,
 } from './mounts';
+import { whenIdleAfterFrames } from './deferred';
 import { getBackend, type Session } from './services';
 import { useDueReminders } from './reminders/useDueReminders';
 import { Sidebar } from './Sidebar';
@@ -85,6 +87,11 @@ export function MainShell({ session }: { session: Session | null }) {
     () => createTransferHandlers({ ...cells, source: () => current.source, ownerId: () => current.ownerId, showToast }),
     [cells, current, showToast],
   );
+
+  // The other views' scripts load once the first data is drawn, so opening one does not wait for them.
+  useEffect(() => {
+    if (!loading) return whenIdleAfterFrames(() => void preloadViews());
+  }, [loading]);
 
   // Edits look their contact up by id; a list loaded whole gets its index while nobody waits.
   useEffect(() => prepareContactIndex(contacts), [contacts]);

@@ -1,12 +1,24 @@
 // The import, export and duplicates dialogs, and the one file input that imports read
 // from (the contacts view's button, the palette and the empty state all open it).
 import { useCallback, useMemo, useRef, useState } from 'react';
-import { DuplicatesDialog } from '../contacts/transfer/DuplicatesDialog';
-import { ExportDialog, type ExportScope } from '../contacts/transfer/ExportDialog';
-import { ImportDialog } from '../contacts/transfer/ImportDialog';
+import type { DuplicatesDialogProps } from '../contacts/transfer/DuplicatesDialog';
+import type { ExportDialogProps, ExportScope } from '../contacts/transfer/ExportDialog';
+import type { ImportDialogProps } from '../contacts/transfer/ImportDialog';
 import type { Category, Contact, ReminderMap } from '../data/records';
 import type { ShowToast } from './useToast';
 import type { TransferHandlers } from './transferHandlers';
+import { deferredView } from './deferred';
+
+// The dialogs, with their parsers and writers, load when first opened.
+const ImportDialog = deferredView<ImportDialogProps>(() =>
+  import('../contacts/transfer/ImportDialog').then((m) => m.ImportDialog),
+);
+const ExportDialog = deferredView<ExportDialogProps>(() =>
+  import('../contacts/transfer/ExportDialog').then((m) => m.ExportDialog),
+);
+const DuplicatesDialog = deferredView<DuplicatesDialogProps>(() =>
+  import('../contacts/transfer/DuplicatesDialog').then((m) => m.DuplicatesDialog),
+);
 
 type Open = null | { kind: 'import'; file: File } | { kind: 'export'; scope: ExportScope } | { kind: 'duplicates' };
 

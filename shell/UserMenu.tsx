@@ -1,7 +1,7 @@
 import { useEffect, useId, useRef, type KeyboardEvent } from 'react';
 import { menuKeyTarget } from '../graph/menuKeys';
 import { ChevronGlyph } from './glyphs';
-import { LANGS, langTag, loadRegionalFaces, useI18n } from './i18n';
+import { LANGS, langTag, loadKoreanFaces, loadRegionalFaces, useI18n } from './i18n';
 
 interface UserBlockProps {
   localMode: boolean;
@@ -57,7 +57,9 @@ export function UserBlock({
 
   // The language picker names each language in its own faces.
   useEffect(() => {
-    if (menuOpen) void loadRegionalFaces();
+    if (!menuOpen) return;
+    void loadRegionalFaces();
+    void loadKoreanFaces();
   }, [menuOpen]);
 
   useEffect(() => {

@@ -5,6 +5,7 @@ import { useCallback, useEffect, useLayoutEffect, useRef, useState, useSyncExter
 import type { DataSource, E2EEState, LoadResult, SyncMode, SyncStatus } from '../data/records';
 import { errorText } from '../data/errorText';
 import { isNetworkFailure } from '../data/networkError';
+import { commonFacesWithin, hasHangul, koreanFacesWithin, loadKoreanFaces } from './i18n';
 import type { ShellCells } from './useShellData';
 import type { ShowToast } from './useToast';
 import { chooseDataSource, isDesktopHost, localInitError, localOpenFailure, type LocalOpenFailure } from './services';
@@ -14,6 +15,15 @@ const unreachableText = '网络异常，无法连接服务器，数据已保存�
 
 export const changeDebounceMs = 800;
 export const focusRefreshAfterMs = 15_000;
+/** How long the first data waits for the faces' whole rules at most. */
+const commonFacesWaitMs = 300;
+/** When the Korean faces' rules load after the first data, when nothing shown needed them. */
+const koreanFacesLaterMs = 2000;
+
+function* shownNames(result: LoadResult): Iterable<string> {
+  for (const contact of result.contacts) yield contact.name;
+  for (const category of result.categories) yield category.name;
+}
 
 interface SourceOptions {
   hasSession: boolean;
@@ -156,8 +166,16 @@ export function useShellSource({ hasSession, ownerId, deviceId, cells, showToast
           await source.setSyncMode(owner, 'local').catch((e: unknown) => console.warn('[setSyncMode]', e));
         }
         performance.mark('tenvra:reads');
+        // The data's first view lays out names and categories in any character: the faces'
+        // whole rules come in while the store reads.
+        const faces = commonFacesWithin(commonFacesWaitMs);
         const result = await source.load(owner);
         performance.mark('tenvra:read');
+        await faces;
+        // Hangul among the names or categories shown first: the Korean faces' rules come in
+        // before they are laid out. Elsewhere Hangul is rare; those rules follow a little later.
+        if (hasHangul(shownNames(result))) await koreanFacesWithin(commonFacesWaitMs);
+        else setTimeout(() => void loadKoreanFaces(), koreanFacesLaterMs);
         if (current.ownerId !== owner) return;
         apply(result);
         setLoading(false);

@@ -1,5 +1,5 @@
 import '@testing-library/jest-dom/vitest';
-import { afterEach } from 'vitest';
+import { afterEach, vi } from 'vitest';
 import { cleanup } from '@testing-library/react';
 
 afterEach(() => cleanup());
@@ -14,3 +14,8 @@ Object.defineProperty(Element.prototype, 'clientHeight', {
     return clientHeight?.get?.call(this) ?? 0;
   },
 });
+
+// The faces' later style sheets are modules of CSS alone, which jsdom has no use for; loaded for
+// real, its first import takes longer than a test's settling steps, and the first data waits for it.
+vi.mock('../shell/i18n/commonFaceSheets', () => ({}));
+vi.mock('../shell/i18n/koreanFaceSheets', () => ({}));

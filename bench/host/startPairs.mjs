@@ -20,7 +20,23 @@ const peer = process.env.TENVRA_PEER_BINARY;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // The split's points in the order the start passes them.
-const points = ['script', 'faces', 'backend', 'auth', 'shell', 'source', 'reads', 'read', 'laidOut', 'map', 'shown'];
+const points = [
+  'document',
+  'parsed',
+  'scriptStart',
+  'script',
+  'faces',
+  'backend',
+  'auth',
+  'shell',
+  'commonFaces',
+  'source',
+  'reads',
+  'read',
+  'laidOut',
+  'map',
+  'shown',
+];
 
 async function launch(port, binary) {
   const app = await remote({

@@ -9,5 +9,13 @@ export {
   LANG_STORAGE_KEY,
   type PreferredLanguages,
 } from './detect';
-export { facesFor, loadRegionalFaces } from './regionalFaces';
+export {
+  commonFacesWithin,
+  facesFor,
+  hasHangul,
+  koreanFacesWithin,
+  loadCommonFaces,
+  loadKoreanFaces,
+  loadRegionalFaces,
+} from './regionalFaces';
 export { dictionaries, type Dictionary, type I18nKey } from './dictionaries';

@@ -14,6 +14,9 @@ import type {
 } from '../mounts';
 
 export type { PaletteCommand } from '../mounts';
+
+/** The real views load their scripts ahead of use; the stand-ins have none. */
+export const preloadViews = () => Promise.resolve();
 // The real panel: it needs nothing the test DOM lacks, and the shell's sync tests drive it.
 export { SyncSettingsPanel } from '../sync';
 
