@@ -3,7 +3,7 @@
 // microseconds there, stamping a picture of it a few. Each picture is painted once, at the
 // device-pixel size it is shown at, by the painter that paints the part on the map.
 import { glyphsReady, requestGlyphs } from './glyphLoading';
-import { mapFont, writeText, type LabelStyle } from './drawText';
+import { mapFont, writeText, writtenSize, type LabelStyle } from './drawText';
 import { paintBody, paintGlow } from './nodePainters';
 import { withAlpha } from './palette';
 import {
@@ -192,11 +192,12 @@ export function labelSprite(text: string, style: LabelStyle, scale: number): Spr
     if (paintsLeft <= 0) return null;
     const measure = measuringContext();
     if (!measure) return null;
-    const font = mapFont(style.size, style.bold);
+    const written = writtenSize(style.size);
+    const font = mapFont(written, style.bold);
     requestGlyphs(font, text);
     if (!glyphsReady(font, text)) return null;
     measure.font = font;
-    const width = measure.measureText(text).width * scale;
+    const width = measure.measureText(text).width * (style.size / written) * scale;
     const px = style.size * scale;
     // Room for the outline and the tallest glyphs whatever the baseline; the anchor sits at a
     // whole pixel, so the picture lands where the text would.
