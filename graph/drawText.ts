@@ -40,7 +40,7 @@ export function writtenSize(size: number): number {
 let fontInUse: { ctx: SurfaceContext | null; font: string } = { ctx: null, font: '' };
 
 /** Forgets the memo; the context's own state may have been reset (resize, restore). */
-export function forgetFont(ctx: CanvasRenderingContext2D): void {
+export function forgetFont(ctx: SurfaceContext): void {
   if (fontInUse.ctx === ctx) fontInUse = { ctx: null, font: '' };
 }
 

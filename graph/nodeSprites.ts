@@ -3,7 +3,7 @@
 // microseconds there, stamping a picture of it a few. Each picture is painted once, at the
 // device-pixel size it is shown at, by the painter that paints the part on the map.
 import { glyphsReady, requestGlyphs } from './glyphLoading';
-import { mapFont, writeText, writtenSize, type LabelStyle } from './drawText';
+import { forgetFont, mapFont, writeText, writtenSize, type LabelStyle } from './drawText';
 import { paintBody, paintGlow } from './nodePainters';
 import { withAlpha } from './palette';
 import {
@@ -107,6 +107,8 @@ function paintSprite(
   const surface = makeSurface(width, height);
   const g = surface && contextOf(surface);
   if (!surface || !g) return null;
+  // The surface may be one painted on before, its state reset since: the memo of its font is stale.
+  forgetFont(g);
   paint(g);
   return { surface: freeze(surface), width: surface.width, height: surface.height, anchorX, anchorY };
 }
