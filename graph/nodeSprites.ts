@@ -69,6 +69,12 @@ let frame = 0;
 /** How often the caches let go of pictures no longer shown, frames, and after how many unshown frames. */
 const trimEvery = 60;
 export const keepUnshownFrames = 240;
+// A body's picture is chosen by the map's turn, at each node's own moment: a turning map leaves
+// every node's last body behind every few frames, and comes back to it only a whole turn later.
+// Kept for 240 frames (half a minute at the ambient pace) those made up some 1 500 pictures for
+// 100 nodes, ~12 MiB; kept for 16, about the one each node shows.
+const trimBodiesEvery = 16;
+export const keepUnshownBodyFrames = 16;
 
 /** Called once per frame before the texts are stamped. */
 export function beginSpriteFrame(): void {
@@ -80,6 +86,7 @@ export function beginSpriteFrame(): void {
     cache.frame = frame;
     if (frame % trimEvery === 0) cache.dropUnshown(keepUnshownFrames);
   }
+  if (frame % trimBodiesEvery === 0) bodies.dropUnshown(keepUnshownBodyFrames);
 }
 
 /** Marks a picture stamped without asking its cache as shown in this frame. */
