@@ -180,7 +180,7 @@ function looksLikeRanges(buf) {
  * given here): the live script heap after the last collection, MiB, or null before the first.
  */
 export function followScriptHeap(stream) {
-  // Workers have heaps of their own; the page's is the one collected most often.
+  // Workers have heaps of their own, shut down with them; the page's is the largest one left.
   const heaps = new Map();
   let pending = '';
   stream.setEncoding('utf8');
@@ -188,17 +188,12 @@ export function followScriptHeap(stream) {
     const lines = (pending + chunk).split('\n');
     pending = lines.pop();
     for (const line of lines) {
-      const end = /^\[GC<(\w+)>:.*=> (\d+)kb, p=/.exec(line);
-      if (!end) continue;
-      const heap = heaps.get(end[1]) ?? { collections: 0, after: 0 };
-      heap.collections++;
-      heap.after = Number(end[2]) / 1024;
-      heaps.set(end[1], heap);
+      const heap = /^\[GC<(\w+)>: /.exec(line)?.[1];
+      if (!heap) continue;
+      if (/: shutdown /.test(line)) heaps.delete(heap);
+      const end = /=> (\d+)kb, p=/.exec(line);
+      if (end) heaps.set(heap, Number(end[1]) / 1024);
     }
   });
-  return () => {
-    let page = null;
-    for (const heap of heaps.values()) if (!page || heap.collections > page.collections) page = heap;
-    return page ? page.after : null;
-  };
+  return () => (heaps.size ? Math.max(...heaps.values()) : null);
 }
