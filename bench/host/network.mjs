@@ -2,6 +2,8 @@
 // start, star map frame rate, category filter, contacts table, search, logging an interaction
 // and memory, at 1 000 contacts by default and 1 000 / 10 000 / 50 000 with TENVRA_BENCH_FULL=1.
 // Each figure is printed beside the one measured before this work and the goal; nothing is asserted.
+// Memory is printed twice: the earlier single PSS readings, and readings taken steadily (see
+// memory.mjs) with a split of the web process's part by kind.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { cpus, loadavg, tmpdir } from 'node:os';
