@@ -26,6 +26,7 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const steadyAfterMs = 12_000;
 const steadyReadings = 5;
 const steadyGapMs = 1000;
+const logCollections = process.env.TENVRA_BENCH_SCRIPT_HEAP === '1';
 
 // Measured in the same way before this work (the issue's table); '—' where none was taken.
 const before = {
@@ -50,9 +51,12 @@ function shellReadMs(file, owner) {
 
 async function benchSize(count) {
   const configDir = mkdtempSync(join(tmpdir(), 'tenvra-net-'));
-  // The script engine logs each collection, so the split below can name the live script heap.
-  const { port, driver } = await startWebDriver(configDir, { JSC_logGC: '1' }, { stderr: 'pipe' });
-  const scriptHeap = followScriptHeap(driver.stderr);
+  // With TENVRA_BENCH_SCRIPT_HEAP=1 the script engine logs each collection, so the memory split can
+  // name the live script heap; off by default, so the start and view figures are read as before.
+  const { port, driver } = logCollections
+    ? await startWebDriver(configDir, { JSC_logGC: '1' }, { stderr: 'pipe' })
+    : await startWebDriver(configDir);
+  const scriptHeap = logCollections ? followScriptHeap(driver.stderr) : () => null;
   try {
     // The empty app's memory, settled like the figures below, is what the map's is read against.
     let emptySteady = null;
@@ -164,7 +168,7 @@ function printSteadyMemory(empty, map) {
   const split = (r) => {
     const k = r.kinds ?? {};
     const fonts = r.fonts ? `font range tables ${r.fonts.count} = ${fmt(r.fonts.mib)}` : 'font range tables —';
-    const script = r.script === null ? '—' : fmt(r.script);
+    const script = r.script === null ? '— (TENVRA_BENCH_SCRIPT_HEAP=1)' : fmt(r.script);
     return `script heap live after the last collection ${script}, ${fonts}, C heap ${fmt(k.heap ?? 0)}, blocks mapped alone ${fmt(k.mappedBlocks ?? 0)}, compiled code ${fmt(k.code ?? 0)}, other ${fmt(k.other ?? 0)}`;
   };
   console.log(
