@@ -71,8 +71,8 @@ const trimEvery = 60;
 export const keepUnshownFrames = 240;
 // A body's picture is chosen by the map's turn, at each node's own moment: a turning map leaves
 // every node's last body behind every few frames, and comes back to it only a whole turn later.
-// Kept for 240 frames (half a minute at the ambient pace) those made up some 1 500 pictures for
-// 100 nodes, ~12 MiB; kept for 16, about the one each node shows.
+// Kept for 240 frames (over a minute at the ambient pace of 2-3 frames a second) those made up
+// some 1 500 pictures for 100 nodes, ~12 MiB; kept for 16, about the one each node shows.
 const trimBodiesEvery = 16;
 export const keepUnshownBodyFrames = 16;
 
