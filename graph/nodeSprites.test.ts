@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { draw } from './draw';
+import { rotationPerFrame } from './camera';
 import { createMapState, installNodes, type MapState } from './mapState';
 import { buildStarNodes } from './network';
 import {
@@ -112,6 +113,19 @@ describe('node pictures', () => {
     expect(inPlace[1]).toBeGreaterThan(0);
     expect(inPlace[1]).toBeLessThan(names.length);
     expect(inPlace.at(-1)).toBe(0);
+  });
+
+  it('keeps about the body pictures a turning map shows, not those its nodes turned past', () => {
+    fakeSurfaces();
+    const state = mapOf(30);
+    // A few refreshes a frame, as at the ambient pace: each node takes a new body every twenty frames or so.
+    for (let frame = 0; frame < 600; frame++) {
+      state.angle += 5 * rotationPerFrame;
+      draw(state, countingContext().ctx);
+    }
+    const drawn = state.nodes.length;
+    expect(spriteCounts().bodies).toBeGreaterThanOrEqual(drawn / 2);
+    expect(spriteCounts().bodies).toBeLessThanOrEqual(3 * drawn);
   });
 
   it('keys a text by what it shows', () => {

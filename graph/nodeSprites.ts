@@ -3,7 +3,7 @@
 // microseconds there, stamping a picture of it a few. Each picture is painted once, at the
 // device-pixel size it is shown at, by the painter that paints the part on the map.
 import { glyphsReady, requestGlyphs } from './glyphLoading';
-import { mapFont, writeText, type LabelStyle } from './drawText';
+import { forgetFont, mapFont, writeText, writtenSize, type LabelStyle } from './drawText';
 import { paintBody, paintGlow } from './nodePainters';
 import { withAlpha } from './palette';
 import {
@@ -69,6 +69,12 @@ let frame = 0;
 /** How often the caches let go of pictures no longer shown, frames, and after how many unshown frames. */
 const trimEvery = 60;
 export const keepUnshownFrames = 240;
+// A body's picture is chosen by the map's turn, at each node's own moment: a turning map leaves
+// every node's last body behind every few frames, and comes back to it only a whole turn later.
+// Kept for 240 frames (over a minute at the ambient pace of 2-3 frames a second) those made up
+// some 1 500 pictures for 100 nodes, ~12 MiB; kept for 16, about the one each node shows.
+const trimBodiesEvery = 16;
+export const keepUnshownBodyFrames = 16;
 
 /** Called once per frame before the texts are stamped. */
 export function beginSpriteFrame(): void {
@@ -80,6 +86,7 @@ export function beginSpriteFrame(): void {
     cache.frame = frame;
     if (frame % trimEvery === 0) cache.dropUnshown(keepUnshownFrames);
   }
+  if (frame % trimBodiesEvery === 0) bodies.dropUnshown(keepUnshownBodyFrames);
 }
 
 /** Marks a picture stamped without asking its cache as shown in this frame. */
@@ -107,6 +114,8 @@ function paintSprite(
   const surface = makeSurface(width, height);
   const g = surface && contextOf(surface);
   if (!surface || !g) return null;
+  // The surface may be one painted on before, its state reset since: the memo of its font is stale.
+  forgetFont(g);
   paint(g);
   return { surface: freeze(surface), width: surface.width, height: surface.height, anchorX, anchorY };
 }
@@ -192,11 +201,12 @@ export function labelSprite(text: string, style: LabelStyle, scale: number): Spr
     if (paintsLeft <= 0) return null;
     const measure = measuringContext();
     if (!measure) return null;
-    const font = mapFont(style.size, style.bold);
+    const written = writtenSize(style.size);
+    const font = mapFont(written, style.bold);
     requestGlyphs(font, text);
     if (!glyphsReady(font, text)) return null;
     measure.font = font;
-    const width = measure.measureText(text).width * scale;
+    const width = measure.measureText(text).width * (style.size / written) * scale;
     const px = style.size * scale;
     // Room for the outline and the tallest glyphs whatever the baseline; the anchor sits at a
     // whole pixel, so the picture lands where the text would.

@@ -7,12 +7,21 @@ export type Surface = HTMLCanvasElement | OffscreenCanvas;
 /** Makes a blank surface of the given size in device pixels, or null where none can be made. */
 export type MakeSurface = (width: number, height: number) => Surface | null;
 
+// Every picture is painted in turn on one off-screen canvas, resized (and so blanked, its state
+// reset) for each, and handed over as an ImageBitmap. A canvas and context of its own per picture
+// left several KiB of the web view's memory each until a full collection, which a turning map,
+// painting dozens of pictures a second, put off for a minute or more: ~0.5 MiB a second.
+let painter: OffscreenCanvas | null = null;
+
 export function makeBrowserSurface(width: number, height: number): Surface | null {
   const w = Math.max(1, Math.ceil(width));
   const h = Math.max(1, Math.ceil(height));
   // Off-screen canvases turn into ImageBitmaps, which the web view stamps several times faster.
   if (typeof OffscreenCanvas !== 'undefined' && typeof OffscreenCanvas.prototype.transferToImageBitmap === 'function') {
-    return new OffscreenCanvas(w, h);
+    if (!painter) return (painter = new OffscreenCanvas(w, h));
+    painter.width = w;
+    painter.height = h;
+    return painter;
   }
   if (typeof document !== 'undefined') {
     const canvas = document.createElement('canvas');
@@ -53,6 +62,8 @@ export function freeze(surface: Surface): CanvasImageSource {
     try {
       return surface.transferToImageBitmap();
     } catch {
+      // The picture keeps the canvas itself; the next one is painted on a new canvas.
+      if (surface === painter) painter = null;
       return surface;
     }
   }

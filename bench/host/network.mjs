@@ -2,12 +2,15 @@
 // start, star map frame rate, category filter, contacts table, search, logging an interaction
 // and memory, at 1 000 contacts by default and 1 000 / 10 000 / 50 000 with TENVRA_BENCH_FULL=1.
 // Each figure is printed beside the one measured before this work and the goal; nothing is asserted.
+// Memory is printed twice: the earlier single PSS readings, and readings taken steadily (see
+// memory.mjs) with a split of the web process's part by kind.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { cpus, loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { openAppSession, startWebDriver } from '../../test/kit/appDriver.mjs';
 import { fmt, treePssMiB } from './common.mjs';
+import { followScriptHeap, fontRangeTables, readTreeSteadily, webAnonKinds, webProcessOf } from './memory.mjs';
 import { categoryNames } from './seedNetwork.mjs';
 import { seedAfterFirstStart } from './seededApp.mjs';
 import * as page from './networkPage.mjs';
@@ -19,6 +22,11 @@ const sizes = process.env.TENVRA_BENCH_SIZES
     ? [1000, 10_000, 50_000]
     : [1000];
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+// The steady memory readings: this long after the view's data was shown, several readings apart.
+const steadyAfterMs = 12_000;
+const steadyReadings = 5;
+const steadyGapMs = 1000;
+const logCollections = process.env.TENVRA_BENCH_SCRIPT_HEAP === '1';
 
 // Measured in the same way before this work (the issue's table); '—' where none was taken.
 const before = {
@@ -43,12 +51,20 @@ function shellReadMs(file, owner) {
 
 async function benchSize(count) {
   const configDir = mkdtempSync(join(tmpdir(), 'tenvra-net-'));
-  const { port, driver } = await startWebDriver(configDir);
+  // With TENVRA_BENCH_SCRIPT_HEAP=1 the script engine logs each collection, so the memory split can
+  // name the live script heap; off by default, so the start and view figures are read as before.
+  const { port, driver } = logCollections
+    ? await startWebDriver(configDir, { JSC_logGC: '1' }, { stderr: 'pipe' })
+    : await startWebDriver(configDir);
+  const scriptHeap = logCollections ? followScriptHeap(driver.stderr) : () => null;
   try {
     // The empty app's memory, settled like the figures below, is what the map's is read against.
+    let emptySteady = null;
     const { file, owner, empty } = await seedAfterFirstStart(port, configDir, count, async () => {
       await sleep(6000);
-      return treePssMiB(driver.pid);
+      const single = treePssMiB(driver.pid);
+      emptySteady = await readWebSplit(driver.pid, scriptHeap);
+      return single;
     });
     const shellMs = shellReadMs(file, owner);
 
@@ -66,6 +82,8 @@ async function benchSize(count) {
     // a view's first passes a few seconds later.
     await sleep(3000);
     const mapPss = treePssMiB(driver.pid);
+    await sleep(Math.max(0, steadyAfterMs - (Date.now() - t0 - startWall)));
+    const mapSteady = await readWebSplit(driver.pid, scriptHeap);
     const filter = await app.executeAsync(page.clickAndFrame, '.star-legend-row', categoryNames[0], null);
     const members = Math.ceil(count / 10);
     const filtered = await app.executeAsync(page.frameRate, 2000);
@@ -119,10 +137,46 @@ async function benchSize(count) {
     console.log(
       `  memory beside the empty app: empty ${fmt(empty)} MiB, map alone ${fmt(mapPss)} MiB = ${fmt(mapPss / empty, 2)}× (goal ≤ 1.25×)`,
     );
+    printSteadyMemory(emptySteady, mapSteady);
   } finally {
     driver.kill();
     rmSync(configDir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
   }
+}
+
+/** The tree read steadily, with the web process's anonymous memory split by kind. */
+async function readWebSplit(pid, scriptHeap) {
+  const tree = await readTreeSteadily(pid, steadyReadings, steadyGapMs);
+  const web = webProcessOf(pid);
+  return {
+    ...tree,
+    kinds: web ? webAnonKinds(web) : null,
+    fonts: web ? fontRangeTables(web) : null,
+    script: scriptHeap(),
+  };
+}
+
+function printSteadyMemory(empty, map) {
+  const ratio = (key) => `${fmt(empty[key])} → ${fmt(map[key])} MiB = ${fmt(map[key] / empty[key], 2)}×`;
+  console.log(
+    `  memory read steadily (median of ${map.count} readings ${map.gapMs} ms apart; empty from 6 s after its shell, the map from ${steadyAfterMs / 1000} s after its data was shown; PSS spread of the map's readings ${fmt(map.spread)} MiB): as if alone (anonymous + each mapped file once) ${ratio('alone')} (goal ≤ 1.25×); PSS ${ratio('pss')}; anonymous ${ratio('anon')}`,
+  );
+  const per = (r) =>
+    Object.entries(r.byProcess)
+      .map(([name, mib]) => `${name} ${fmt(mib)}`)
+      .join(', ');
+  const split = (r) => {
+    const k = r.kinds ?? {};
+    const fonts = r.fonts ? `font range tables ${r.fonts.count} = ${fmt(r.fonts.mib)}` : 'font range tables —';
+    const script = r.script === null ? '— (TENVRA_BENCH_SCRIPT_HEAP=1)' : fmt(r.script);
+    return `script heap live after the last collection ${script}, ${fonts}, C heap ${fmt(k.heap ?? 0)}, blocks mapped alone ${fmt(k.mappedBlocks ?? 0)}, compiled code ${fmt(k.code ?? 0)}, other ${fmt(k.other ?? 0)}`;
+  };
+  console.log(
+    `  memory split, empty (MiB): anonymous by process: ${per(empty)}; files ${fmt(empty.file)}; web process: ${split(empty)}`,
+  );
+  console.log(
+    `  memory split, map alone (MiB): anonymous by process: ${per(map)}; files ${fmt(map.file)}; web process: ${split(map)}`,
+  );
 }
 
 for (const count of sizes) await benchSize(count);
