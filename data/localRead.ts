@@ -10,7 +10,10 @@ import {
 } from './records';
 import { syncOrder } from './tables';
 
-const contactList = contactColumns.join(', ');
+// Every row read has the owner asked for and no deletion time: those two columns stay out of the
+// reply (at 50 000 contacts a sixth of its text) and the bridge fills them in.
+const readContactColumns = contactColumns.filter((name) => name !== 'user_id' && name !== 'deleted_at');
+const contactList = readContactColumns.join(', ');
 const categoryList = categoryColumns.join(', ');
 
 interface ReminderRow extends ReminderSetting {
@@ -24,6 +27,7 @@ export async function readLocal(db: BridgeHandle, owner: string): Promise<LoadRe
     db.select<Contact>(
       `SELECT ${contactList} FROM contacts WHERE user_id = ? AND deleted_at IS NULL ORDER BY strength DESC, rowid`,
       [owner],
+      { keys: contactColumns, fixed: { user_id: owner, deleted_at: null } },
     ),
     db.select<Category>(
       `SELECT ${categoryList} FROM rel_categories WHERE user_id = ? AND deleted_at IS NULL ORDER BY sort ASC, rowid`,

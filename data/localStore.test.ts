@@ -5,7 +5,7 @@ import { createBridge, type InvokeFn } from './bridge';
 import { LocalDataSource, localConnection } from './localStore';
 import { readOnlyMessage } from './readOnlyStore';
 import { SyncEngine } from './sync';
-import type { ContactPatch } from './records';
+import { contactColumns, type ContactPatch } from './records';
 
 const owner = 'user-1';
 const other = 'user-2';
@@ -231,6 +231,11 @@ describe('reading', () => {
 
     const { contacts, categories } = await store.load(owner);
     expect(contacts.map((c) => c.id)).toEqual(['strong', 'tie-a', 'tie-b', 'weak']);
+    // Whole rows, field for field, as stored: edits, the table and sync work on what is read here.
+    const stored = sql
+      .prepare(`SELECT ${contactColumns.join(', ')} FROM contacts WHERE id = ?`)
+      .get('strong') as Record<string, unknown>;
+    expect(JSON.stringify(contacts[0])).toBe(JSON.stringify(stored));
     expect(categories.map((c) => c.id)).toEqual(['one', 'two', 'ten']);
     expect(Object.keys(contacts[0])).toEqual([
       'id',
