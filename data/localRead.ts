@@ -20,7 +20,7 @@ interface ReminderRow extends ReminderSetting {
   contact_id: string;
 }
 
-/** From this many contacts on, the first read is split in two halves the host reads at once. */
+/** Once the contacts' last rowid reaches this, a read is split in two halves the host reads at once. */
 export const splitReadFrom = 10_000;
 
 // SQLite's order of values, lowest first: NULL, numbers, texts, anything else.
@@ -42,7 +42,7 @@ function strengthAbove(a: unknown, b: unknown): boolean {
  * lower rowid than every row of `newer`: on equal strength the older row comes first, which is
  * the order one read of both would give.
  */
-export function mergeByStrength(older: Contact[], newer: Contact[]): Contact[] {
+function mergeByStrength(older: Contact[], newer: Contact[]): Contact[] {
   const out: Contact[] = new Array<Contact>(older.length + newer.length);
   let i = 0;
   let j = 0;
