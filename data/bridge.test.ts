@@ -122,4 +122,49 @@ describe('rowsOfColumns', () => {
     expect(JSON.stringify(row)).toBe('{"__proto__":1,"b":3}');
     expect(rowsOfColumns(null)).toEqual([]);
   });
+
+  // Each case: the reply's columns and one row, the shape, and the row as JSON text (key order counts).
+  it.each([
+    [
+      'fills fixed fields at their place in the key order',
+      ['a', 'c'],
+      [1, 3],
+      ['a', 'b', 'c'],
+      { b: 'x' },
+      '{"a":1,"b":"x","c":3}',
+    ],
+    ['lets a column of the reply win over a fixed field', ['a', 'b'], [1, 2], ['a', 'b'], { b: 'x' }, '{"a":1,"b":2}'],
+    ['gives a shape key neither fixed nor read null', ['a'], [1], ['a', 'b'], {}, '{"a":1,"b":null}'],
+    [
+      'keeps a key the prototype has as null, not as its function',
+      ['a'],
+      [1],
+      ['a', 'constructor'],
+      {},
+      '{"a":1,"constructor":null}',
+    ],
+    [
+      'puts columns outside the shape after its keys',
+      ['z', 'a'],
+      [9, 1],
+      ['a', 'b'],
+      { b: null },
+      '{"a":1,"b":null,"z":9}',
+    ],
+    [
+      'keeps a fixed "__proto__" an own key',
+      ['a'],
+      [1],
+      ['__proto__', 'a'],
+      { ['__proto__']: 7 },
+      '{"__proto__":7,"a":1}',
+    ],
+  ] as const)('with a shape %s', (_name, columns, cells, keys, fixed, text) => {
+    const fixedFields = JSON.parse(JSON.stringify(fixed)) as Record<string, unknown>;
+    const rows = rowsOfColumns({ columns, rows: [cells, cells] }, { keys, fixed: fixedFields });
+    expect(rows.map((row) => JSON.stringify(row))).toEqual([text, text]);
+    expect(Object.getPrototypeOf(rows[0])).toBe(Object.prototype);
+    // Rows are objects of their own, not one shared template.
+    expect(rows[0]).not.toBe(rows[1]);
+  });
 });

@@ -20,11 +20,21 @@ export interface BatchStatement {
   values?: readonly BindValue[];
 }
 
+/**
+ * The layout of a select's rows when some fields are known before the query (say the owner of a
+ * `WHERE user_id = ?`): the query leaves those columns out, so they do not cross the bridge once
+ * per row, and every row gets them here. `keys` is the row's key order; `fixed` holds JSON values.
+ */
+export interface RowShape {
+  keys: readonly string[];
+  fixed: Readonly<Record<string, unknown>>;
+}
+
 export interface BridgeHandle {
   /** The connection string as the host returned it; sent as `db` with every statement. */
   readonly path: string;
   execute(query: string, values?: readonly BindValue[]): Promise<ExecuteResult>;
-  select<T = Record<string, unknown>>(query: string, values?: readonly BindValue[]): Promise<T[]>;
+  select<T = Record<string, unknown>>(query: string, values?: readonly BindValue[], shape?: RowShape): Promise<T[]>;
   /** Runs the statements in one transaction: all of them land or none does. */
   batch(statements: readonly BatchStatement[]): Promise<ExecuteResult[]>;
 }
@@ -69,19 +79,24 @@ function toExecuteResult(reply: unknown): ExecuteResult {
 /**
  * Row objects from the host's `{columns, rows}` reply, each name written once for the whole
  * result (a 50 000-row read is half the text). A repeated name keeps its first place and takes
- * the later value, as in the host's object rows.
+ * the later value, as in the host's object rows. With a `shape`, rows take its key order and its
+ * fixed fields; a column of the reply still wins over a fixed field of the same name.
  */
-export function rowsOfColumns(reply: unknown): Record<string, unknown>[] {
+export function rowsOfColumns(reply: unknown, shape?: RowShape): Record<string, unknown>[] {
   if (typeof reply !== 'object' || reply === null) return [];
   const { columns, rows } = reply as { columns?: unknown; rows?: unknown };
   if (!Array.isArray(columns) || !Array.isArray(rows)) return [];
   const names = columns.map(String);
+  const fixed = shape?.fixed ?? {};
+  const start = (shape?.keys ?? []).map((key): [string, unknown] => [
+    key,
+    Object.hasOwn(fixed, key) ? fixed[key] : null,
+  ]);
   // Each row starts as a copy of one parsed row of nulls: every row then has the layout
   // JSON.parse gives, and a "__proto__" column stays an own key instead of a new prototype.
-  const template = JSON.parse(JSON.stringify(Object.fromEntries(names.map((name) => [name, null])))) as Record<
-    string,
-    unknown
-  >;
+  const template = JSON.parse(
+    JSON.stringify(Object.fromEntries([...start, ...names.map((name): [string, unknown] => [name, null])])),
+  ) as Record<string, unknown>;
   return rows.map((cells: unknown[]) => {
     const row = { ...template };
     for (let i = 0; i < names.length; i++) row[names[i]!] = cells[i];
@@ -106,8 +121,8 @@ export function createBridge(invoke: InvokeFn = defaultInvoke): SqlBridge {
       async execute(query, values = []) {
         return toExecuteResult(await call('plugin:sql|execute', { db: path, query, values }));
       },
-      async select<T>(query: string, values: readonly BindValue[] = []) {
-        return rowsOfColumns(await call('plugin:sql|select_columns', { db: path, query, values })) as T[];
+      async select<T>(query: string, values: readonly BindValue[] = [], shape?: RowShape) {
+        return rowsOfColumns(await call('plugin:sql|select_columns', { db: path, query, values }), shape) as T[];
       },
       async batch(statements) {
         const list = statements.map((s) => ({ query: s.query, values: s.values ?? [] }));

@@ -3,9 +3,10 @@ import type Database from 'better-sqlite3';
 import { createSqliteInvoke, type SqliteInvoke } from '../test/sqliteBridge';
 import { createBridge, type InvokeFn } from './bridge';
 import { LocalDataSource, localConnection } from './localStore';
+import { readLocal } from './localRead';
 import { readOnlyMessage } from './readOnlyStore';
 import { SyncEngine } from './sync';
-import type { ContactPatch } from './records';
+import { contactColumns, type ContactPatch } from './records';
 
 const owner = 'user-1';
 const other = 'user-2';
@@ -231,6 +232,11 @@ describe('reading', () => {
 
     const { contacts, categories } = await store.load(owner);
     expect(contacts.map((c) => c.id)).toEqual(['strong', 'tie-a', 'tie-b', 'weak']);
+    // Whole rows, field for field, as stored: edits, the table and sync work on what is read here.
+    const stored = sql
+      .prepare(`SELECT ${contactColumns.join(', ')} FROM contacts WHERE id = ?`)
+      .get('strong') as Record<string, unknown>;
+    expect(JSON.stringify(contacts[0])).toBe(JSON.stringify(stored));
     expect(categories.map((c) => c.id)).toEqual(['one', 'two', 'ten']);
     expect(Object.keys(contacts[0])).toEqual([
       'id',
@@ -280,11 +286,62 @@ describe('reading', () => {
     expect((await store.readLocal(owner)).reminders).toEqual({ on: { frequency_days: 14, enabled: 1 } });
   });
 
-  it('reads with three statements whatever the number of rows', async () => {
+  it('reads with four statements whatever the number of rows, five when the contacts are read in halves', async () => {
     for (let i = 0; i < 20; i++) seedContact(`c${i}`);
-    const before = host.calls.length;
+    let before = host.calls.length;
     await store.readLocal(owner);
-    expect(host.calls.length - before).toBe(3);
+    expect(host.calls.length - before).toBe(4);
+    before = host.calls.length;
+    await readLocal(createBridge(host.invoke).get(localConnection), owner, 1);
+    expect(host.calls.length - before).toBe(5);
+  });
+
+  describe('in two halves of the rowid range', () => {
+    const liveIds = () =>
+      (
+        sql
+          .prepare(`SELECT id FROM contacts WHERE user_id = ? AND deleted_at IS NULL ORDER BY strength DESC, rowid`)
+          .all(owner) as { id: string }[]
+      ).map((r) => r.id);
+
+    it('gives the whole rows in the order of one read: ties by age across the halves, NULL last, texts first', async () => {
+      // Strengths repeat across the middle of the rowid range, with the odd types a hand-edited file may hold.
+      const strengths = [50, 80, 50, null, 80, 'x', 50, 20, null, 80, 50, 7.5, 'a', 50];
+      strengths.forEach((strength, i) => seedContact(`c${i}`, { strength, city: `city ${i}` }));
+      seedContact('gone', { strength: 99, deleted_at: 'T1' });
+      seedContact('theirs', { strength: 99, user_id: other });
+      const db = createBridge(host.invoke).get(localConnection);
+      const stored = sql
+        .prepare(
+          `SELECT ${contactColumns.join(', ')} FROM contacts WHERE user_id = ? AND deleted_at IS NULL ORDER BY strength DESC, rowid`,
+        )
+        .all(owner);
+      for (const splitFrom of [1, 8, 1000]) {
+        const { contacts } = await readLocal(db, owner, splitFrom);
+        expect(JSON.stringify(contacts)).toBe(JSON.stringify(stored));
+      }
+    });
+
+    it('reads every live contact exactly once when writes land between the halves', async () => {
+      for (let i = 0; i < 10; i++) seedContact(`c${i}`, { strength: 10 * i });
+      // Before the newer half runs: an old row jumps to the top, a new row arrives, one is deleted.
+      const invoke: InvokeFn = (cmd, args) => {
+        if (String(args.query).includes('rowid > ?')) {
+          sql.prepare('UPDATE contacts SET strength = 100 WHERE id = ?').run('c0');
+          seedContact('new', { strength: 55 });
+          sql.prepare("UPDATE contacts SET deleted_at = 'T1' WHERE id = ?").run('c9');
+        }
+        return host.invoke(cmd, args);
+      };
+      const { contacts } = await readLocal(createBridge(invoke).get(localConnection), owner, 1);
+      const ids = contacts.map((c) => c.id);
+      expect(new Set(ids).size).toBe(ids.length);
+      expect(ids.filter((id) => id !== 'new' && id !== 'c9').sort()).toEqual(
+        liveIds()
+          .filter((id) => id !== 'new')
+          .sort(),
+      );
+    });
   });
 });
 
