@@ -93,6 +93,47 @@ describe('draw', () => {
     expect(made.linear).toBe(12);
   });
 
+  it('starts each edge at its parent in the list shown now, dashed for the zoom shown now', () => {
+    const state = mapOf(12, 3);
+    setDrawCaches(false);
+    const edges: { from: [number, number]; to: [number, number] }[] = [];
+    const dashes: number[][] = [];
+    const { ctx } = recordingContext();
+    const record = ctx as unknown as Record<string, unknown>;
+    record.moveTo = (x: number, y: number) => edges.push({ from: [x, y], to: [NaN, NaN] });
+    record.quadraticCurveTo = (_cx: number, _cy: number, x: number, y: number) => (edges.at(-1)!.to = [x, y]);
+    record.setLineDash = (dash: number[]) => dashes.push(dash);
+    draw(state, ctx);
+    // The same contacts moved: a new list whose nodes have the old ones' ids.
+    for (const [dx, scale] of [
+      [40, 1],
+      [-25, 2],
+    ] as const) {
+      state.nodes = state.nodes.map((n) => ({ ...n, px: n.px + dx, py: n.py - dx }));
+      state.camera.s = scale;
+      edges.length = 0;
+      dashes.length = 0;
+      draw(state, ctx);
+      const drawn = edges.filter((e) => Number.isFinite(e.to[0]));
+      expect(drawn.length).toBeGreaterThan(12);
+      for (const { from, to } of drawn) {
+        const node = state.nodes.find((n) => n.px === to[0] && n.py === to[1])!;
+        const parent = node.degree === 1 ? undefined : state.nodes.find((n) => n.id === node.parentId);
+        expect(from).toEqual(parent ? [parent.px, parent.py] : [0, 0]);
+      }
+      const dashed = dashes.filter((d) => d.length > 0);
+      expect(dashed.length).toBeGreaterThan(0);
+      for (const d of dashed)
+        expect(
+          [
+            [3, 8],
+            [2.5, 9],
+            [5, 6],
+          ].map((p) => p.map((v) => v / scale)),
+        ).toContainEqual(d);
+    }
+  });
+
   it('skips nodes wholly outside the view', () => {
     const state = mapOf(3);
     state.camera.s = 1;

@@ -1,13 +1,13 @@
 // One curved edge per node, from the centre or its parent, with travelling light dots.
-import type { EdgePulse } from './layout';
 import type { MapState } from './mapState';
 import { mapMatrix } from './mapFrame';
 import { nodeColor, palette, withAlpha } from './palette';
 import { hullOnScreen } from './visibility';
-import { dimFactor, edgeBaseOpacity, edgeDash, edgeWidth } from './nodeStyle';
+import { dimFactor, edgeBaseOpacity, edgeDash, edgeWidth, solidLine } from './nodeStyle';
 import type { StarNode } from './types';
 import { detailFromCount, dotBelowPx, settlingSpeck } from './levelOfDetail';
 import { drawCachesOn } from './drawCaches';
+import { nodesById, pulsesByNode } from './nodeIndex';
 
 interface Curve {
   x0: number;
@@ -18,30 +18,22 @@ interface Curve {
   y1: number;
 }
 
-function edgeCurve(from: { px: number; py: number } | undefined, to: StarNode): Curve {
+// The edge being drawn, and the corners of its hull: filled in for each edge in turn rather than
+// made anew, as every frame visits the edges with light dots and each edge layer paint all of them.
+const curve: Curve = { x0: 0, y0: 0, cx: 0, cy: 0, x1: 0, y1: 0 };
+const hull = [0, 0, 0, 0, 0, 0];
+
+function setEdgeCurve(from: { px: number; py: number } | undefined, to: StarNode): void {
   const x0 = from ? from.px : 0;
   const y0 = from ? from.py : 0;
   const dx = to.px - x0;
   const dy = to.py - y0;
-  return { x0, y0, cx: (x0 + to.px) / 2 - 0.14 * dy, cy: (y0 + to.py) / 2 + 0.14 * dx, x1: to.px, y1: to.py };
-}
-
-function curvePoint(c: Curve, t: number): { x: number; y: number } {
-  const u = 1 - t;
-  return {
-    x: u * u * c.x0 + 2 * u * t * c.cx + t * t * c.x1,
-    y: u * u * c.y0 + 2 * u * t * c.cy + t * t * c.y1,
-  };
-}
-
-function pulsesByNode(pulses: readonly EdgePulse[]): Map<string, EdgePulse[]> {
-  const map = new Map<string, EdgePulse[]>();
-  for (const p of pulses) {
-    const list = map.get(p.nodeId);
-    if (list) list.push(p);
-    else map.set(p.nodeId, [p]);
-  }
-  return map;
+  curve.x0 = hull[0] = x0;
+  curve.y0 = hull[1] = y0;
+  curve.cx = hull[2] = (x0 + to.px) / 2 - 0.14 * dy;
+  curve.cy = hull[3] = (y0 + to.py) / 2 + 0.14 * dx;
+  curve.x1 = hull[4] = to.px;
+  curve.y1 = hull[5] = to.py;
 }
 
 /** Which parts of the edges to draw: the curves, which a kept layer may hold, and the moving light dots. */
@@ -61,14 +53,13 @@ const everyPart: EdgeParts = { lines: true, pulses: true };
 /** Draws the edges; returns the index after the last node visited (the count when all were). */
 export function drawEdges(ctx: CanvasRenderingContext2D, state: MapState, parts: EdgeParts = everyPart): number {
   const s = state.camera.s;
-  let byId: Map<string, StarNode> | null = null;
   const pulses = pulsesByNode(state.pulses);
   const m = mapMatrix(state);
   const large = state.nodes.length >= detailFromCount;
   const k = state.dpr * s;
   ctx.lineCap = 'round';
   ctx.setLineDash([]);
-  dashInUse = '@';
+  dashInUse = null;
   const settling = state.settling !== null;
   const deadline = parts.deadline ?? Infinity;
   let i = parts.from ?? 0;
@@ -81,12 +72,10 @@ export function drawEdges(ctx: CanvasRenderingContext2D, state: MapState, parts:
     if (!parts.lines && !mine) continue;
     const hovered = node.id === state.hoveredId;
     if (settlingSpeck(state.nodes.length, node.rank, hovered, settling)) continue;
-    byId ??= new Map(state.nodes.map((n) => [n.id, n] as const));
-    const parent = node.degree === 1 || !node.parentId ? undefined : byId.get(node.parentId);
-    const curve = edgeCurve(parent, node);
+    const parent = node.degree === 1 || !node.parentId ? undefined : nodesById(state.nodes).get(node.parentId);
+    setEdgeCurve(parent, node);
     // The curve lies inside the triangle of its end and control points; 6 covers width and dots.
-    if (!hullOnScreen(state, m, [curve.x0, curve.y0, curve.cx, curve.cy, curve.x1, curve.y1], 6 / state.camera.s + 3))
-      continue;
+    if (!hullOnScreen(state, m, hull, 6 / state.camera.s + 3)) continue;
     const color = nodeColor(node, state.catColor);
     if (parts.lines) {
       const fromColor = node.degree === 1 ? palette.gold : color;
@@ -100,7 +89,7 @@ export function drawEdges(ctx: CanvasRenderingContext2D, state: MapState, parts:
       if (plain) ctx.strokeStyle = withAlpha(color, opacity);
       else ctx.strokeStyle = edgeGradient(ctx, node, curve, fromColor, color, opacity);
       ctx.lineWidth = edgeWidth(node, hovered) / s;
-      setDash(ctx, plain ? [] : edgeDash(node), s);
+      setDash(ctx, plain ? solidLine : edgeDash(node), s);
       ctx.stroke();
     }
 
@@ -108,10 +97,17 @@ export function drawEdges(ctx: CanvasRenderingContext2D, state: MapState, parts:
     for (const p of mine) {
       const a = Math.sin(Math.PI * p.t) * (node.degree === 1 ? 0.85 : 0.4);
       if (a < 0.02) continue;
-      const pt = curvePoint(curve, p.t);
+      const t = p.t;
+      const u = 1 - t;
       ctx.fillStyle = withAlpha(color, a);
       ctx.beginPath();
-      ctx.arc(pt.x, pt.y, 2.5, 0, Math.PI * 2);
+      ctx.arc(
+        u * u * curve.x0 + 2 * u * t * curve.cx + t * t * curve.x1,
+        u * u * curve.y0 + 2 * u * t * curve.cy + t * t * curve.y1,
+        2.5,
+        0,
+        Math.PI * 2,
+      );
       ctx.fill();
     }
   }
@@ -179,11 +175,12 @@ function edgeGradient(
 }
 
 // Most edges share one of four patterns; setting an unchanged pattern again is skipped.
-let dashInUse = '';
+let dashInUse: readonly number[] | null = null;
+let dashScale = 0;
 
-function setDash(ctx: CanvasRenderingContext2D, dash: number[], scale: number): void {
-  const key = `${dash.join(',')}@${scale}`;
-  if (key === dashInUse) return;
+function setDash(ctx: CanvasRenderingContext2D, dash: readonly number[], scale: number): void {
+  if (dash === dashInUse && scale === dashScale) return;
   ctx.setLineDash(dash.map((d) => d / scale));
-  dashInUse = key;
+  dashInUse = dash;
+  dashScale = scale;
 }

@@ -74,12 +74,15 @@ interface NodeLook {
   emphasised: boolean;
 }
 
+// One look filled in for each node in turn: it lives only while that node is drawn, and a frame
+// draws hundreds of nodes, each of whose temporaries the script engine must later collect.
+const look: NodeLook = { color: '', op: 0, emphasised: false };
+
 function nodeLook(state: MapState, node: StarNode): NodeLook {
-  return {
-    color: nodeColor(node, state.catColor),
-    op: nodeBaseOpacity(node.degree) * dimFactor(node, state.categoryFilter),
-    emphasised: isEmphasised(node, state),
-  };
+  look.color = nodeColor(node, state.catColor);
+  look.op = nodeBaseOpacity(node.degree) * dimFactor(node, state.categoryFilter);
+  look.emphasised = isEmphasised(node, state);
+  return look;
 }
 
 function drawNode(
@@ -108,14 +111,22 @@ function drawNode(
     drawTexts(ctx, state, m, node, look, stamps);
 }
 
-/** Where the node's centre lands on the canvas, in device pixels. */
-function devicePoint(m: Matrix, node: StarNode): [number, number] {
-  return [m.a * node.px + m.c * node.py + m.e, m.b * node.px + m.d * node.py + m.f];
+// Where the last node passed to devicePoint lands on the canvas, in device pixels (kept here
+// rather than returned as a pair, which would be one more object per node and step).
+let pointX = 0;
+let pointY = 0;
+
+/** Sets pointX, pointY to where the node's centre lands on the canvas, in device pixels. */
+function devicePoint(m: Matrix, node: StarNode): void {
+  pointX = m.a * node.px + m.c * node.py + m.e;
+  pointY = m.b * node.px + m.d * node.py + m.f;
 }
 
 /** A node too small on screen for its picture: a square of its colour, a device pixel at the least. */
 function drawDot(ctx: CanvasRenderingContext2D, m: Matrix, node: StarNode, look: NodeLook): void {
-  const [x, y] = devicePoint(m, node);
+  devicePoint(m, node);
+  const x = pointX;
+  const y = pointY;
   // A speck of a settling map (see levelOfDetail.ts) stays small whatever the zoom.
   const side = Math.min(dotMostPx, Math.max(1, Math.hypot(m.a, m.b) * node.r * 1.6));
   ctx.setTransform(1, 0, 0, 1, 0, 0);
@@ -141,7 +152,9 @@ function drawShapes(
   const rho = Math.max(1e-6, drawnRadius(node, state));
   const u = 1 / rho;
   const D = Math.hypot(node.px, node.py);
-  const [x, y] = devicePoint(m, node);
+  devicePoint(m, node);
+  const x = pointX;
+  const y = pointY;
   const aura = glow && node.contact?.category_id && !emphasised;
   const R = r * (2.2 + 0.18 * Math.sin(2 * t + 0.01 * D));
   const k = state.dpr * s;
@@ -308,20 +321,47 @@ function visitLabels(state: MapState, node: StarNode, look: NodeLook, out: NodeL
   }
 }
 
+interface LabelItem {
+  sprite: Sprite;
+  dx: number;
+  dy: number;
+}
+
 /** A node's stamped texts and badges with their offsets in map units, and what chose them. */
 interface LabelPlan {
-  inputs: readonly unknown[];
-  items: { sprite: Sprite; dx: number; dy: number }[];
+  /** Device pixels per map unit. */
+  k: number;
+  zoom: number;
+  color: string;
+  op: number;
+  emphasised: boolean;
+  generation: number;
+  items: LabelItem[];
 }
 
 // A node's texts change only with the zoom, its look and the arrival of fonts; while those hold,
 // its last pictures are stamped again without building the texts, styles and cache keys anew.
 const lastLabels = new WeakMap<StarNode, LabelPlan>();
 
-function samePlan(plan: LabelPlan | undefined, inputs: readonly unknown[]): plan is LabelPlan {
-  if (!plan) return false;
-  for (let i = 0; i < inputs.length; i++) if (plan.inputs[i] !== inputs[i]) return false;
-  return plan.items.every((item) => !item.sprite.dropped);
+function samePlan(
+  plan: LabelPlan | undefined,
+  k: number,
+  zoom: number,
+  look: NodeLook,
+  generation: number,
+): plan is LabelPlan {
+  if (
+    !plan ||
+    plan.k !== k ||
+    plan.zoom !== zoom ||
+    plan.color !== look.color ||
+    plan.op !== look.op ||
+    plan.emphasised !== look.emphasised ||
+    plan.generation !== generation
+  )
+    return false;
+  for (let i = 0; i < plan.items.length; i++) if (plan.items[i]!.sprite.dropped) return false;
+  return true;
 }
 
 /**
@@ -338,14 +378,16 @@ function stretchTexts(
   look: NodeLook,
 ): boolean {
   const plan = lastLabels.get(node);
-  const inputs = [plan?.inputs[0], plan?.inputs[1], look.color, look.op, look.emphasised, labelGeneration()];
-  if (!samePlan(plan, inputs)) return false;
+  if (!plan || !samePlan(plan, plan.k, plan.zoom, look, labelGeneration())) return false;
   const k = state.dpr * state.camera.s;
-  const scale = k / (plan.inputs[0] as number);
-  const [x, y] = devicePoint(m, node);
+  const scale = k / plan.k;
+  devicePoint(m, node);
+  const x = pointX;
+  const y = pointY;
   const cos = Math.cos(state.angle);
   const sin = Math.sin(state.angle);
-  for (const { sprite, dx, dy } of plan.items) {
+  for (let i = 0; i < plan.items.length; i++) {
+    const { sprite, dx, dy } = plan.items[i]!;
     shownNow(sprite);
     stampStretched(ctx, { sprite, scale }, x + k * (cos * dx - sin * dy), y + k * (sin * dx + cos * dy));
   }
@@ -362,7 +404,9 @@ function drawTexts(
   stamps: boolean,
 ): void {
   const k = state.dpr * state.camera.s;
-  const [x, y] = devicePoint(m, node);
+  devicePoint(m, node);
+  const x = pointX;
+  const y = pointY;
   ctx.beginPath();
   ctx.setTransform(k, 0, 0, k, x, y);
   // Anchors below or beside the node turn with the map; the letters stay level.
@@ -370,19 +414,22 @@ function drawTexts(
   const sin = Math.sin(state.angle);
   if (stamps) {
     ctx.setTransform(1, 0, 0, 1, 0, 0);
-    const at = (dx: number, dy: number) => [x + k * (cos * dx - sin * dy), y + k * (sin * dx + cos * dy)] as const;
-    const inputs = [k, state.camera.s, look.color, look.op, look.emphasised, labelGeneration()];
+    const generation = labelGeneration();
     const last = lastLabels.get(node);
-    if (samePlan(last, inputs)) {
-      for (const { sprite, dx, dy } of last.items) {
+    if (samePlan(last, k, state.camera.s, look, generation)) {
+      // The common case, every node of every frame: no temporaries at all.
+      const items = last.items;
+      for (let i = 0; i < items.length; i++) {
+        const { sprite, dx, dy } = items[i]!;
         shownNow(sprite);
-        stampUpright(ctx, sprite, ...at(dx, dy));
+        stampUpright(ctx, sprite, x + k * (cos * dx - sin * dy), y + k * (sin * dx + cos * dy));
       }
       return;
     }
+    const at = (dx: number, dy: number) => [x + k * (cos * dx - sin * dy), y + k * (sin * dx + cos * dy)] as const;
     // Kept only when every part was stamped with a picture of the current fonts.
     let whole = true;
-    const items: LabelPlan['items'] = [];
+    const items: LabelItem[] = [];
     visitLabels(state, node, look, {
       label: (text, dx, dy, style) => {
         const [lx, ly] = at(dx, dy);
@@ -412,7 +459,16 @@ function drawTexts(
         ctx.setTransform(1, 0, 0, 1, 0, 0);
       },
     });
-    if (whole) lastLabels.set(node, { inputs, items });
+    if (whole)
+      lastLabels.set(node, {
+        k,
+        zoom: state.camera.s,
+        color: look.color,
+        op: look.op,
+        emphasised: look.emphasised,
+        generation,
+        items,
+      });
     else lastLabels.delete(node);
     return;
   }

@@ -5,6 +5,7 @@
 // change wakes it.
 import { rotationPerFrame } from './camera';
 import type { MapState } from './mapState';
+import { nodesById } from './nodeIndex';
 
 export type FramePlan =
   /** Draw at the next display refresh. */
@@ -113,7 +114,7 @@ function largestRadius(state: MapState): number {
 /** Fastest light dot, screen pixels per refresh. */
 function dotSpeedPx(state: MapState): number {
   if (state.pulses.length === 0) return 0;
-  const byId = new Map(state.nodes.map((n) => [n.id, n]));
+  const byId = nodesById(state.nodes);
   let fastest = 0;
   for (const p of state.pulses) {
     const node = byId.get(p.nodeId);

@@ -15,33 +15,67 @@ import type { Sprite, SurfaceContext } from './spriteCache';
 
 // A node stamps the same pictures frame after frame: its last ones are kept with the inputs that
 // chose them, which spares building the cache's key text and looking it up for every node of
-// every frame (most of what a stamp costs besides the copy).
+// every frame (most of what a stamp costs besides the copy). The inputs are kept as fields, not a
+// list, and a node's record is updated in place: a turning map asks for ~600 of them a frame, and
+// the garbage of fresh lists outran the script engine's full collections.
 interface LastPicture {
-  inputs: readonly unknown[];
+  color: string;
+  opacity: number;
+  /** The radius step the picture was painted at, device pixels. */
+  size: number;
+  /** A glow's fade start, a body's rim width. */
+  p: number;
+  /** A body's turn; 0 for a glow. */
+  q: number;
   sprite: Sprite;
 }
 
-function sameInputs(a: readonly unknown[], b: readonly unknown[]): boolean {
-  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
-  return true;
+/** The owner's last picture if it was chosen by these inputs and is still kept, marked as shown. */
+function lastFor(
+  kept: WeakMap<object, LastPicture>,
+  owner: object,
+  color: string,
+  opacity: number,
+  size: number,
+  p: number,
+  q: number,
+): Sprite | null {
+  const last = kept.get(owner);
+  if (
+    !last ||
+    last.sprite.dropped ||
+    last.color !== color ||
+    last.opacity !== opacity ||
+    last.size !== size ||
+    last.p !== p ||
+    last.q !== q
+  )
+    return null;
+  shownNow(last.sprite);
+  return last.sprite;
 }
 
-/** The picture for `inputs`: the owner's last one when the inputs are unchanged and it is still kept. */
-function lastOrNew(
+function keepLast(
   kept: WeakMap<object, LastPicture>,
-  owner: object | undefined,
-  inputs: readonly unknown[],
-  make: () => Sprite | null,
-): Sprite | null {
-  if (!owner) return make();
+  owner: object,
+  color: string,
+  opacity: number,
+  size: number,
+  p: number,
+  q: number,
+  sprite: Sprite,
+): void {
   const last = kept.get(owner);
-  if (last && !last.sprite.dropped && sameInputs(last.inputs, inputs)) {
-    shownNow(last.sprite);
-    return last.sprite;
+  if (!last) {
+    kept.set(owner, { color, opacity, size, p, q, sprite });
+    return;
   }
-  const sprite = make();
-  if (sprite) kept.set(owner, { inputs, sprite });
-  return sprite;
+  last.color = color;
+  last.opacity = opacity;
+  last.size = size;
+  last.p = p;
+  last.q = q;
+  last.sprite = sprite;
 }
 
 const lastGlows = new WeakMap<object, LastPicture>();
@@ -61,10 +95,13 @@ export function stampGlow(
   y: number,
   owner?: object,
 ): boolean {
-  const sprite = lastOrNew(lastGlows, owner, [color, inner, from, glowRadiusStep(radiusPx)], () =>
-    glowSprite(color, inner, from, radiusPx),
-  );
-  if (!sprite) return false;
+  const size = glowRadiusStep(radiusPx);
+  let sprite = owner ? lastFor(lastGlows, owner, color, inner, size, from, 0) : null;
+  if (!sprite) {
+    sprite = glowSprite(color, inner, from, radiusPx);
+    if (!sprite) return false;
+    if (owner) keepLast(lastGlows, owner, color, inner, size, from, 0, sprite);
+  }
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   stampUpright(ctx, sprite, x, y);
   return true;
@@ -90,10 +127,13 @@ export function stampBody(
 ): boolean {
   const step = (2 * Math.PI) / bodyAngleSteps;
   const turned = (Math.round(angle / step - phase) + phase) * step;
-  const sprite = lastOrNew(lastBodies, owner, [color, opacity, bodyRadiusStep(radiusPx), rimPx, turned], () =>
-    bodySprite(color, opacity, radiusPx, rimPx, turned),
-  );
-  if (!sprite) return false;
+  const size = bodyRadiusStep(radiusPx);
+  let sprite = owner ? lastFor(lastBodies, owner, color, opacity, size, rimPx, turned) : null;
+  if (!sprite) {
+    sprite = bodySprite(color, opacity, radiusPx, rimPx, turned);
+    if (!sprite) return false;
+    if (owner) keepLast(lastBodies, owner, color, opacity, size, rimPx, turned, sprite);
+  }
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   stampUpright(ctx, sprite, x, y);
   return true;
@@ -139,14 +179,14 @@ export interface Stretched {
 function keptFor(
   kept: WeakMap<object, LastPicture>,
   owner: object,
-  same: readonly unknown[],
+  color: string,
+  opacity: number,
   radiusPx: number,
-  radiusAt: number,
 ): Stretched | null {
   const last = kept.get(owner);
-  if (!last || last.sprite.dropped || !sameInputs(same, last.inputs)) return null;
+  if (!last || last.sprite.dropped || last.color !== color || last.opacity !== opacity) return null;
   shownNow(last.sprite);
-  return { sprite: last.sprite, scale: radiusPx / (last.inputs[radiusAt] as number) };
+  return { sprite: last.sprite, scale: radiusPx / last.size };
 }
 
 /**
@@ -154,10 +194,10 @@ function keptFor(
  * owner's last glow of this colour, to be stretched to `radiusPx`, or null.
  */
 export function keptGlow(owner: object, color: string, inner: number, radiusPx: number): Stretched | null {
-  return keptFor(lastGlows, owner, [color, inner], radiusPx, 3);
+  return keptFor(lastGlows, owner, color, inner, radiusPx);
 }
 
 /** The same for a body of this colour and opacity (see keptGlow). */
 export function keptBody(owner: object, color: string, opacity: number, radiusPx: number): Stretched | null {
-  return keptFor(lastBodies, owner, [color, opacity], radiusPx, 2);
+  return keptFor(lastBodies, owner, color, opacity, radiusPx);
 }

@@ -21,12 +21,18 @@ export function nodeBaseOpacity(degree: number): number {
   return sampleNodeOpacity[degree - 2] ?? 0.22;
 }
 
+// The patterns are shared, so that a caller can tell an unchanged one by its identity.
+export const solidLine: readonly number[] = [];
+const farDash: readonly number[] = [3, 8];
+const rareDash: readonly number[] = [2.5, 9];
+const someDash: readonly number[] = [5, 6];
+
 /** Dash pattern in screen pixels; empty for a solid line. */
-export function edgeDash(node: StarNode): number[] {
-  if (node.degree >= 3) return [3, 8];
-  if (node.degree === 2 || node.freqScore > 60) return [];
-  if (node.freqScore < 25) return [2.5, 9];
-  return [5, 6];
+export function edgeDash(node: StarNode): readonly number[] {
+  if (node.degree >= 3) return farDash;
+  if (node.degree === 2 || node.freqScore > 60) return solidLine;
+  if (node.freqScore < 25) return rareDash;
+  return someDash;
 }
 
 export function edgeWidth(node: StarNode, hovered: boolean): number {

@@ -131,12 +131,13 @@ export class SpriteCache<T extends Sized = Sprite> {
    * pictures worth keeping are about those on screen, not as many as the bounds allow.
    */
   dropUnshown(frames: number): void {
-    for (const [key, entry] of this.entries) {
-      if ((entry.shownIn ?? 0) >= this.frame - frames) continue;
+    // forEach rather than for-of over the entries, which makes a [key, entry] pair for each.
+    this.entries.forEach((entry, key) => {
+      if ((entry.shownIn ?? 0) >= this.frame - frames) return;
       this.pixels -= entry.width * entry.height;
       this.entries.delete(key);
       close(entry);
-    }
+    });
   }
 
   /** The picture for `key` if kept, without marking it used. */
