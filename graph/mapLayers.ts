@@ -192,16 +192,21 @@ function sameMatrix(a: Matrix, b: Matrix): boolean {
   return a.a === b.a && a.b === b.b && a.c === b.c && a.d === b.d && a.e === b.e && a.f === b.f;
 }
 
-/** How far the motion from `from` to `to` carries a corner of a width × height canvas, pixels. */
-export function largestShift(from: Matrix, to: Matrix, width: number, height: number): number {
-  const t = compose(to, invert(from));
-  let most = 0;
-  for (const [x, y] of [
+/** The four corners of a width × height canvas. */
+function viewCorners(width: number, height: number): readonly (readonly [number, number])[] {
+  return [
     [0, 0],
     [width, 0],
     [0, height],
     [width, height],
-  ] as const) {
+  ];
+}
+
+/** How far the motion from `from` to `to` carries a corner of a width × height canvas, pixels. */
+export function largestShift(from: Matrix, to: Matrix, width: number, height: number): number {
+  const t = compose(to, invert(from));
+  let most = 0;
+  for (const [x, y] of viewCorners(width, height)) {
     most = Math.max(most, Math.hypot(t.a * x + t.c * y + t.e - x, t.b * x + t.d * y + t.f - y));
   }
   return most;
@@ -221,12 +226,7 @@ export interface Placed {
 /** Whether the picture, placed by `t`, covers the whole width × height view. */
 function covers(t: Matrix, width: number, height: number, marginPx: number): boolean {
   const back = invert(t);
-  for (const [x, y] of [
-    [0, 0],
-    [width, 0],
-    [0, height],
-    [width, height],
-  ] as const) {
+  for (const [x, y] of viewCorners(width, height)) {
     const px = back.a * x + back.c * y + back.e;
     const py = back.b * x + back.d * y + back.f;
     if (px < -marginPx || py < -marginPx || px > width + marginPx || py > height + marginPx) return false;
